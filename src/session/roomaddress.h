@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+namespace tarnelo {
+
+// What the client takes out of its start argument: "<prefix>Room_1<room>Room_2<port>Room_3<suffix>".
+struct RoomAddress {
+    QString room;  // decimal text, the current room
+    QString port;  // decimal text, the control port
+};
+
+// The text between the first occurrences of two markers; empty when either marker
+// is missing or they come in the wrong order.
+QString textBetween(const QString &text, const QString &open, const QString &close);
+
+// Empty optional for a missing, empty or malformed address. Room and port must be
+// plain decimal numbers (the room is written into nearly every protocol line, so
+// nothing else may get through); the port may be 0, which the login reports as a
+// closed server.
+std::optional<RoomAddress> parseRoomAddress(const QString &argument);
+
+// The directory's side: scheme, colon, then the markers around room and port.
+QString buildRoomAddress(const QString &scheme, const QString &room, const QString &port);
+
+inline const QString kBadAddressText = QStringLiteral("Error\rPlease use valid room URL");
+
+}  // namespace tarnelo

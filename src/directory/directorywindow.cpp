@@ -1,0 +1,355 @@
+#include "directorywindow.h"
+
+#include "tiles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace tarnelo::directory {
+
+namespace {
+
+QToolButton *titleButton(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setAutoRaise(true);
+    button->setFixedSize(34, 28);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QToolButton *tabButton(QWidget *parent, const QString &name)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(28, 28));
+    button->setFixedSize(40, 38);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+}  // namespace
+
+Tfrmmain::Tfrmmain(RoomDirectory &directory, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_directory(directory)
+{
+    setObjectName(QStringLiteral("Tfrmmain"));
+    setWindowTitle(QStringLiteral("Tarnelo Rooms"));
+    resize(1000, 650);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xF3, 0xF6, 0xF9));
+    setPalette(pal);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(1, 1, 1, 1);
+    outer->setSpacing(0);
+
+    m_titleBar = new QWidget(this);
+    m_titleBar->setObjectName(QStringLiteral("pnlTitle"));
+    buildTitleBar(m_titleBar);
+    outer->addWidget(m_titleBar);
+
+    // Tabs, search field and totals.
+    m_bar = new QWidget(this);
+    m_bar->setObjectName(QStringLiteral("pnlBar"));
+    auto *bar = new QHBoxLayout(m_bar);
+    bar->setContentsMargins(8, 6, 8, 6);
+    imgHome = tabButton(m_bar, QStringLiteral("imgHome"));
+    imgTab2 = tabButton(m_bar, QStringLiteral("imgTab2"));
+    imgFav = tabButton(m_bar, QStringLiteral("imgFav"));
+    bar->addWidget(imgHome);
+    bar->addWidget(imgTab2);
+    bar->addWidget(imgFav);
+    bar->addSpacing(12);
+    edtSearch = new QLineEdit(m_bar);
+    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    edtSearch->setClearButtonEnabled(true);
+    edtSearch->setMinimumWidth(260);
+    bar->addWidget(edtSearch);
+    bar->addStretch(1);
+    lblUsers = new QLabel(m_bar);
+    lblUsers->setObjectName(QStringLiteral("lblUsers"));
+    lblRooms = new QLabel(m_bar);
+    lblRooms->setObjectName(QStringLiteral("lblRooms"));
+    bar->addWidget(lblUsers);
+    bar->addSpacing(10);
+    bar->addWidget(lblRooms);
+    outer->addWidget(m_bar);
+
+    // The two columns, with the results panel and the central panel laid over them.
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("pnlBody"));
+    auto *grid = new QGridLayout(m_body);
+    grid->setContentsMargins(8, 0, 8, 8);
+    auto *columns = new QWidget(m_body);
+    auto *columnsLayout = new QHBoxLayout(columns);
+    columnsLayout->setContentsMargins(0, 0, 0, 0);
+    m_networkDelegate = new TfrmCAT(this);
+    m_roomDelegate = new TfrmROM(this);
+    m_resultDelegate = new TfrmROM(this);
+    lvNetworks = makeColumn(QStringLiteral("lvNetworks"), directory.networkTiles(), m_networkDelegate);
+    lvNetworks->setFixedWidth(300);
+    lvRooms = makeColumn(QStringLiteral("lvRooms"), directory.roomTiles(), m_roomDelegate);
+    columnsLayout->addWidget(lvNetworks);
+    columnsLayout->addWidget(lvRooms, 1);
+    grid->addWidget(columns, 0, 0);
+
+    pnlResults = new QWidget(m_body);
+    pnlResults->setObjectName(QStringLiteral("pnlResults"));
+    pnlResults->setAutoFillBackground(true);
+    auto *results = new QVBoxLayout(pnlResults);
+    results->setContentsMargins(0, 0, 0, 0);
+    lblResults = new QLabel(pnlResults);
+    lblResults->setObjectName(QStringLiteral("lblResults"));
+    QFont titleFont = lblResults->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
+    lblResults->setFont(titleFont);
+    lvResults = makeColumn(QStringLiteral("lvResults"), directory.resultTiles(), m_resultDelegate);
+    results->addWidget(lblResults);
+    results->addWidget(lvResults, 1);
+    grid->addWidget(pnlResults, 0, 0);
+
+    pnlLoading = new QWidget(m_body);
+    pnlLoading->setObjectName(QStringLiteral("pnlLoading"));
+    pnlLoading->setAutoFillBackground(true);
+    auto *loading = new QVBoxLayout(pnlLoading);
+    loading->addStretch(1);
+    lblLoading = new QLabel(QStringLiteral("Loading ..."), pnlLoading);
+    lblLoading->setObjectName(QStringLiteral("lblLoading"));
+    lblLoading->setAlignment(Qt::AlignCenter);
+    QFont loadingFont = lblLoading->font();
+    loadingFont.setPointSizeF(loadingFont.pointSizeF() * 1.6);
+    lblLoading->setFont(loadingFont);
+    prgLoading = new QProgressBar(pnlLoading);
+    prgLoading->setObjectName(QStringLiteral("prgLoading"));
+    prgLoading->setRange(0, 0);  // a marquee
+    prgLoading->setTextVisible(false);
+    prgLoading->setFixedWidth(260);
+    loading->addWidget(lblLoading);
+    loading->addWidget(prgLoading, 0, Qt::AlignHCenter);
+    pnlLanguage = new QWidget(pnlLoading);
+    pnlLanguage->setObjectName(QStringLiteral("pnlLanguage"));
+    auto *choice = new QHBoxLayout(pnlLanguage);
+    btnArabic = new QPushButton(QStringLiteral("العربية"), pnlLanguage);
+    btnArabic->setObjectName(QStringLiteral("btnArabic"));
+    btnEnglish = new QPushButton(QStringLiteral("English"), pnlLanguage);
+    btnEnglish->setObjectName(QStringLiteral("btnEnglish"));
+    btnFrench = new QPushButton(QStringLiteral("Français"), pnlLanguage);
+    btnFrench->setObjectName(QStringLiteral("btnFrench"));
+    btnFrench->setEnabled(false);
+    btnTurkish = new QPushButton(QStringLiteral("Türk"), pnlLanguage);
+    btnTurkish->setObjectName(QStringLiteral("btnTurkish"));
+    btnTurkish->setEnabled(false);
+    for (QPushButton *b : {btnArabic, btnEnglish, btnFrench, btnTurkish}) {
+        b->setMinimumSize(120, 40);
+        choice->addWidget(b);
+    }
+    loading->addWidget(pnlLanguage, 0, Qt::AlignHCenter);
+    loading->addStretch(1);
+    grid->addWidget(pnlLoading, 0, 0);
+    outer->addWidget(m_body, 1);
+
+    // Wiring.
+    connect(btnArabic, &QPushButton::clicked, this, [this] { m_directory.chooseLanguage(QStringLiteral("1")); });
+    connect(btnEnglish, &QPushButton::clicked, this, [this] { m_directory.chooseLanguage(QStringLiteral("2")); });
+    connect(imgHome, &QToolButton::clicked, this, [this] { m_directory.showTab(RoomDirectory::Tab::Home); });
+    connect(imgTab2, &QToolButton::clicked, this, [this] { m_directory.showTab(RoomDirectory::Tab::Second); });
+    connect(imgFav, &QToolButton::clicked, this, [this] { m_directory.showTab(RoomDirectory::Tab::Favourites); });
+    connect(edtSearch, &QLineEdit::returnPressed, this, [this] { m_directory.search(edtSearch->text()); });
+    connect(edtSearch, &QLineEdit::textChanged, this, [this](const QString &text) { m_directory.searchTextChanged(text); });
+    connect(m_networkDelegate, &TfrmCAT::networkClicked, &m_directory, &RoomDirectory::clickNetwork);
+    for (TfrmROM *delegate : {m_roomDelegate, m_resultDelegate}) {
+        connect(delegate, &TfrmROM::roomClicked, &m_directory, &RoomDirectory::openRoom);
+        connect(delegate, &TfrmROM::starClicked, &m_directory, &RoomDirectory::toggleFavourite);
+    }
+    connect(&m_directory, &RoomDirectory::viewChanged, this, &Tfrmmain::showState);
+    connect(&m_directory, &RoomDirectory::languageChanged, this, &Tfrmmain::applyCaptions);
+
+    applyCaptions();
+    showState();
+}
+
+void Tfrmmain::buildTitleBar(QWidget *bar)
+{
+    bar->setAutoFillBackground(true);
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Window, QColor(0x1E, 0x6E, 0x8C));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    pal.setColor(QPalette::ButtonText, Qt::white);
+    bar->setPalette(pal);
+    bar->setFixedHeight(34);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(2);
+
+    btnMenu = titleButton(bar, QStringLiteral("btnMenu"), QStringLiteral("☰"));
+    btnMenu->setPopupMode(QToolButton::InstantPopup);
+    mnuMain = new QMenu(btnMenu);
+    mnuMain->setObjectName(QStringLiteral("mnuMain"));
+    mnuLanguage = mnuMain->addMenu(QStringLiteral("Language"));
+    mnuLanguage->setObjectName(QStringLiteral("mnuLanguage"));
+    mnuArabic = mnuLanguage->addAction(QStringLiteral("العربية"));
+    mnuArabic->setObjectName(QStringLiteral("mnuArabic"));
+    mnuEnglish = mnuLanguage->addAction(QStringLiteral("English"));
+    mnuEnglish->setObjectName(QStringLiteral("mnuEnglish"));
+    mnuSite = mnuMain->addAction(QString());
+    mnuSite->setObjectName(QStringLiteral("mnuSite"));
+    mnuRefresh = mnuMain->addAction(QString());
+    mnuRefresh->setObjectName(QStringLiteral("mnuRefresh"));
+    mnuSales = mnuMain->addAction(QString());
+    mnuSales->setObjectName(QStringLiteral("mnuSales"));
+    mnuAbout = mnuMain->addAction(QString());
+    mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
+    btnMenu->setMenu(mnuMain);
+    connect(mnuArabic, &QAction::triggered, this, [this] { m_directory.chooseLanguage(QStringLiteral("1")); });
+    connect(mnuEnglish, &QAction::triggered, this, [this] { m_directory.chooseLanguage(QStringLiteral("2")); });
+    connect(mnuSite, &QAction::triggered, &m_directory, &RoomDirectory::openSite);
+    connect(mnuRefresh, &QAction::triggered, &m_directory, &RoomDirectory::refresh);
+    connect(mnuSales, &QAction::triggered, &m_directory, &RoomDirectory::openSalesRoom);
+    // "About" has nothing to show.
+
+    lblTitle = new QLabel(QStringLiteral("T A R N E L O"), bar);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setAlignment(Qt::AlignCenter);
+    QFont font = lblTitle->font();
+    font.setBold(true);
+    lblTitle->setFont(font);
+    lblTitle->installEventFilter(this);
+    bar->installEventFilter(this);
+
+    btnMin = titleButton(bar, QStringLiteral("btnMin"), QStringLiteral("–"));
+    btnMax = titleButton(bar, QStringLiteral("btnMax"), QStringLiteral("□"));
+    btnClose = titleButton(bar, QStringLiteral("btnClose"), QStringLiteral("✕"));
+    connect(btnMin, &QToolButton::clicked, this, &QWidget::showMinimized);
+    connect(btnMax, &QToolButton::clicked, this, &Tfrmmain::toggleMaximised);
+    connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
+
+    layout->addWidget(btnMenu);
+    layout->addWidget(lblTitle, 1);
+    layout->addWidget(btnMin);
+    layout->addWidget(btnMax);
+    layout->addWidget(btnClose);
+}
+
+QListView *Tfrmmain::makeColumn(const QString &name, QAbstractItemModel *model, QAbstractItemDelegate *delegate)
+{
+    auto *view = new QListView(this);
+    view->setObjectName(name);
+    view->setModel(model);
+    view->setItemDelegate(delegate);
+    view->setUniformItemSizes(true);  // with a thousand rooms only the visible tiles are measured and drawn
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setMouseTracking(true);
+    view->viewport()->setAttribute(Qt::WA_Hover);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setFocusPolicy(Qt::NoFocus);
+    return view;
+}
+
+void Tfrmmain::applyCaptions()
+{
+    const bool arabic = m_directory.arabic();
+    mnuSite->setText(arabic ? QStringLiteral("الموقع الرسمي") : QStringLiteral("Official Websit"));
+    mnuRefresh->setText(arabic ? QStringLiteral("إعادة تحميل الغرف") : QStringLiteral("Refresh"));
+    mnuSales->setText(arabic ? QStringLiteral("غرفة المبيعات") : QStringLiteral("Sales Room"));
+    mnuAbout->setText(arabic ? QStringLiteral("عن البرنامج") : QStringLiteral("About"));
+    const Qt::LayoutDirection direction = arabic ? Qt::RightToLeft : Qt::LeftToRight;
+    m_bar->setLayoutDirection(direction);
+    m_body->setLayoutDirection(direction);
+    edtSearch->setPlaceholderText(arabic ? QStringLiteral("بحث") : QStringLiteral("Search"));
+    showState();
+}
+
+void Tfrmmain::showState()
+{
+    const RoomDirectory &d = m_directory;
+    pnlLoading->setVisible(d.loadingVisible());
+    pnlLanguage->setVisible(d.languageChoiceVisible());
+    lblLoading->setVisible(!d.languageChoiceVisible());
+    prgLoading->setVisible(!d.languageChoiceVisible());
+    pnlResults->setVisible(d.resultsVisible());
+    lblResults->setVisible(d.resultsTitleVisible());
+    lblResults->setText(d.resultsTitle());
+    lblResults->setAlignment((d.arabic() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    lblResults->setLayoutDirection(d.arabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    lblUsers->setText(d.usersTotalText());
+    lblRooms->setText(d.roomsTotalText());
+    const auto tab = d.activeTab();
+    imgHome->setIcon(icons::tab(icons::TabPicture::Home, tab == RoomDirectory::Tab::Home, 28));
+    imgTab2->setIcon(icons::tab(icons::TabPicture::Second, tab == RoomDirectory::Tab::Second, 28));
+    imgFav->setIcon(icons::tab(icons::TabPicture::Favourites, tab == RoomDirectory::Tab::Favourites, 28));
+    pnlLoading->raise();
+}
+
+void Tfrmmain::toggleMaximised()
+{
+    if (!m_maximised) {
+        m_savedGeometry = geometry();
+        QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            setGeometry(screen->availableGeometry());
+        m_maximised = true;
+    } else {
+        setGeometry(m_savedGeometry);
+        m_maximised = false;
+    }
+}
+
+bool Tfrmmain::eventFilter(QObject *watched, QEvent *event)
+{
+    // The title bar moves the window.
+    if (watched == m_titleBar || watched == lblTitle) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton)
+                break;
+            if (windowHandle() && windowHandle()->startSystemMove())
+                return true;
+            m_dragging = true;
+            m_dragOffset = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+            return true;
+        }
+        case QEvent::MouseMove:
+            if (m_dragging) {
+                move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_dragOffset);
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            m_dragging = false;
+            break;
+        case QEvent::MouseButtonDblClick:
+            toggleMaximised();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace tarnelo::directory

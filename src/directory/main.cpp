@@ -1,0 +1,36 @@
+#include "directory/directorywindow.h"
+#include "directory/schemeregistration.h"
+#include "session/application.h"
+#include "session/deployment.h"
+#include "session/startup.h"
+
+#include <QDesktopServices>
+
+int main(int argc, char **argv)
+{
+    using namespace tarnelo;
+    SafeApplication app(argc, argv);  // an error escaping a handler is dropped, the program goes on
+    // The same data folder as the client, as when both lay in one folder.
+    QApplication::setApplicationName(QStringLiteral("Tarnelo"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarnelo Rooms"));
+
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const DeploymentResult config = loadDeployment(programDir);
+    if (!config.deployment) {
+        showMessage(config.error);
+        return 0;
+    }
+
+    directory::RoomDirectory::Options options;
+    options.directoryBase = config.deployment->directoryBase;
+    options.site = config.deployment->site;
+    options.favouritesPath = directory::Favourites::defaultPath();
+    directory::RoomDirectory rooms(options);
+    rooms.setOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
+
+    directory::Tfrmmain window(rooms);
+    window.show();
+    directory::registerUrlScheme(programDir);  // a failure leaves rooms unopenable, without a message
+    rooms.start();
+    return app.exec();
+}

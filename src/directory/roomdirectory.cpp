@@ -1,0 +1,345 @@
+#include "roomdirectory.h"
+
+#include "session/keystore.h"
+#include "session/roomaddress.h"
+#include "session/usersettings.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace tarnelo::directory {
+
+namespace {
+const QString kNetMarker = QStringLiteral("net");
+const QString kRoomMarker = QStringLiteral("Room");
+const QString kSalesRoom = QStringLiteral("15003");
+}  // namespace
+
+RoomDirectory::RoomDirectory(Options options, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_favourites(m_options.favouritesPath),
+      m_roomTiles(&m_favourites), m_resultTiles(&m_favourites)
+{
+    m_startTimer.setSingleShot(true);
+    m_startTimer.setInterval(m_options.startDelayMs);
+    connect(&m_startTimer, &QTimer::timeout, this, &RoomDirectory::startupTimerFired);
+    m_refreshTimer.setInterval(m_options.refreshMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &RoomDirectory::refresh);
+}
+
+RoomDirectory::~RoomDirectory() { abortPending(); }
+
+QString RoomDirectory::roomAddress(const QString &number, const QString &port)
+{
+    return buildRoomAddress(QStringLiteral("tarnelo"), number, port);
+}
+
+void RoomDirectory::start()
+{
+    m_loadingVisible = true;
+    m_favourites.load();
+    m_startTimer.start();
+    m_refreshTimer.start();
+    emit viewChanged();
+}
+
+void RoomDirectory::startupTimerFired()
+{
+    KeyStore store(settingsKeyPath());
+    if (store.exists()) {
+        applyLanguage(store.value(QStringLiteral("LANG")));
+        m_pending = kNetMarker;
+        request(kNetMarker);
+    } else {
+        applyLanguage(QStringLiteral("1"));
+        m_languageChoiceVisible = true;
+    }
+    emit viewChanged();
+}
+
+void RoomDirectory::applyLanguage(const QString &code)
+{
+    m_lang = code;
+    m_networkTiles.setArabic(arabic());
+    m_roomTiles.setArabic(arabic());
+    m_resultTiles.setArabic(arabic());
+    emit languageChanged();
+}
+
+QString RoomDirectory::usersTotalText() const
+{
+    return QString::number(m_totalUsers) + (arabic() ? QStringLiteral(" مستخدم ") : QStringLiteral(" Users "));
+}
+
+QString RoomDirectory::roomsTotalText() const
+{
+    return QString::number(m_totalRooms) + (arabic() ? QStringLiteral(" غرفة ") : QStringLiteral(" Rooms "));
+}
+
+void RoomDirectory::chooseLanguage(const QString &code)
+{
+    applyLanguage(code);
+    m_languageChoiceVisible = false;
+    m_loadingVisible = true;
+    KeyStore store(settingsKeyPath());
+    store.setValue(QStringLiteral("LANG"), code);
+    store.sync();  // a store that cannot be written only costs the choice at the next start
+    m_networkTiles.clear();
+    m_selected.clear();
+    m_pending = kNetMarker;
+    request(kNetMarker);
+    emit viewChanged();
+}
+
+void RoomDirectory::refresh()
+{
+    // While the language is being asked for there is nothing to refresh yet, and a
+    // list arriving would close the choice without an answer.
+    if (m_languageChoiceVisible)
+        return;
+    m_loadingVisible = true;
+    m_selected.clear();
+    m_pending = kNetMarker;
+    m_resultsVisible = false;
+    request(kNetMarker);
+    m_networkTiles.clear();
+    emit viewChanged();
+}
+
+void RoomDirectory::abortPending()
+{
+    if (QNetworkReply *old = m_reply) {
+        m_reply = nullptr;
+        old->disconnect(this);
+        old->abort();
+        old->deleteLater();
+    }
+}
+
+void RoomDirectory::request(const QString &marker)
+{
+    // One request at a time: a new one replaces the one still on its way.
+    abortPending();
+    const QDateTime now = QDateTime::currentDateTime();
+    m_lastUrl = marker == kNetMarker ? networkListUrl(m_options.directoryBase, arabic(), now)
+                                     : roomListUrl(m_options.directoryBase, arabic(), now);
+    QNetworkRequest req(m_lastUrl);
+    req.setTransferTimeout(m_options.requestTimeoutMs);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QNetworkReply *reply = m_network.get(req);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, marker] { replyFinished(reply, marker); });
+}
+
+void RoomDirectory::replyFinished(QNetworkReply *reply, const QString &marker)
+{
+    reply->deleteLater();
+    if (reply != m_reply)
+        return;
+    m_reply = nullptr;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A failed request, an error page included, leaves everything as it was.
+    if (reply->error() != QNetworkReply::NoError || (status != 0 && (status < 200 || status >= 300)) ||
+        marker != m_pending) {
+        emit requestFinished(false);
+        return;
+    }
+    const QStringList lines = pageLines(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+    if (marker == kNetMarker)
+        handleNetworkPage(lines);
+    else
+        handleRoomPage(lines);
+    emit requestFinished(true);
+}
+
+void RoomDirectory::handleNetworkPage(const QStringList &lines)
+{
+    m_networks.clear();
+    m_tab = Tab::Home;
+    m_networkTiles.clear();
+    for (const QString &line : lines) {
+        const auto row = parseNetworkRow(line);
+        if (!row)
+            continue;
+        m_networks.append(*row);
+        if (row->type == QLatin1String("0"))
+            m_networkTiles.addOnTop(*row);
+    }
+    selectNetwork();
+    emit viewChanged();
+}
+
+void RoomDirectory::handleRoomPage(const QStringList &lines)
+{
+    m_rooms.clear();
+    m_totalUsers = 0;
+    m_totalRooms = 0;
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const auto row = parseRoomRow(*it);
+        if (!row)
+            continue;
+        m_totalUsers += row->count.toLongLong();
+        ++m_totalRooms;
+        m_rooms.append(*row);
+    }
+    // Featured rooms normally; the rooms of whichever network is selected if the
+    // user moved on while the list was on its way.
+    showRoomsOf(m_selected.isEmpty() ? kFeaturedNetwork : m_selected);
+    selectNetwork();
+    emit viewChanged();
+}
+
+bool RoomDirectory::roomBelongs(const RoomRow &room, const QString &network) const
+{
+    return network == kFeaturedNetwork ? room.size == kFeaturedSize : room.network == network;
+}
+
+void RoomDirectory::showRoomsOf(const QString &network)
+{
+    QList<RoomRow> rows;
+    for (const RoomRow &room : m_rooms)
+        if (roomBelongs(room, network))
+            rows.append(room);
+    m_roomTiles.clear();
+    m_roomTiles.addOnTop(rows);
+}
+
+void RoomDirectory::selectNetwork()
+{
+    if (!m_selected.isEmpty()) {
+        m_networkTiles.setSelected(m_selected);
+        m_loadingVisible = false;
+        return;
+    }
+    m_selected = kFeaturedNetwork;
+    m_pending = kRoomMarker;
+    request(kRoomMarker);
+}
+
+void RoomDirectory::clickNetwork(const QString &id)
+{
+    if (id.isEmpty() || id == m_selected)
+        return;
+    m_selected = id;
+    showRoomsOf(id);
+    selectNetwork();
+    emit viewChanged();
+}
+
+void RoomDirectory::rebuildNetworkTiles(const QString &type)
+{
+    m_networkTiles.clear();
+    for (const NetworkRow &row : m_networks)
+        if (row.type == type)
+            m_networkTiles.addOnTop(row);
+}
+
+void RoomDirectory::switchTab(Tab tab, const QString &type, const QString &network)
+{
+    if (m_tab == tab)
+        return;
+    m_resultsVisible = false;
+    m_tab = tab;
+    m_loadingVisible = true;
+    m_selected.clear();
+    rebuildNetworkTiles(type);
+    m_selected = network;
+    showRoomsOf(network);
+    selectNetwork();
+    emit viewChanged();
+}
+
+void RoomDirectory::showTab(Tab tab)
+{
+    switch (tab) {
+    case Tab::Home:
+        switchTab(Tab::Home, QStringLiteral("0"), kFeaturedNetwork);
+        break;
+    case Tab::Second:
+        switchTab(Tab::Second, QStringLiteral("1"), kSecondTabNetwork);
+        break;
+    case Tab::Favourites:
+        m_tab = Tab::Favourites;
+        showFavourites();
+        emit viewChanged();
+        break;
+    }
+}
+
+void RoomDirectory::showFavourites()
+{
+    m_resultsVisible = true;
+    m_resultsTitleVisible = false;
+    QList<RoomRow> rows;
+    for (const RoomRow &room : m_rooms)
+        for (const QString &number : m_favourites.numbers())
+            if (number == room.number)
+                rows.append(room);
+    m_resultTiles.clear();
+    m_resultTiles.addOnTop(rows);
+}
+
+void RoomDirectory::search(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    // Names are compared without tatweel, the query too: a name typed as it is
+    // shown, tatweel and all, must still find its room.
+    const QString query = withoutTatweel(text);
+    QList<RoomRow> rows;
+    if (!query.isEmpty()) {
+        for (const RoomRow &room : m_rooms)
+            if (withoutTatweel(arabic() ? room.nameAr : room.nameEn).contains(query, Qt::CaseSensitive))
+                rows.append(room);
+    }
+    m_resultTiles.clear();
+    m_resultTiles.addOnTop(rows);
+    if (!rows.isEmpty()) {
+        m_resultsTitle = arabic() ? QStringLiteral("نتائج البحث : ") + text : QStringLiteral("Search Results : ") + text;
+        m_resultsTitleVisible = true;
+        m_resultsVisible = true;
+    } else {
+        m_resultsTitleVisible = false;  // an old title over an empty panel would name the wrong search
+    }
+    emit viewChanged();
+}
+
+void RoomDirectory::searchTextChanged(const QString &text)
+{
+    if (!text.isEmpty())
+        return;
+    if (m_tab == Tab::Favourites)
+        showFavourites();
+    else
+        m_resultsVisible = false;
+    emit viewChanged();
+}
+
+void RoomDirectory::toggleFavourite(const QString &number)
+{
+    if (number.isEmpty())
+        return;
+    if (!m_favourites.contains(number))
+        m_favourites.append(number);
+    else
+        m_favourites.removeAll(number);
+    m_favourites.save();  // errors are ignored: the list in memory stays right for this run
+    m_roomTiles.favouritesChanged();
+    m_resultTiles.favouritesChanged();
+    emit viewChanged();
+}
+
+void RoomDirectory::openRoom(const QString &number, const QString &port)
+{
+    if (m_opener)
+        (void)m_opener(QUrl(buildRoomAddress(hrf, number, port)));
+}
+
+void RoomDirectory::openSalesRoom() { openRoom(kSalesRoom, kSalesRoom); }
+
+void RoomDirectory::openSite()
+{
+    if (m_opener && !m_options.site.isEmpty())
+        (void)m_opener(QUrl(m_options.site));
+}
+
+}  // namespace tarnelo::directory

@@ -1,0 +1,275 @@
+#include "admincli.h"
+
+#include "records.h"
+#include "store.h"
+
+#include <QDateTime>
+
+namespace tarnelo::service {
+
+namespace {
+
+// Splits "--key value" options off the positional words.
+struct Parsed {
+    QStringList words;
+    QMap<QString, QString> options;
+    QString error;
+};
+
+Parsed parse(const QStringList &args, const QStringList &known)
+{
+    Parsed p;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a.startsWith(QLatin1String("--"))) {
+            const QString key = a.mid(2);
+            if (!known.contains(key) || i + 1 >= args.size()) {
+                p.error = QStringLiteral("unknown or incomplete option %1").arg(a);
+                return p;
+            }
+            p.options.insert(key, args[++i]);
+        } else {
+            p.words << a;
+        }
+    }
+    return p;
+}
+
+bool toInt(const QString &text, int &value, int low, int high)
+{
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok && value >= low && value <= high;
+}
+
+QString defaultPrivilegesFor(int rank)
+{
+    if (rank <= 0)
+        return kVisitorPrivileges;
+    if (rank == 1)
+        return QString(15, QLatin1Char(' '));
+    if (rank == 2)
+        return QStringLiteral("111111") + QString(9, QLatin1Char(' '));
+    if (rank == 3)
+        return QStringLiteral("11111111") + QString(7, QLatin1Char(' '));
+    return kAllPrivileges;
+}
+
+QString when(qint64 secs)
+{
+    return secs ? QDateTime::fromSecsSinceEpoch(secs).toString(Qt::ISODate) : QStringLiteral("never");
+}
+
+void printRoom(const RoomInfo &r, QTextStream &out)
+{
+    out << "room " << r.number << " control " << (r.controlPort ? QString::number(r.controlPort) : QStringLiteral("any"))
+        << " voice " << r.number + 2500 << " name \"" << r.settings.value(0) << "\" / \"" << r.settings.value(1)
+        << "\"\n";
+}
+
+}  // namespace
+
+bool isAdminCommand(const QString &word)
+{
+    static const QStringList words{QStringLiteral("room"), QStringLiteral("account"), QStringLiteral("name"),
+                                   QStringLiteral("ban"),  QStringLiteral("list"),    QStringLiteral("help")};
+    return words.contains(word);
+}
+
+QString usage()
+{
+    return QStringLiteral(
+        "usage: tarnelo-service [--listen ADDRESS] [--web-port N] [--db PATH] [--room NUMBER[:PORT]]...\n"
+        "                       [--demo] [--bots N] [--rate R] [--idle-timeout SECONDS]\n"
+        "                       [--write-limit BYTES] [--cert FILE --key FILE]\n"
+        "       tarnelo-service [--db PATH] COMMAND\n"
+        "commands:\n"
+        "  room add NUMBER [--port P] [--name-ar TEXT] [--name-en TEXT] [--capacity N]\n"
+        "  room list | room del NUMBER\n"
+        "  room set NUMBER SLOT VALUE        (setting slot 0..52; colours may be given as #RRGGBB)\n"
+        "  room password NUMBER RANK [PASSWORD]   (a shared password that grants RANK; none removes it)\n"
+        "  account add ROOM NAME PASSWORD RANK [--privileges 15CHARS] [--lock MACHINE|add] [--badge 0..7]\n"
+        "  account del ROOM NAME | account list ROOM\n"
+        "  name add NAME PASSWORD | name del NAME    (registered names, protected in every room)\n"
+        "  ban add ROOM name|machine|address VALUE [--minutes N] [--reason TEXT]   (ROOM 0: whole program)\n"
+        "  ban del ID | ban list [ROOM]\n"
+        "  list\n");
+}
+
+int runAdmin(const QString &dbPath, const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const Parsed p = parse(args, {QStringLiteral("port"), QStringLiteral("name-ar"), QStringLiteral("name-en"),
+                                  QStringLiteral("capacity"), QStringLiteral("privileges"), QStringLiteral("lock"),
+                                  QStringLiteral("badge"), QStringLiteral("minutes"), QStringLiteral("reason")});
+    auto fail = [&err](const QString &why) {
+        err << "tarnelo-service: " << why << "\n";
+        err.flush();
+        return 2;
+    };
+    if (!p.error.isEmpty())
+        return fail(p.error);
+    const QStringList &w = p.words;
+    if (w.isEmpty() || w[0] == QLatin1String("help")) {
+        out << usage();
+        return 0;
+    }
+    Store store;
+    QString error;
+    if (!store.open(dbPath, &error))
+        return fail(error);
+    auto done = [&](bool ok) {
+        if (!ok)
+            return fail(store.lastError().isEmpty() ? QStringLiteral("not found") : store.lastError());
+        out << "ok\n";
+        return 0;
+    };
+    const QString cmd = w.value(0), sub = w.value(1);
+    int room = 0, rank = 0, slotIndex = 0;
+
+    if (cmd == QLatin1String("room")) {
+        if (sub == QLatin1String("list") && w.size() == 2) {
+            for (const RoomInfo &r : store.rooms())
+                printRoom(r, out);
+            return 0;
+        }
+        if (!toInt(w.value(2), room, 1, 63035))
+            return fail(QStringLiteral("a room number is 1..63035 (its voice port is room + 2500)"));
+        if (sub == QLatin1String("add") && w.size() == 3) {
+            int port = 0, capacity = 0;
+            if (p.options.contains(QStringLiteral("port")) && !toInt(p.options.value(QStringLiteral("port")), port, 0, 65535))
+                return fail(QStringLiteral("bad --port"));
+            QMap<int, QString> settings;
+            if (p.options.contains(QStringLiteral("name-ar")))
+                settings.insert(slot::NameArabic, p.options.value(QStringLiteral("name-ar")));
+            if (p.options.contains(QStringLiteral("name-en")))
+                settings.insert(slot::NameEnglish, p.options.value(QStringLiteral("name-en")));
+            if (p.options.contains(QStringLiteral("capacity"))) {
+                if (!toInt(p.options.value(QStringLiteral("capacity")), capacity, 0, 100000))
+                    return fail(QStringLiteral("bad --capacity"));
+                settings.insert(slot::Capacity, QString::number(capacity));
+            }
+            if (store.room(room))
+                return fail(QStringLiteral("room %1 exists already").arg(room));
+            return done(store.addRoom(room, quint16(port), settings));
+        }
+        if (!store.room(room))
+            return fail(QStringLiteral("no room %1").arg(room));
+        if (sub == QLatin1String("del") && w.size() == 3)
+            return done(store.removeRoom(room));
+        if (sub == QLatin1String("set") && w.size() == 5) {
+            if (!toInt(w[3], slotIndex, 0, kSettingSlots - 1))
+                return fail(QStringLiteral("a setting slot is 0..%1").arg(kSettingSlots - 1));
+            QString value = w[4];
+            if (slotIndex == slot::Welcome) {
+                if (!value.contains(QLatin1Char('\r')))
+                    value.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+                value = encodeWelcome(value);
+            } else {
+                value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                if (slotIndex >= 14 && slotIndex <= 18)
+                    value = colourTextFromHtml(value);
+            }
+            return done(store.setSettings(room, {{slotIndex, value}}));
+        }
+        if (sub == QLatin1String("password") && (w.size() == 4 || w.size() == 5)) {
+            if (!toInt(w[3], rank, 1, 9))
+                return fail(QStringLiteral("a rank is 1..9"));
+            return done(store.setRoomPassword(room, rank, w.value(4)));
+        }
+    } else if (cmd == QLatin1String("account")) {
+        if (!toInt(w.value(2), room, 1, 63035) || !store.room(room))
+            return fail(QStringLiteral("no such room"));
+        if (sub == QLatin1String("add") && w.size() == 6) {
+            if (!toInt(w[5], rank, 1, 9))
+                return fail(QStringLiteral("a rank is 1..9"));
+            Account a;
+            a.room = room;
+            a.name = w[3];
+            a.password = w[4];
+            a.rank = rank;
+            a.privileges = p.options.value(QStringLiteral("privileges"), defaultPrivilegesFor(rank));
+            if (a.privileges.size() != 15)
+                return fail(QStringLiteral("a privilege string has 15 characters"));
+            const QString lock = p.options.value(QStringLiteral("lock"));
+            a.machineLock = lock == QLatin1String("add") ? QStringLiteral("add hdd") : lock;
+            if (p.options.contains(QStringLiteral("badge")) && !toInt(p.options.value(QStringLiteral("badge")), a.badge, 0, 7))
+                return fail(QStringLiteral("a badge is 0..7"));
+            return done(store.addAccount(a));
+        }
+        if (sub == QLatin1String("del") && w.size() == 4)
+            return done(store.removeAccount(room, w[3]));
+        if (sub == QLatin1String("list") && w.size() == 3) {
+            for (const Account &a : store.accounts(room))
+                out << "account " << a.id << " " << a.name << " rank " << a.rank << " privileges \"" << a.privileges
+                    << "\" lock \"" << a.machineLock << "\" badge " << a.badge << "\n";
+            return 0;
+        }
+    } else if (cmd == QLatin1String("name")) {
+        if (sub == QLatin1String("add") && w.size() == 4)
+            return done(store.setRegisteredName(w[2], w[3]));
+        if (sub == QLatin1String("del") && w.size() == 3)
+            return done(store.removeRegisteredName(w[2]));
+    } else if (cmd == QLatin1String("ban")) {
+        if (sub == QLatin1String("add") && w.size() == 5) {
+            if (!toInt(w[2], room, 0, 63035) || (room != 0 && !store.room(room)))
+                return fail(QStringLiteral("no such room (0 bans from the whole program)"));
+            const auto kind = banKindFromText(w[3]);
+            if (!kind)
+                return fail(QStringLiteral("a ban is by name, machine or address"));
+            Ban b;
+            b.room = room;
+            b.kind = *kind;
+            b.value = w[4];
+            b.reason = p.options.value(QStringLiteral("reason"));
+            b.byName = QStringLiteral("admin");
+            int minutes = 0;
+            if (p.options.contains(QStringLiteral("minutes"))) {
+                if (!toInt(p.options.value(QStringLiteral("minutes")), minutes, 1, 100000000))
+                    return fail(QStringLiteral("bad --minutes"));
+                b.expires = QDateTime::currentSecsSinceEpoch() + qint64(minutes) * 60;
+            }
+            const qint64 id = store.addBan(b);
+            if (!id)
+                return fail(store.lastError());
+            out << "ban " << id << "\n";
+            return 0;
+        }
+        if (sub == QLatin1String("del") && w.size() == 3) {
+            bool ok = false;
+            const qint64 id = w[2].toLongLong(&ok);
+            return ok ? done(store.removeBan(id)) : fail(QStringLiteral("bad ban id"));
+        }
+        if (sub == QLatin1String("list") && w.size() <= 3) {
+            std::optional<int> only;
+            if (w.size() == 3) {
+                if (!toInt(w[2], room, 0, 63035))
+                    return fail(QStringLiteral("bad room"));
+                only = room;
+            }
+            for (const Ban &b : store.bans(only))
+                out << "ban " << b.id << " room " << b.room << " " << banKindText(b.kind) << " " << b.value
+                    << " until " << when(b.expires) << (b.reason.isEmpty() ? QString() : QStringLiteral(" reason ") + b.reason)
+                    << "\n";
+            return 0;
+        }
+    } else if (cmd == QLatin1String("list") && w.size() == 1) {
+        for (const RoomInfo &r : store.rooms()) {
+            printRoom(r, out);
+            const auto passwords = store.roomPasswords(r.number);
+            for (auto it = passwords.begin(); it != passwords.end(); ++it)
+                out << "  room password for rank " << it.key() << ": " << it.value() << "\n";
+            for (const Account &a : store.accounts(r.number))
+                out << "  account " << a.name << " rank " << a.rank << " password " << a.password << "\n";
+        }
+        const auto names = store.registeredNames();
+        for (auto it = names.begin(); it != names.end(); ++it)
+            out << "registered name " << it.key() << "\n";
+        for (const Ban &b : store.bans())
+            out << "ban " << b.id << " room " << b.room << " " << banKindText(b.kind) << " " << b.value << " until "
+                << when(b.expires) << "\n";
+        return 0;
+    }
+    return fail(QStringLiteral("unknown command; see \"tarnelo-service help\""));
+}
+
+}  // namespace tarnelo::service

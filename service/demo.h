@@ -1,0 +1,27 @@
+#pragma once
+// The demo room and its accounts, one of every rank.
+#include "store.h"
+
+#include <QTextStream>
+
+namespace tarnelo::service {
+
+inline constexpr int kDemoRoom = 1;
+inline constexpr quint16 kDemoControlPort = 15001;
+
+struct DemoAccount {
+    const char *name;
+    const char *password;
+    int rank;
+};
+// Rank 1 member ... 6 owner, 7..9 staff.
+extern const DemoAccount kDemoAccounts[9];
+inline const QString kDemoRegisteredName = QStringLiteral("Registered");
+inline const QString kDemoRegisteredPassword = QStringLiteral("name1234");
+inline const QString kDemoMemberRoomPassword = QStringLiteral("room1234");
+
+// Creates the demo room and its accounts unless the room already exists.
+bool seedDemo(Store &store, QString *error);
+void printDemoAccounts(QTextStream &out);
+
+}  // namespace tarnelo::service

@@ -1,0 +1,117 @@
+// tarnelo-service: the stand-in chat service, or its admin command line.
+#include "admincli.h"
+#include "service.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <csignal>
+
+using namespace tarnelo::service;
+
+namespace {
+
+QString defaultDbPath()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(QStringLiteral("tarnelo-service.db"));
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarnelo-service"));
+    QTextStream out(stdout), err(stderr);
+    auto fail = [&err](const QString &why) {
+        err << "tarnelo-service: " << why << "\n" << usage();
+        err.flush();
+        return 2;
+    };
+
+    ServiceOptions options;
+    QStringList rest;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto value = [&](QString &target) {
+            if (i + 1 >= args.size())
+                return false;
+            target = args[++i];
+            return true;
+        };
+        QString v;
+        bool ok = true;
+        if (!rest.isEmpty()) {
+            rest << a;  // everything after the command word belongs to the command
+        } else if (a == QLatin1String("--db")) {
+            ok = value(options.dbPath);
+        } else if (a == QLatin1String("--listen")) {
+            ok = value(v) && options.listen.setAddress(v);
+        } else if (a == QLatin1String("--web-port")) {
+            ok = value(v);
+            options.webPort = v.toInt(&ok);
+            ok = ok && options.webPort >= 0 && options.webPort <= 65535;
+        } else if (a == QLatin1String("--demo")) {
+            options.demo = true;
+        } else if (a == QLatin1String("--bots")) {
+            ok = value(v);
+            options.bots = v.toInt(&ok);
+            ok = ok && options.bots >= 0 && options.bots <= 5000;
+        } else if (a == QLatin1String("--rate")) {
+            ok = value(v);
+            options.rate = v.toDouble(&ok);
+            ok = ok && options.rate >= 0;
+        } else if (a == QLatin1String("--room")) {
+            ok = value(v);
+            const QStringList parts = v.split(QLatin1Char(':'));
+            bool okRoom = false, okPort = true;
+            const int room = parts.value(0).toInt(&okRoom);
+            const int port = parts.size() > 1 ? parts[1].toInt(&okPort) : 0;
+            ok = ok && okRoom && okPort && parts.size() <= 2 && room >= 1 && room <= 63035 && port >= 0 && port <= 65535;
+            options.rooms.insert(room, quint16(port));
+        } else if (a == QLatin1String("--idle-timeout")) {
+            ok = value(v);
+            const double secs = v.toDouble(&ok);
+            ok = ok && secs > 0;
+            options.limits.idleTimeoutMs = int(secs * 1000);
+            options.limits.ghostAfterMs = std::min(options.limits.ghostAfterMs, options.limits.idleTimeoutMs / 2);
+        } else if (a == QLatin1String("--write-limit")) {
+            ok = value(v);
+            options.limits.writeLimitBytes = v.toLongLong(&ok);
+            ok = ok && options.limits.writeLimitBytes >= 1024;
+        } else if (a == QLatin1String("--cert")) {
+            ok = value(options.certFile);
+        } else if (a == QLatin1String("--key")) {
+            ok = value(options.keyFile);
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            out << usage();
+            return 0;
+        } else if (isAdminCommand(a)) {
+            rest << a;
+        } else {
+            return fail(QStringLiteral("unknown argument %1").arg(a));
+        }
+        if (!ok)
+            return fail(QStringLiteral("bad value for %1").arg(a));
+    }
+    if (options.dbPath.isEmpty())
+        options.dbPath = defaultDbPath();
+    if (!rest.isEmpty())
+        return runAdmin(options.dbPath, rest, out, err);
+    if (options.demo && options.bots == 0)
+        options.bots = 6;
+
+    Service service(options);
+    QString error;
+    if (!service.start(&error)) {
+        err << "tarnelo-service: " << error << "\n";
+        err.flush();
+        return 1;
+    }
+    return app.exec();
+}

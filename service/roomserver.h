@@ -1,0 +1,107 @@
+#pragma once
+// One room of the service: its control port (logins, relay of lines, keep-alive,
+// presence) and its voice port (room number + 2500). Everything runs on the thread's
+// event loop; nothing here blocks except short SQLite transactions.
+#include "records.h"
+#include "store.h"
+
+#include <session/wire.h>
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTimer>
+#include <list>
+#include <memory>
+
+class QTcpSocket;
+
+namespace tarnelo::service {
+
+class VoiceRelay;
+struct LineRule;
+
+struct RoomLimits {
+    int idleTimeoutMs = 90000;         // a client silent this long is dropped
+    qint64 writeLimitBytes = 1 << 20;  // unsent bytes a client may hold before it is dropped
+    int ghostAfterMs = 35000;          // an older connection of the same user silent this long is stale
+};
+
+struct ClientConnection {
+    QTcpSocket *socket = nullptr;  // owned by the room server
+    wire::LineReader reader;
+    QElapsedTimer lastSeen;
+    bool loggedIn = false;
+    bool closing = false;
+    UserState user;
+};
+
+class RoomServer : public QObject {
+    Q_OBJECT
+public:
+    RoomServer(Store &store, int room, RoomLimits limits, QObject *parent = nullptr);
+    ~RoomServer() override;
+
+    // Listens on the control port (0: any free port) and the voice port.
+    bool listen(const QHostAddress &address, quint16 controlPort, QString *error);
+    int room() const { return m_room; }
+    QString roomText() const { return QString::number(m_room); }
+    quint16 controlPort() const;
+    quint16 voicePort() const;
+
+    // Users in the room, in the order they joined.
+    QList<const UserState *> users() const;
+    const UserState *user(const QString &name) const;
+    QStringList pageRecords() const;
+
+    // Room settings as the store holds them now.
+    QStringList settings() const;
+
+    // Sends a composed line to every logged-in client of the room.
+    void sendToRoom(const QString &line);
+    // Ends the connections of a user: "**MrM**()" goes to the room and to the user, so
+    // that the client ends itself, then the connection is closed.
+    void endUser(const QString &name);
+
+    qint64 relayedLines() const { return m_relayed; }
+
+signals:
+    void userJoined(const QString &name);
+    void userLeft(const QString &name);
+
+private:
+    friend struct RoomActions;
+    void onNewConnection();
+    void onReadyRead(ClientConnection *client);
+    void handleLine(ClientConnection *client, const QString &line);
+    void handleLogin(ClientConnection *client, const QString &line);
+    void handleRoomLine(ClientConnection *client, const QString &line);
+    void refuse(ClientConnection *client, const QString &replyLine, const QString &token, const UserState &who);
+    void send(ClientConnection *client, const QString &line);
+    void reap();
+    void checkIdle();
+    ClientConnection *findClient(const QString &name);
+    QList<ClientConnection *> roomClients();
+    int talkDuration(int rank) const;
+
+    // Microphone queue.
+    void raiseHand(ClientConnection *client);
+    void releaseMic(const QString &name);
+    void releaseMicOf(UserState &user);  // the queue moves up behind the user
+    void startTurn(UserState &user, int rank);
+
+    Store &m_store;
+    int m_room;
+    RoomLimits m_limits;
+    QTcpServer m_control;
+    std::unique_ptr<VoiceRelay> m_voice;
+    std::list<std::unique_ptr<ClientConnection>> m_clients;
+    QTimer m_idleTimer;
+    bool m_reapQueued = false;
+    qint64 m_relayed = 0;
+    QElapsedTimer m_clock;
+};
+
+}  // namespace tarnelo::service

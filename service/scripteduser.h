@@ -1,0 +1,72 @@
+#pragma once
+// A scripted user: a real client connection that logs in to a room and, at a given
+// rate, chats with emoticon codes and styles, changes status and avatar, and leaves
+// and comes back. The demo fills its room with them; benchmarks use them as load.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QRandomGenerator>
+#include <QString>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <session/wire.h>
+
+namespace tarnelo::service {
+
+struct ScriptedUserOptions {
+    QString host = QStringLiteral("127.0.0.1");
+    quint16 port = 0;
+    int room = 0;
+    QString name;
+    QString roomPassword;
+    double rate = 1.0;   // actions per second; 0: only what the owner asks for
+    quint32 seed = 1;
+    bool rejoin = true;  // leaving and coming back is one of the actions
+};
+
+QString botName(int index);
+
+class ScriptedUser : public QObject {
+    Q_OBJECT
+public:
+    explicit ScriptedUser(ScriptedUserOptions options, QObject *parent = nullptr);
+    ~ScriptedUser() override;
+
+    void start();
+    void stop();
+    bool inRoom() const { return m_inRoom; }
+    const QString &name() const { return m_options.name; }
+
+    // The line a client writes for a public message.
+    QString chatLine(const QString &styledText) const;
+    void sendChat(const QString &styledText);
+    void sendLine(const QString &line);
+
+    qint64 linesReceived() const { return m_received; }
+    QString lastRefusal() const { return m_refusal; }
+
+signals:
+    void entered();
+    void refused(const QString &token);
+    void lineReceived(const QString &line);
+
+private:
+    void login();
+    void onReadyRead();
+    void act();
+    void scheduleNext();
+
+    ScriptedUserOptions m_options;
+    QTcpSocket m_socket;
+    wire::LineReader m_reader;
+    QTimer m_actions;
+    QTimer m_keepAlive;
+    QTimer m_comeBack;
+    QRandomGenerator m_random;
+    bool m_inRoom = false;
+    bool m_running = false;
+    qint64 m_received = 0;
+    QString m_refusal;
+};
+
+}  // namespace tarnelo::service

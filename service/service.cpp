@@ -1,0 +1,129 @@
+#include "service.h"
+
+#include "demo.h"
+#include "scripteduser.h"
+
+#include <QTextStream>
+#include <cstdio>
+
+namespace tarnelo::service {
+
+Service::Service(ServiceOptions options, QObject *parent) : QObject(parent), m_options(std::move(options)) {}
+
+Service::~Service()
+{
+    m_bots.clear();
+    m_rooms.clear();
+}
+
+RoomServer *Service::room(int number) const
+{
+    for (const auto &r : m_rooms)
+        if (r->room() == number)
+            return r.get();
+    return nullptr;
+}
+
+QString Service::webBase() const
+{
+    QString host = m_options.listen.toString();
+    if (m_options.listen == QHostAddress::Any || m_options.listen == QHostAddress::AnyIPv4)
+        host = QStringLiteral("127.0.0.1");
+    else if (m_options.listen.protocol() == QAbstractSocket::IPv6Protocol)
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    return QStringLiteral("%1://%2:%3/%4/")
+        .arg(m_web.secure() ? QStringLiteral("https") : QStringLiteral("http"), host)
+        .arg(m_web.port())
+        .arg(kWebRoot);
+}
+
+WebReply settingsReply(const Service &service, const WebRequest &request)
+{
+    bool ok = false;
+    const int number = request.value(QStringLiteral("room")).toInt(&ok);
+    RoomServer *room = ok ? service.room(number) : nullptr;
+    if (!room)
+        return WebReply::notFound();
+    return WebReply::html(settingsPage(room->settings()));
+}
+
+WebReply usersReply(const Service &service, const WebRequest &request)
+{
+    bool ok = false;
+    const int number = request.value(QStringLiteral("room")).toInt(&ok);
+    RoomServer *room = ok ? service.room(number) : nullptr;
+    if (!room)
+        return WebReply::notFound();
+    return WebReply::html(usersPage(room->pageRecords()));
+}
+
+void Service::addPages()
+{
+    const QString base = QLatin1Char('/') + kWebRoot;
+    m_web.addRoute(base + QStringLiteral("/getsetting.php"), [this](const WebRequest &r) { return settingsReply(*this, r); });
+    m_web.addRoute(base + QStringLiteral("/getusers.php"), [this](const WebRequest &r) { return usersReply(*this, r); });
+    // Pages of other parts of the product register here, e.g. the room directory's
+    // "/Rooms/..." pages: registerDirectoryPages(m_web, m_store);
+}
+
+bool Service::start(QString *error)
+{
+    if (!m_store.open(m_options.dbPath, error))
+        return false;
+    if (m_options.demo) {
+        if (!seedDemo(m_store, error))
+            return false;
+        if (!m_options.rooms.contains(kDemoRoom))
+            m_options.rooms.insert(kDemoRoom, kDemoControlPort);
+    }
+    for (auto it = m_options.rooms.begin(); it != m_options.rooms.end(); ++it) {
+        if (!m_store.room(it.key()) && !m_store.addRoom(it.key(), it.value())) {
+            *error = QStringLiteral("cannot add room %1: %2").arg(it.key()).arg(m_store.lastError());
+            return false;
+        }
+    }
+    const QList<RoomInfo> rooms = m_store.rooms();
+    if (rooms.isEmpty()) {
+        *error = QStringLiteral("no rooms: add one with \"tarnelo-service room add NUMBER\" or start with --room or --demo");
+        return false;
+    }
+    addPages();
+    if (!m_web.listen(m_options.listen, quint16(m_options.webPort), m_options.certFile, m_options.keyFile, error))
+        return false;
+    for (const RoomInfo &info : rooms) {
+        auto server = std::make_unique<RoomServer>(m_store, info.number, m_options.limits, this);
+        const quint16 port = m_options.rooms.value(info.number, info.controlPort);
+        if (!server->listen(m_options.listen, port, error))
+            return false;
+        m_rooms.push_back(std::move(server));
+    }
+    QTextStream out(stdout);
+    for (const auto &r : m_rooms)
+        out << "room " << r->room() << " control " << r->controlPort() << " voice " << r->voicePort() << " web "
+            << webBase() << "\n";
+    if (m_options.demo)
+        printDemoAccounts(out);
+    out.flush();
+
+    if (m_options.bots > 0) {
+        RoomServer *target = room(kDemoRoom) ? room(kDemoRoom) : m_rooms.front().get();
+        for (int i = 0; i < m_options.bots; ++i) {
+            ScriptedUserOptions o;
+            o.host = m_options.listen == QHostAddress::Any ? QStringLiteral("127.0.0.1") : m_options.listen.toString();
+            o.port = target->controlPort();
+            o.room = target->room();
+            o.name = botName(i);
+            o.rate = m_options.rate;
+            o.seed = quint32(i + 1);
+            auto bot = std::make_unique<ScriptedUser>(o);
+            bot->start();
+            m_bots.push_back(std::move(bot));
+        }
+    }
+    out << "ready\n";
+    out.flush();
+    std::fflush(stdout);
+    return true;
+}
+
+}  // namespace tarnelo::service

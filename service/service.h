@@ -1,0 +1,59 @@
+#pragma once
+// The running service: every room of the store on its control and voice ports, and
+// the web pages. start() prints one line per room and then "ready".
+#include "roomserver.h"
+#include "store.h"
+#include "webserver.h"
+
+#include <QHostAddress>
+#include <QMap>
+#include <QObject>
+#include <memory>
+#include <vector>
+
+namespace tarnelo::service {
+
+inline const QString kWebRoot = QStringLiteral("tarnelochatwebroot");
+
+struct ServiceOptions {
+    QHostAddress listen = QHostAddress::LocalHost;
+    QString dbPath;
+    int webPort = 8380;
+    QString certFile, keyFile;
+    QMap<int, quint16> rooms;  // --room NUMBER[:PORT]: created when missing, port for this run
+    bool demo = false;
+    int bots = 0;
+    double rate = 1.0;  // scripted actions per bot per second
+    RoomLimits limits;
+};
+
+class Service : public QObject {
+    Q_OBJECT
+public:
+    explicit Service(ServiceOptions options, QObject *parent = nullptr);
+    ~Service() override;
+
+    // Opens the store, seeds the demo when asked, listens on every port and prints the
+    // room lines and "ready". False (with the reason) when anything cannot start.
+    bool start(QString *error);
+
+    Store &store() { return m_store; }
+    WebServer &web() { return m_web; }
+    RoomServer *room(int number) const;
+    QString webBase() const;  // "http://HOST:PORT/tarnelochatwebroot/"
+
+private:
+    void addPages();
+
+    ServiceOptions m_options;
+    Store m_store;
+    WebServer m_web;
+    std::vector<std::unique_ptr<RoomServer>> m_rooms;
+    std::vector<std::unique_ptr<QObject>> m_bots;
+};
+
+// The room pages: the settings block and the user list.
+WebReply settingsReply(const Service &service, const WebRequest &request);
+WebReply usersReply(const Service &service, const WebRequest &request);
+
+}  // namespace tarnelo::service

@@ -1,0 +1,151 @@
+#include "webserver.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+namespace tarnelo::service {
+
+namespace {
+constexpr qsizetype kMaxHead = 16384;
+constexpr int kRequestTimeoutMs = 15000;
+
+QByteArray statusText(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    default:
+        return "Error";
+    }
+}
+
+QByteArray encodeReply(const WebReply &reply, bool withBody)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + statusText(reply.status) + "\r\n";
+    out += "Content-Type: " + reply.contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    out += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
+    if (withBody)
+        out += reply.body;
+    return out;
+}
+}  // namespace
+
+WebServer::WebServer(QObject *parent) : QObject(parent) {}
+WebServer::~WebServer() = default;
+
+void WebServer::addRoute(const QString &path, WebHandler handler) { m_routes.insert(normalisePath(path), std::move(handler)); }
+
+QString WebServer::normalisePath(const QString &path)
+{
+    QString p = QUrl::fromPercentEncoding(path.toUtf8());
+    static const QRegularExpression slashes(QStringLiteral("/{2,}"));
+    p.replace(slashes, QStringLiteral("/"));
+    if (!p.startsWith(QLatin1Char('/')))
+        p.prepend(QLatin1Char('/'));
+    return p;
+}
+
+bool WebServer::listen(const QHostAddress &address, quint16 port, const QString &certFile, const QString &keyFile,
+                       QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!certFile.isEmpty() || !keyFile.isEmpty()) {
+        if (certFile.isEmpty() || keyFile.isEmpty())
+            return fail(QStringLiteral("HTTPS needs both --cert and --key"));
+        QFile cf(certFile), kf(keyFile);
+        if (!cf.open(QIODevice::ReadOnly) || !kf.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read the certificate or the key"));
+        const auto chain = QSslCertificate::fromData(cf.readAll(), QSsl::Pem);
+        const QByteArray keyData = kf.readAll();
+        QSslKey key(keyData, QSsl::Rsa, QSsl::Pem);
+        if (key.isNull())
+            key = QSslKey(keyData, QSsl::Ec, QSsl::Pem);
+        if (chain.isEmpty() || key.isNull())
+            return fail(QStringLiteral("the certificate or the key is not valid PEM"));
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificateChain(chain);
+        config.setPrivateKey(key);
+        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+        auto *server = new QSslServer(this);
+        server->setSslConfiguration(config);
+        m_server = server;
+        m_secure = true;
+    } else {
+        m_server = new QTcpServer(this);
+    }
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &WebServer::onNewConnection);
+    if (!m_server->listen(address, port))
+        return fail(QStringLiteral("web port %1: %2").arg(port).arg(m_server->errorString()));
+    return true;
+}
+
+quint16 WebServer::port() const { return m_server ? m_server->serverPort() : 0; }
+
+QByteArray WebServer::respond(const QByteArray &head, const QHostAddress &peer) const
+{
+    const qsizetype lineEnd = head.indexOf("\r\n");
+    const QList<QByteArray> parts = head.left(lineEnd < 0 ? head.size() : lineEnd).split(' ');
+    if (parts.size() != 3 || !parts[2].startsWith("HTTP/1."))
+        return encodeReply({400, "text/plain", "bad request\n"}, true);
+    WebRequest request;
+    request.method = QString::fromLatin1(parts[0]);
+    request.peer = peer;
+    const QByteArray target = parts[1];
+    const qsizetype q = target.indexOf('?');
+    request.path = normalisePath(QString::fromUtf8(q < 0 ? target : target.left(q)));
+    if (q >= 0)
+        request.query = QUrlQuery(QString::fromUtf8(target.mid(q + 1)));
+    const bool head_ = request.method == QLatin1String("HEAD");
+    if (request.method != QLatin1String("GET") && !head_)
+        return encodeReply({405, "text/plain", "only GET\n"}, true);
+    const auto it = m_routes.constFind(request.path);
+    const WebReply reply = it == m_routes.constEnd() ? WebReply::notFound() : (*it)(request);
+    return encodeReply(reply, !head_);
+}
+
+void WebServer::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(kRequestTimeoutMs, socket, [socket] { socket->abort(); });
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            if (socket->property("answered").toBool()) {
+                socket->readAll();
+                return;
+            }
+            QByteArray head = socket->property("head").toByteArray() + socket->readAll();
+            const qsizetype end = head.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (head.size() > kMaxHead)
+                    socket->abort();
+                else
+                    socket->setProperty("head", head);
+                return;
+            }
+            socket->setProperty("answered", true);
+            socket->write(respond(head.left(end), socket->peerAddress()));
+            socket->disconnectFromHost();
+        });
+    }
+}
+
+}  // namespace tarnelo::service

@@ -1,0 +1,63 @@
+#pragma once
+// A small HTTP/1.1 server for the service's pages: GET only, one request per
+// connection, routes from a table of absolute paths. HTTPS when given a certificate
+// and key. Paths are compared after collapsing repeated slashes, so the client's
+// "base//getsetting.php" finds "/base/getsetting.php".
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <QUrlQuery>
+#include <functional>
+
+namespace tarnelo::service {
+
+struct WebRequest {
+    QString method;
+    QString path;  // normalised, percent-decoded
+    QUrlQuery query;
+    QHostAddress peer;
+    QString value(const QString &key) const { return query.queryItemValue(key, QUrl::FullyDecoded); }
+};
+
+struct WebReply {
+    int status = 200;
+    QByteArray contentType = "text/html; charset=utf-8";
+    QByteArray body;
+    static WebReply html(const QString &text) { return {200, "text/html; charset=utf-8", text.toUtf8()}; }
+    static WebReply notFound() { return {404, "text/html; charset=utf-8", "<!DOCTYPE html>\n<html><body></body></html>\n"}; }
+};
+
+using WebHandler = std::function<WebReply(const WebRequest &)>;
+
+class WebServer : public QObject {
+    Q_OBJECT
+public:
+    explicit WebServer(QObject *parent = nullptr);
+    ~WebServer() override;
+
+    // `path` is absolute ("/tarnelochatwebroot/getsetting.php", "/Rooms/getAllRooms.php").
+    void addRoute(const QString &path, WebHandler handler);
+    bool hasRoute(const QString &path) const { return m_routes.contains(normalisePath(path)); }
+
+    // TLS when both files are given.
+    bool listen(const QHostAddress &address, quint16 port, const QString &certFile, const QString &keyFile,
+                QString *error);
+    quint16 port() const;
+    bool secure() const { return m_secure; }
+
+    static QString normalisePath(const QString &path);
+    // The reply to one raw request head (used by the connection handler and by tests).
+    QByteArray respond(const QByteArray &head, const QHostAddress &peer) const;
+
+private:
+    void onNewConnection();
+
+    QTcpServer *m_server = nullptr;
+    bool m_secure = false;
+    QHash<QString, WebHandler> m_routes;
+};
+
+}  // namespace tarnelo::service

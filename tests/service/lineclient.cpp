@@ -1,0 +1,128 @@
+#include "lineclient.h"
+
+#include "testenv.h"
+
+#include <session/connectionform.h>
+#include <session/machineid.h>
+
+#include <QCryptographicHash>
+
+namespace tarnelo::test {
+
+QString machineFor(const QString &name)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5).toHex().left(16))
+        .toUpper();
+}
+
+QString loginLine(const LoginFields &f)
+{
+    const QString machine = f.machine.isEmpty() ? machineFor(f.name) : f.machine;
+    return wire::LineBuilder(QStringLiteral("*كسامموريونايككسبسمة*(2)"), wire::ent)
+        .add(f.name)
+        .add(machine)
+        .add(f.roomPassword)
+        .add(f.room)
+        .add(f.namePassword)
+        .add(f.version.isEmpty() ? TfrmSoc::versionHash() : f.version)
+        .add(QStringLiteral("UUID-") + machine)
+        .add(QStringLiteral("1"))
+        .add(f.clientTag.isEmpty() ? TfrmSoc::clientTag() : f.clientTag)
+        .add(f.icon)
+        .add(QStringLiteral("test-host"))
+        .add(f.digest.isEmpty() ? identifierDigest(machine) : f.digest)
+        .build();
+}
+
+LineClient::LineClient()
+{
+    QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { pump(); });
+}
+
+bool LineClient::connectTo(quint16 port, int timeoutMs)
+{
+    m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    return waitUntil([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, timeoutMs);
+}
+
+void LineClient::send(const QString &line) { m_socket.write(wire::encodeLine(line)); }
+void LineClient::sendRaw(const QByteArray &bytes) { m_socket.write(bytes); }
+
+void LineClient::pump()
+{
+    m_reader.feed(m_socket.readAll());
+    while (auto line = m_reader.next())
+        m_lines << *line;
+}
+
+const QStringList &LineClient::lines()
+{
+    pump();
+    return m_lines;
+}
+
+QStringList LineClient::linesWithToken(const QString &token)
+{
+    QStringList out;
+    for (const QString &l : lines())
+        if (wire::messageToken(l) == token)
+            out << l;
+    return out;
+}
+
+std::optional<qsizetype> LineClient::waitFor(const QString &token, qsizetype from, int timeoutMs)
+{
+    std::optional<qsizetype> found;
+    waitUntil(
+        [&] {
+            const QStringList &all = lines();
+            for (qsizetype i = from; i < all.size(); ++i)
+                if (wire::messageToken(all[i]) == token) {
+                    found = i;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+bool LineClient::waitForLine(const QString &line, qsizetype from, int timeoutMs)
+{
+    return waitUntil([&] { return lines().indexOf(line, from) >= 0; }, timeoutMs);
+}
+
+bool LineClient::waitDisconnected(int timeoutMs)
+{
+    return waitUntil([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
+}
+
+QString LineClient::login(const LoginFields &fields, int timeoutMs)
+{
+    const qsizetype from = count();
+    send(loginLine(fields));
+    QString token;
+    waitUntil(
+        [&] {
+            const QStringList &all = lines();
+            for (qsizetype i = from; i < all.size(); ++i) {
+                const QString t = wire::messageToken(all[i]);
+                if (!t.isEmpty()) {
+                    token = t;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return token;
+}
+
+bool LineClient::enter(const LoginFields &fields, int timeoutMs)
+{
+    const qsizetype from = count();
+    return login(fields, timeoutMs) == QLatin1String("*MRoom*") &&
+           waitFor(QStringLiteral("*MrROpE3*"), from, timeoutMs).has_value();
+}
+
+}  // namespace tarnelo::test

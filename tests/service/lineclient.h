@@ -1,0 +1,56 @@
+#pragma once
+// A raw control connection for service tests: sends lines, keeps every line received.
+#include <QStringList>
+#include <QTcpSocket>
+
+#include <session/wire.h>
+
+#include <optional>
+
+namespace tarnelo::test {
+
+struct LoginFields {
+    QString name;
+    QString machine;  // empty: derived from the name
+    QString roomPassword;
+    QString room;
+    QString namePassword;
+    QString version;    // empty: the client's version hash
+    QString clientTag;  // empty: the client's tag
+    QString digest;     // empty: the digest of the machine identifier
+    QString icon = QStringLiteral("3");
+};
+
+QString loginLine(const LoginFields &fields);
+QString machineFor(const QString &name);
+
+class LineClient {
+public:
+    LineClient();
+    bool connectTo(quint16 port, int timeoutMs = 5000);
+    void send(const QString &line);
+    void sendRaw(const QByteArray &bytes);
+    // Logs in and waits for the first session reply; returns its token.
+    QString login(const LoginFields &fields, int timeoutMs = 5000);
+    // Logs in and waits until the room has been entered ("*MrROpE3*").
+    bool enter(const LoginFields &fields, int timeoutMs = 5000);
+
+    // Waits for a line received after `from` whose token is `token`; its index.
+    std::optional<qsizetype> waitFor(const QString &token, qsizetype from = 0, int timeoutMs = 5000);
+    bool waitForLine(const QString &line, qsizetype from = 0, int timeoutMs = 5000);
+    bool waitDisconnected(int timeoutMs = 5000);
+    bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+
+    const QStringList &lines();  // everything received so far
+    QStringList linesWithToken(const QString &token);
+    qsizetype count() { return lines().size(); }
+    QTcpSocket &socket() { return m_socket; }
+
+private:
+    void pump();
+    QTcpSocket m_socket;
+    wire::LineReader m_reader;
+    QStringList m_lines;
+};
+
+}  // namespace tarnelo::test

@@ -1,0 +1,140 @@
+// The two pages of a room, byte for byte, over real HTTP.
+#include "servicetest.h"
+
+#include <QDate>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+
+namespace tarnelo::test {
+namespace {
+
+struct Page {
+    int status = 0;
+    QByteArray body;
+};
+
+Page get(const QString &url)
+{
+    QNetworkAccessManager nam;
+    QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(url)));
+    waitUntil([reply] { return reply->isFinished(); }, 10000);
+    Page p;
+    p.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    p.body = reply->readAll();
+    reply->deleteLater();
+    return p;
+}
+
+QString document(const QString &title, const QString &pre)
+{
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
+           "</title></head><body><pre>" + pre + "</pre></body></html>\n";
+}
+
+class PagesTest : public ServiceTest {};
+
+TEST_F(PagesTest, SettingsPageCarriesTheBlockOneSettingALine)
+{
+    const QString r = service.roomText();
+    admin({"room", "set", r, "0", QStringLiteral("غرفة الأصدقاء")});
+    admin({"room", "set", r, "1", "Friends <&> room"});
+    admin({"room", "set", r, "14", "#C0DCC0"});
+    admin({"room", "set", r, "22", "Hello  <b>%NAME%</b>\nsecond line"});
+    // The client appends "/getsetting.php" to a base ending in "/".
+    const Page page = get(service.webBase() + "/getsetting.php?room=" + r + "&time=121226Sat&name=Sami");
+    ASSERT_EQ(page.status, 200);
+
+    QStringList lines;
+    for (int i = 0; i < 53; ++i)
+        lines << QString();
+    const QDate today = QDate::currentDate();
+    lines[0] = QStringLiteral("غرفة الأصدقاء");
+    lines[1] = "Friends &lt;&amp;&gt; room";  // HTML of the text: the body text gives the text back
+    lines[2] = "Tarnelo";
+    lines[4] = "100";
+    lines[5] = r;
+    lines[6] = today.toString("dd/MM/yyyy");
+    lines[7] = today.addYears(1).toString("dd/MM/yyyy");
+    lines[8] = "100";
+    lines[9] = "20";
+    lines[10] = "10";
+    lines[11] = "5";
+    lines[14] = "$00C0DCC0";
+    lines[15] = "$00FF870F";
+    lines[16] = "$00FFB871";
+    lines[17] = "$00643200";
+    lines[18] = "$00A00000";
+    lines[19] = "9";
+    lines[20] = "0";
+    lines[22] = QStringLiteral("Hello &amp;lt;b&amp;gt;%NAME%&amp;lt;/b&amp;gt;↕↕↕second line");
+    lines[23] = "0";
+    lines[24] = "60";
+    lines[25] = "120";
+    lines[26] = "180";
+    lines[27] = "240";
+    lines[28] = "300";
+    lines[29] = "0";
+    lines[30] = "1";
+    for (int i = 31; i <= 35; ++i)
+        lines[i] = "1";
+    lines[36] = "0";
+    lines[37] = "0";
+    lines[38] = "1";
+    lines[39] = "1";
+    lines[42] = "0";
+    lines[44] = "0";
+    const QString expected = document("settings", "GET1GET" + lines.join('\n') + "GET2GET");
+    EXPECT_EQ(QString::fromUtf8(page.body).toStdString(), expected.toStdString());
+}
+
+TEST_F(PagesTest, UsersPageHasOneRecordPerUserWithItsCurrentState)
+{
+    const QString r = service.roomText();
+    admin({"room", "set", r, "25", "45"});  // members talk 45 s
+    admin({"account", "add", r, "Huda", "hudapw", "1", "--badge", "3"});
+    auto sami = enter("Sami");
+    LoginFields hf = as("Huda");
+    hf.roomPassword = "hudapw";
+    hf.icon = "12";
+    auto huda = enter(hf);
+    huda->send(wire::LineBuilder("**Ma(1)**", wire::sfile).add("Huda").add(r).build());
+    huda->send(wire::LineBuilder("**Change(State)**", wire::sfile).add("Huda").add(r).add("2").build());
+    ASSERT_TRUE(sami->waitFor("**Change(State)**").has_value());
+
+    const Page page = get(service.webBase() + "/getusers.php?room=" + r + "&time=121226Sat");
+    ASSERT_EQ(page.status, 200);
+    const QString body = QString::fromUtf8(page.body);
+    const QString date = QDate::currentDate().toString("dd/MM/yyyy").replace("/", "%2F");
+    auto record = [&](const QString &name, const QString &icon, const QString &status, const QString &badge,
+                      const QString &rank, const QString &privs, const QString &mic, const QString &turn) {
+        QStringList f{name, "127%2E0%2E0%2E1", machineFor(name), "UUID%2D" + machineFor(name), date, "SECS", icon,
+                      "",   "",              status,           badge,                         rank, privs, mic,
+                      "0",  "0",             "0",              "0",                           "0",  "0",   "0",
+                      "236", QStringLiteral("غير%20معروف"), "Unknown", turn, "PC"};
+        QString out;
+        for (int i = 0; i < f.size(); ++i)
+            out += wire::sf(i) + f[i];
+        return out + wire::sf(int(f.size()));
+    };
+    const QString expected =
+        document("users", record("Sami", "3", "0", "0", "0", "000000000000000", "0", "0") + "\n" +
+                              record("Huda", "12", "2", "3", "1", "%20%20%20%20%20%20%20%20%20%20%20%20%20%20%20",
+                                     "1", "TURN"));
+    // The connected seconds and the turn's seconds left move with the clock.
+    QString pattern = QRegularExpression::escape(expected);
+    pattern.replace("SECS", "([0-9]|10)").replace("TURN", "(4[0-5])");
+    EXPECT_TRUE(QRegularExpression("^" + pattern + "$").match(body).hasMatch())
+        << body.toStdString() << "\n---\n" << expected.toStdString();
+}
+
+TEST_F(PagesTest, UnknownPagesAndRoomsAreNotFound)
+{
+    EXPECT_EQ(get(service.webBase() + "getusers.php?room=1").status, 404);
+    EXPECT_EQ(get(service.webBase() + "nothing.php?room=" + service.roomText()).status, 404);
+    EXPECT_EQ(get(service.webBase() + "getusers.php?room=" + service.roomText()).status, 200);
+}
+
+}  // namespace
+}  // namespace tarnelo::test

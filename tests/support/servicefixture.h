@@ -1,0 +1,81 @@
+#pragma once
+// A real tarnelo-service for a test: its own temporary database, one fresh room on a
+// free control port, HTTP pages on a free web port, all on 127.0.0.1.
+//
+//   test::ServiceFixture service;
+//   ASSERT_TRUE(service.start()) << service.output();
+//   service.admin({"account", "add", QString::number(service.room()), "Ali", "secret", "2"});
+//   QTcpSocket control; control.connectToHost(service.host(), service.controlPort());
+//   ...
+//   service.restart();   // same database, same room and (when still free) the same ports
+//
+// Room numbers are random in 20000..29999 so that services of tests running in parallel
+// never share a voice port (room + 2500). Everything the service prints is kept in
+// output(). The service is stopped by the destructor.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace tarnelo::test {
+
+class ServiceFixture {
+public:
+    ServiceFixture();
+    ~ServiceFixture();
+    ServiceFixture(const ServiceFixture &) = delete;
+    ServiceFixture &operator=(const ServiceFixture &) = delete;
+
+    // Starts the service and waits (up to 20 s) for its "ready" line. `extraArgs` go to
+    // the service after the fixture's own options (for example {"--idle-timeout", "2"}).
+    // The same arguments are used again by restart(). True when the service is ready.
+    bool start(const QStringList &extraArgs = {});
+
+    int room() const { return m_room; }
+    quint16 controlPort() const { return m_controlPort; }
+    quint16 voicePort() const { return m_voicePort; }
+    quint16 webPort() const { return m_webPort; }
+    QString webBase() const { return m_webBase; }  // "http://127.0.0.1:PORT/tarnelochatwebroot/"
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    QString dbPath() const;
+    QString roomText() const { return QString::number(m_room); }
+    // The client's start argument for this room: "tarnelo:Room_1<room>Room_2<port>Room_3".
+    QString roomAddress() const;
+    // Writes a client deployment file (tarnelo.ini) pointing at this service into `dir`
+    // and returns its path; `timing` lines (e.g. "keepalive_ms=500") go to [timing].
+    QString writeClientConfig(const QString &dir, const QStringList &timing = {}) const;
+
+    struct AdminResult {
+        int exitCode = -1;
+        QString output;  // standard output and error together
+        bool ok() const { return exitCode == 0; }
+    };
+    // Runs the service's admin command line on the same database and waits for it, e.g.
+    // admin({"account", "add", roomText(), "Ali", "secret", "2"}) or
+    // admin({"ban", "add", roomText(), "name", "Ali"}). See `tarnelo-service help`.
+    AdminResult admin(const QStringList &args) const;
+
+    void stop();  // asks the service to end (SIGTERM) and waits for it
+    void kill();  // ends it at once (SIGKILL), as a crash would
+    bool running() const;
+    // Stops it if it runs, then starts it again on the same database, room and ports.
+    bool restart();
+
+    QString output() const;  // all it printed so far
+
+private:
+    bool launch(quint16 controlPort, quint16 webPort);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_process;
+    QStringList m_extraArgs;
+    mutable QString m_output;
+    int m_room = 0;
+    quint16 m_controlPort = 0;
+    quint16 m_voicePort = 0;
+    quint16 m_webPort = 0;
+    QString m_webBase;
+};
+
+}  // namespace tarnelo::test

@@ -2,8 +2,13 @@
 
 #include "tiles.h"
 
+#include "session/assets.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,22 +16,35 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QProgressBar>
+#include <QMovie>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QFileInfo>
 
 namespace tarnelo::directory {
 
 namespace {
 
-QToolButton *titleButton(QWidget *parent, const QString &name, const QString &text)
+// The shipped picture as an icon; a null icon when it is not there.
+QIcon assetIcon(const QString &relative)
+{
+    const QString path = assetPath(relative);
+    return QFileInfo::exists(path) ? QIcon(path) : QIcon();
+}
+
+QToolButton *titleButton(QWidget *parent, const QString &name, const QString &text, const QString &picture)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(text);
+    const QIcon icon = assetIcon(picture);
+    if (!icon.isNull()) {
+        button->setIcon(icon);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     button->setAutoRaise(true);
     button->setFixedSize(34, 28);
     button->setFocusPolicy(Qt::NoFocus);
@@ -38,19 +56,37 @@ QToolButton *tabButton(QWidget *parent, const QString &name)
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
-    button->setIconSize(QSize(28, 28));
-    button->setFixedSize(40, 38);
+    button->setIconSize(QSize(48, 40));
+    button->setFixedSize(54, 44);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
 }  // namespace
 
+bool openWithDesktop(const QUrl &url)
+{
+    if (QDesktopServices::openUrl(url))
+        return true;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Display back ends without URL services of their own (offscreen, minimal, some
+    // kiosk set-ups) still have the desktop's opener, which honours the scheme's
+    // registered handler.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty())
+        return QProcess::startDetached(opener, {QString::fromLatin1(url.toEncoded())});
+#endif
+    return false;
+}
+
 Tfrmmain::Tfrmmain(RoomDirectory &directory, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_directory(directory)
 {
     setObjectName(QStringLiteral("Tfrmmain"));
+    // Rooms open through the system's URL handling, which starts the registered client.
+    m_directory.setOpener(&openWithDesktop);
     setWindowTitle(QStringLiteral("Tarnelo Rooms"));
+    setWindowIcon(assetIcon(QStringLiteral("app/roomlist.png")));
     resize(1000, 650);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -83,6 +119,9 @@ Tfrmmain::Tfrmmain(RoomDirectory &directory, QWidget *parent)
     edtSearch = new QLineEdit(m_bar);
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
     edtSearch->setClearButtonEnabled(true);
+    const QIcon magnifier = assetIcon(QStringLiteral("directory/search.png"));
+    if (!magnifier.isNull())
+        edtSearch->addAction(magnifier, QLineEdit::LeadingPosition);
     edtSearch->setMinimumWidth(260);
     bar->addWidget(edtSearch);
     bar->addStretch(1);
@@ -140,13 +179,16 @@ Tfrmmain::Tfrmmain(RoomDirectory &directory, QWidget *parent)
     QFont loadingFont = lblLoading->font();
     loadingFont.setPointSizeF(loadingFont.pointSizeF() * 1.6);
     lblLoading->setFont(loadingFont);
-    prgLoading = new QProgressBar(pnlLoading);
-    prgLoading->setObjectName(QStringLiteral("prgLoading"));
-    prgLoading->setRange(0, 0);  // a marquee
-    prgLoading->setTextVisible(false);
-    prgLoading->setFixedWidth(260);
+    imgLoading = new QLabel(pnlLoading);
+    imgLoading->setObjectName(QStringLiteral("imgLoading"));
+    imgLoading->setAlignment(Qt::AlignCenter);
+    auto *spinner = new QMovie(assetPath(QStringLiteral("directory/loading.gif")), QByteArray(), imgLoading);
+    if (spinner->isValid()) {
+        imgLoading->setMovie(spinner);
+        spinner->start();
+    }
+    loading->addWidget(imgLoading);
     loading->addWidget(lblLoading);
-    loading->addWidget(prgLoading, 0, Qt::AlignHCenter);
     pnlLanguage = new QWidget(pnlLoading);
     pnlLanguage->setObjectName(QStringLiteral("pnlLanguage"));
     auto *choice = new QHBoxLayout(pnlLanguage);
@@ -202,7 +244,7 @@ void Tfrmmain::buildTitleBar(QWidget *bar)
     layout->setContentsMargins(4, 0, 4, 0);
     layout->setSpacing(2);
 
-    btnMenu = titleButton(bar, QStringLiteral("btnMenu"), QStringLiteral("☰"));
+    btnMenu = titleButton(bar, QStringLiteral("btnMenu"), QStringLiteral("☰"), QStringLiteral("directory/menu.png"));
     btnMenu->setPopupMode(QToolButton::InstantPopup);
     mnuMain = new QMenu(btnMenu);
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
@@ -237,9 +279,10 @@ void Tfrmmain::buildTitleBar(QWidget *bar)
     lblTitle->installEventFilter(this);
     bar->installEventFilter(this);
 
-    btnMin = titleButton(bar, QStringLiteral("btnMin"), QStringLiteral("–"));
-    btnMax = titleButton(bar, QStringLiteral("btnMax"), QStringLiteral("□"));
-    btnClose = titleButton(bar, QStringLiteral("btnClose"), QStringLiteral("✕"));
+    btnMin = titleButton(bar, QStringLiteral("btnMin"), QStringLiteral("–"), QStringLiteral("icons/caption/min-white.png"));
+    btnMax = titleButton(bar, QStringLiteral("btnMax"), QStringLiteral("□"), QStringLiteral("icons/caption/max-white.png"));
+    btnClose =
+        titleButton(bar, QStringLiteral("btnClose"), QStringLiteral("✕"), QStringLiteral("icons/caption/close-white.png"));
     connect(btnMin, &QToolButton::clicked, this, &QWidget::showMinimized);
     connect(btnMax, &QToolButton::clicked, this, &Tfrmmain::toggleMaximised);
     connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
@@ -289,7 +332,7 @@ void Tfrmmain::showState()
     pnlLoading->setVisible(d.loadingVisible());
     pnlLanguage->setVisible(d.languageChoiceVisible());
     lblLoading->setVisible(!d.languageChoiceVisible());
-    prgLoading->setVisible(!d.languageChoiceVisible());
+    imgLoading->setVisible(!d.languageChoiceVisible());
     pnlResults->setVisible(d.resultsVisible());
     lblResults->setVisible(d.resultsTitleVisible());
     lblResults->setText(d.resultsTitle());
@@ -298,9 +341,9 @@ void Tfrmmain::showState()
     lblUsers->setText(d.usersTotalText());
     lblRooms->setText(d.roomsTotalText());
     const auto tab = d.activeTab();
-    imgHome->setIcon(icons::tab(icons::TabPicture::Home, tab == RoomDirectory::Tab::Home, 28));
-    imgTab2->setIcon(icons::tab(icons::TabPicture::Second, tab == RoomDirectory::Tab::Second, 28));
-    imgFav->setIcon(icons::tab(icons::TabPicture::Favourites, tab == RoomDirectory::Tab::Favourites, 28));
+    imgHome->setIcon(icons::tab(icons::TabPicture::Home, tab == RoomDirectory::Tab::Home, 40));
+    imgTab2->setIcon(icons::tab(icons::TabPicture::Second, tab == RoomDirectory::Tab::Second, 40));
+    imgFav->setIcon(icons::tab(icons::TabPicture::Favourites, tab == RoomDirectory::Tab::Favourites, 40));
     pnlLoading->raise();
 }
 
@@ -316,6 +359,10 @@ void Tfrmmain::toggleMaximised()
         setGeometry(m_savedGeometry);
         m_maximised = false;
     }
+    const QIcon icon = assetIcon(m_maximised ? QStringLiteral("icons/caption/restore-white.png")
+                                             : QStringLiteral("icons/caption/max-white.png"));
+    if (!icon.isNull())
+        btnMax->setIcon(icon);
 }
 
 bool Tfrmmain::eventFilter(QObject *watched, QEvent *event)

@@ -10,7 +10,6 @@ class QMenu;
 class QAction;
 class QAbstractItemDelegate;
 class QAbstractItemModel;
-class QProgressBar;
 class QPushButton;
 class QToolButton;
 
@@ -18,6 +17,9 @@ namespace tarnelo::directory {
 
 class TfrmCAT;
 class TfrmROM;
+
+// Hands an address to the desktop's URL handling; false when nothing took it.
+bool openWithDesktop(const QUrl &url);
 
 // The directory window: its own title bar, the menu, the tabs, the search field,
 // the totals, the network and room columns, the results panel and the central
@@ -48,7 +50,7 @@ public:
     QLabel *lblResults = nullptr;
     QWidget *pnlLoading = nullptr;
     QLabel *lblLoading = nullptr;
-    QProgressBar *prgLoading = nullptr;
+    QLabel *imgLoading = nullptr;  // the loading animation
     QWidget *pnlLanguage = nullptr;
     QPushButton *btnArabic = nullptr, *btnEnglish = nullptr, *btnFrench = nullptr, *btnTurkish = nullptr;
 

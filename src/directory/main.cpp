@@ -4,8 +4,6 @@
 #include "session/deployment.h"
 #include "session/startup.h"
 
-#include <QDesktopServices>
-
 int main(int argc, char **argv)
 {
     using namespace tarnelo;
@@ -26,7 +24,6 @@ int main(int argc, char **argv)
     options.site = config.deployment->site;
     options.favouritesPath = directory::Favourites::defaultPath();
     directory::RoomDirectory rooms(options);
-    rooms.setOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
 
     directory::Tfrmmain window(rooms);
     window.show();

@@ -2,6 +2,8 @@
 
 #include "tilemodels.h"
 
+#include "session/assets.h"
+
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,7 +15,7 @@ namespace tarnelo::directory {
 namespace icons {
 
 namespace {
-constexpr int kNetworkIcons = 12;
+constexpr int kNetworkIcons = 24;
 
 QPixmap canvas(int size)
 {
@@ -41,6 +43,15 @@ QPixmap cached(const QString &key, const std::function<QPixmap()> &make)
         it = cache.insert(key, make());
     return *it;
 }
+
+// The shipped picture when it is there (beside the program), else our drawing.
+QPixmap asset(const QString &relative, QSize size)
+{
+    QPixmap picture(assetPath(relative));
+    if (picture.isNull())
+        return {};
+    return picture.size() == size ? picture : picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
 }  // namespace
 
 QPixmap network(int index, int size)
@@ -48,6 +59,10 @@ QPixmap network(int index, int size)
     if (index < 0 || index >= kNetworkIcons)
         index = -1;
     return cached(QStringLiteral("n%1/%2").arg(index).arg(size), [=] {
+        // A missing or unknown icon shows the first of the list.
+        const QPixmap shipped = asset(QStringLiteral("directory/networks/%1.png").arg(qMax(index, 0)), QSize(size, size));
+        if (!shipped.isNull())
+            return shipped;
         QPixmap pixmap = canvas(size);
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
@@ -79,6 +94,9 @@ QPixmap network(int index, int size)
 QPixmap room(bool featured, int size)
 {
     return cached(QStringLiteral("r%1/%2").arg(featured).arg(size), [=] {
+        const QPixmap shipped = asset(QStringLiteral("directory/tile/%1.png").arg(featured ? 1 : 0), QSize(size, size));
+        if (!shipped.isNull())
+            return shipped;
         QPixmap pixmap = canvas(size);
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
@@ -99,6 +117,9 @@ QPixmap room(bool featured, int size)
 QPixmap star(bool set, int size)
 {
     return cached(QStringLiteral("s%1/%2").arg(set).arg(size), [=] {
+        const QPixmap shipped = asset(QStringLiteral("directory/tile/%1.png").arg(set ? 3 : 2), QSize(size, size));
+        if (!shipped.isNull())
+            return shipped;
         QPixmap pixmap = canvas(size);
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
@@ -113,6 +134,11 @@ QPixmap star(bool set, int size)
 QPixmap tab(TabPicture which, bool active, int size)
 {
     return cached(QStringLiteral("t%1/%2/%3").arg(int(which)).arg(active).arg(size), [=] {
+        static const char *const names[] = {"home", "second", "fav"};
+        const QPixmap shipped = asset(QStringLiteral("directory/tabs/%1-%2.png").arg(QLatin1String(names[int(which)])).arg(active ? 1 : 0),
+                                      QSize(size * 6 / 5, size));
+        if (!shipped.isNull())
+            return shipped;
         QPixmap pixmap = canvas(size);
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
@@ -232,7 +258,7 @@ void TfrmROM::paint(QPainter *painter, const QStyleOptionViewItem &option, const
     painter->setBrush(tileBackground(option, index, true));
     painter->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
 
-    const int iconSize = 30;
+    const int iconSize = 32;
     const QRect iconRect =
         placed(r, QRect(r.left() + 8, r.top() + (r.height() - iconSize) / 2, iconSize, iconSize), option.direction);
     painter->drawPixmap(iconRect, icons::room(index.data(FeaturedRole).toBool(), iconSize));

@@ -1,0 +1,313 @@
+// The directory window offscreen: what it shows from the served pages, and what
+// clicks, typing and the caption boxes do. Opening a room goes all the way through
+// the desktop's URL handling to the handler registered for the scheme.
+#include "directory/directorywindow.h"
+#include "directory/schemeregistration.h"
+#include "directory/tiles.h"
+#include "directorysample.h"
+#include "pageserver.h"
+#include "session/keystore.h"
+#include "session/usersettings.h"
+#include "testenv.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace tarnelo;
+using namespace tarnelo::directory;
+using tarnelo::test::PageReply;
+
+namespace {
+
+class DirectoryWindow : public ::testing::Test {
+protected:
+    DirectoryWindow()
+        : server([this](const QUrl &url) -> PageReply {
+              if (url.path() == QLatin1String("/Rooms/getnetwork.php"))
+                  return {200, service::directoryNetworkPage(networks, rooms).toUtf8()};
+              if (url.path() == QLatin1String("/Rooms/getAllRooms.php"))
+                  return {200, service::directoryRoomsPage(rooms).toUtf8()};
+              return {404, {}};
+          })
+    {
+    }
+
+    void setLanguage(const QString &code)
+    {
+        KeyStore store(settingsKeyPath());
+        store.setValue(QStringLiteral("LANG"), code);
+        ASSERT_TRUE(store.sync());
+    }
+
+    Tfrmmain &open(bool recordOpenedUrls = true)
+    {
+        RoomDirectory::Options options;
+        options.directoryBase = server.base();
+        options.site = QStringLiteral("http://site.example/");
+        options.favouritesPath = home.dataDir() + QStringLiteral("/Tarnelo/fav.dat");
+        options.startDelayMs = 0;
+        dir = std::make_unique<RoomDirectory>(options);
+        window = std::make_unique<Tfrmmain>(*dir);
+        if (recordOpenedUrls)
+            dir->setOpener([this](const QUrl &url) {
+                opened << url;
+                return true;
+            });
+        window->show();
+        dir->start();
+        return *window;
+    }
+
+    bool settled()
+    {
+        return test::waitUntil([this] { return !dir->requestPending() && !dir->loadingVisible(); }, 15000);
+    }
+
+    static void clickTile(QListView *view, int row, bool onStar = false)
+    {
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
+        const QPoint at = onStar ? TfrmROM::starRect(rect.adjusted(2, 1, -2, -1), view->layoutDirection()).center()
+                                 : rect.center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    test::IsolatedHome home;
+    QList<service::DirectoryNetwork> networks = test::sampleNetworks();
+    QList<service::DirectoryRoom> rooms = test::sampleRooms();
+    test::PageServer server;
+    std::unique_ptr<RoomDirectory> dir;
+    std::unique_ptr<Tfrmmain> window;
+    QList<QUrl> opened;
+};
+
+TEST_F(DirectoryWindow, ShowsColumnsTotalsAndCaptions)
+{
+    setLanguage(QStringLiteral("2"));
+    Tfrmmain &w = open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Tarnelo Rooms"));
+    EXPECT_EQ(w.size(), QSize(1000, 650));
+    EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(w.lblTitle->text(), QStringLiteral("T A R N E L O"));
+    EXPECT_TRUE(w.pnlLoading->isVisible());
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(w.pnlLoading->isVisible());
+    EXPECT_FALSE(w.pnlResults->isVisible());
+    EXPECT_EQ(w.lvNetworks->model()->rowCount(), 3);
+    EXPECT_EQ(w.lvRooms->model()->rowCount(), 2);
+    EXPECT_EQ(w.lvRooms->model()->index(0, 0).data().toString(), QStringLiteral("Cafe"));
+    EXPECT_EQ(w.lblUsers->text(), QStringLiteral("23 Users "));
+    EXPECT_EQ(w.lblRooms->text(), QStringLiteral("5 Rooms "));
+    EXPECT_EQ(w.mnuSite->text(), QStringLiteral("Official Websit"));
+    EXPECT_EQ(w.mnuRefresh->text(), QStringLiteral("Refresh"));
+    EXPECT_EQ(w.mnuSales->text(), QStringLiteral("Sales Room"));
+    EXPECT_EQ(w.mnuAbout->text(), QStringLiteral("About"));
+    EXPECT_EQ(w.mnuArabic->text(), QStringLiteral("العربية"));
+
+    w.mnuArabic->trigger();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(w.mnuSite->text(), QStringLiteral("الموقع الرسمي"));
+    EXPECT_EQ(w.mnuRefresh->text(), QStringLiteral("إعادة تحميل الغرف"));
+    EXPECT_EQ(w.mnuSales->text(), QStringLiteral("غرفة المبيعات"));
+    EXPECT_EQ(w.mnuAbout->text(), QStringLiteral("عن البرنامج"));
+    EXPECT_EQ(w.lblUsers->text(), QStringLiteral("23 مستخدم "));
+    EXPECT_EQ(w.lvRooms->model()->index(0, 0).data().toString(), QStringLiteral("مقـهى"));
+    EXPECT_EQ(w.lvRooms->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(KeyStore(settingsKeyPath()).value(QStringLiteral("LANG")), QStringLiteral("1"));
+
+    w.mnuSales->trigger();
+    w.mnuSite->trigger();
+    w.mnuAbout->trigger();  // does nothing
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].toString(), QStringLiteral("tarnelo:Room_115003Room_215003Room_3"));
+    EXPECT_EQ(opened[1].toString(), QStringLiteral("http://site.example/"));
+}
+
+TEST_F(DirectoryWindow, FirstRunOffersTheLanguages)
+{
+    Tfrmmain &w = open();
+    ASSERT_TRUE(test::waitUntil([&] { return w.pnlLanguage->isVisible(); }));
+    EXPECT_TRUE(w.btnArabic->isEnabled());
+    EXPECT_TRUE(w.btnEnglish->isEnabled());
+    EXPECT_FALSE(w.btnFrench->isEnabled());
+    EXPECT_FALSE(w.btnTurkish->isEnabled());
+    EXPECT_EQ(w.btnFrench->text(), QStringLiteral("Français"));
+    EXPECT_EQ(w.btnTurkish->text(), QStringLiteral("Türk"));
+    EXPECT_FALSE(w.imgLoading->isVisible());
+    EXPECT_EQ(w.mnuRefresh->text(), QStringLiteral("إعادة تحميل الغرف"));  // Arabic while asking
+
+    QTest::mouseClick(w.btnEnglish, Qt::LeftButton);
+    EXPECT_FALSE(w.pnlLanguage->isVisible());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(KeyStore(settingsKeyPath()).value(QStringLiteral("LANG")), QStringLiteral("2"));
+    EXPECT_EQ(w.mnuRefresh->text(), QStringLiteral("Refresh"));
+    EXPECT_EQ(w.lvRooms->model()->rowCount(), 2);
+}
+
+TEST_F(DirectoryWindow, TileClicksSelectNetworksOpenRoomsAndSetStars)
+{
+    setLanguage(QStringLiteral("2"));
+    Tfrmmain &w = open();
+    ASSERT_TRUE(settled());
+
+    clickTile(w.lvNetworks, 1);  // "General": rooms 101 and 102
+    EXPECT_EQ(dir->NetTEXT(), QStringLiteral("2"));
+    ASSERT_EQ(w.lvRooms->model()->rowCount(), 2);
+    EXPECT_EQ(w.lvRooms->model()->index(1, 0).data().toString(), QStringLiteral("Friends"));
+
+    clickTile(w.lvRooms, 1);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toString(), QStringLiteral("tarnelo:Room_1102Room_215102Room_3"));
+
+    clickTile(w.lvRooms, 1, true);  // the star: a favourite, not a room to open
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(dir->favourites().contains(QStringLiteral("102")));
+    EXPECT_TRUE(w.lvRooms->model()->index(1, 0).data(FavouriteRole).toBool());
+    QFile file(home.dataDir() + QStringLiteral("/Tarnelo/fav.dat"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("102\n"));
+
+    QTest::mouseClick(w.imgFav, Qt::LeftButton);
+    EXPECT_TRUE(w.pnlResults->isVisible());
+    EXPECT_FALSE(w.lblResults->isVisible());
+    ASSERT_EQ(w.lvResults->model()->rowCount(), 1);
+    clickTile(w.lvResults, 0, true);
+    EXPECT_FALSE(dir->favourites().contains(QStringLiteral("102")));
+
+    QTest::mouseClick(w.imgTab2, Qt::LeftButton);
+    EXPECT_FALSE(w.pnlResults->isVisible());
+    EXPECT_EQ(w.lvNetworks->model()->rowCount(), 2);
+    EXPECT_EQ(w.lvRooms->model()->rowCount(), 2);  // network 16
+}
+
+TEST_F(DirectoryWindow, SearchFieldShowsAndHidesResults)
+{
+    setLanguage(QStringLiteral("1"));
+    Tfrmmain &w = open();
+    ASSERT_TRUE(settled());
+    w.edtSearch->insert(QStringLiteral("قه"));  // typed
+    EXPECT_FALSE(w.pnlResults->isVisible());  // only Enter searches
+    QTest::keyClick(w.edtSearch, Qt::Key_Return);
+    EXPECT_TRUE(w.pnlResults->isVisible());
+    EXPECT_TRUE(w.lblResults->isVisible());
+    EXPECT_EQ(w.lblResults->text(), QStringLiteral("نتائج البحث : قه"));
+    EXPECT_TRUE(w.lblResults->alignment() & Qt::AlignRight);
+    ASSERT_EQ(w.lvResults->model()->rowCount(), 1);
+    EXPECT_EQ(w.lvResults->model()->index(0, 0).data().toString(), QStringLiteral("مقـهى"));
+
+    w.edtSearch->clear();
+    EXPECT_FALSE(w.pnlResults->isVisible());
+}
+
+TEST_F(DirectoryWindow, CaptionBoxesMaximiseRestoreAndClose)
+{
+    setLanguage(QStringLiteral("2"));
+    Tfrmmain &w = open();
+    ASSERT_TRUE(settled());
+    const QRect before = w.geometry();
+    QTest::mouseClick(w.btnMax, Qt::LeftButton);
+    EXPECT_TRUE(w.isMaximisedByBox());
+    EXPECT_EQ(w.geometry(), w.screen()->availableGeometry());
+    QTest::mouseClick(w.btnMax, Qt::LeftButton);
+    EXPECT_EQ(w.geometry(), before);
+
+    QTest::mouseClick(w.btnClose, Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(DirectoryWindow, AThousandRoomsFillTheColumn)
+{
+    setLanguage(QStringLiteral("2"));
+    rooms.clear();
+    for (int i = 0; i < 1000; ++i)
+        rooms.append({1000 + i, 20000 + i, QStringLiteral("غرفة %1").arg(i), QStringLiteral("Room %1").arg(i), i % 7,
+                      QStringLiteral("150"), QStringLiteral("2")});
+    Tfrmmain &w = open();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(w.lvRooms->model()->rowCount(), 1000);
+    EXPECT_EQ(dir->totalRooms(), 1000);
+    w.lvRooms->scrollToBottom();
+    QTest::qWait(50);
+    const QModelIndex last = w.lvRooms->model()->index(999, 0);
+    EXPECT_TRUE(w.lvRooms->viewport()->rect().intersects(w.lvRooms->visualRect(last)));
+    clickTile(w.lvRooms, 999);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toString(), QStringLiteral("tarnelo:Room_11999Room_220999Room_3"));
+}
+
+// Sets environment variables for one test and puts them back after it.
+class ScopedEnv {
+public:
+    void set(const char *name, const QByteArray &value)
+    {
+        m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+            if (it->wasSet)
+                qputenv(it->name, it->value);
+            else
+                qunsetenv(it->name);
+        }
+    }
+
+private:
+    struct Saved {
+        const char *name;
+        QByteArray value;
+        bool wasSet;
+    };
+    QList<Saved> m_saved;
+};
+
+TEST_F(DirectoryWindow, ARoomTileStartsTheRegisteredHandlerWithTheAddress)
+{
+    // A stand-in client beside a stand-in directory: it writes down its arguments.
+    QTemporaryDir programs;
+    const QString record = programs.filePath(QStringLiteral("arguments.txt"));
+    {
+        QFile script(programs.filePath(QStringLiteral("tarnelo")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\n"
+                                    "printf '%s\\n' \"$#\" > '%1.part'\n"
+                                    "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1.part'; done\n"
+                                    "mv '%1.part' '%1'\n")
+                         .arg(record)
+                         .toUtf8());
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    ASSERT_TRUE(registerUrlScheme(programs.path()).ok);
+
+    // A desktop-less session with a display, where xdg-open asks the scheme's default handler.
+    ScopedEnv env;
+    for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                             "MATE_DESKTOP_SESSION_ID", "XDG_RUNTIME_DIR", "BROWSER"})
+        env.set(name, QByteArray());
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        env.set("DISPLAY", ":99");
+
+    setLanguage(QStringLiteral("2"));
+    Tfrmmain &w = open(false);
+    ASSERT_TRUE(settled());
+    clickTile(w.lvRooms, 1);  // room 103 on port 15103
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(record); }, 20000)) << "the handler was not started";
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("1\ntarnelo:Room_1103Room_215103Room_3\n"));
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+#include "userlistview.h"
+
+#include "session/assets.h"
+
+#include <QBuffer>
+#include <QContextMenuEvent>
+#include <QImageReader>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace tarnelo::room {
+
+namespace {
+
+QList<QPixmap> loadSet(const QString &folder, int count)
+{
+    QList<QPixmap> set;
+    set.reserve(count);
+    for (int i = 0; i < count; ++i)
+        set.append(QPixmap(assetPath(QStringLiteral("%1/%2.png").arg(folder).arg(i))));
+    return set;
+}
+
+QFont listFont(int pointSize, bool bold)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+void drawTextAt(QPainter *p, int x, int y, const QString &text)
+{
+    p->drawText(QRect(x, y, 4000, 100), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+}
+
+}  // namespace
+
+UserListImages UserListImages::fromAssets()
+{
+    UserListImages images;
+    images.avatars = loadSet(QStringLiteral("icons/avatars"), kAvatarCount);
+    images.stateIcons = loadSet(QStringLiteral("icons/state"), kStateIconCount);
+    images.badges = loadSet(QStringLiteral("icons/badges"), 2);
+    images.backgrounds = loadSet(QStringLiteral("icons/rowbg"), kBackgroundCount);
+    images.separator = QPixmap(assetPath(QStringLiteral("icons/userlist/separator.png")));
+    return images;
+}
+
+const QPixmap *UserListImages::get(ImageSet set, int index) const
+{
+    const QList<QPixmap> *list = nullptr;
+    switch (set) {
+    case ImageSet::Avatars: list = &avatars; break;
+    case ImageSet::StateIcons: list = &stateIcons; break;
+    case ImageSet::Badges: list = &badges; break;
+    case ImageSet::Backgrounds: list = &backgrounds; break;
+    case ImageSet::Separator: return separator.isNull() ? nullptr : &separator;
+    case ImageSet::Pictures: return nullptr;
+    }
+    if (!list || index < 0 || index >= list->size() || list->at(index).isNull())
+        return nullptr;
+    return &list->at(index);
+}
+
+std::optional<int> UserPictures::addPicture(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    // A header that claims an enormous picture is refused before anything is allocated.
+    if (!size.isValid() || size.width() > 4096 || size.height() > 4096)
+        return std::nullopt;
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                .scaled(kPictureSide, kPictureSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_pictures.append(QPixmap::fromImage(image));
+    return pictureCount() - 1;
+}
+
+UserListDelegate::UserListDelegate(UserListView *view, QObject *parent) : QStyledItemDelegate(parent), m_view(view) {}
+
+QSize UserListDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return {m_view->viewport()->width(), kUserRowHeight};
+}
+
+void UserListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const int row = index.row();
+    // A picture address seen for the first time joins the download queue; until the
+    // picture is in, the row shows neither picture nor avatar.
+    m_view->pictureQueue()->claimRow(row);
+    const RowPlan plan = m_view->planFor(row);
+    painter->save();
+    paintPlan(painter, plan, m_view->images(), m_view->pictures(), m_view->selectionColor());
+    painter->restore();
+}
+
+void UserListDelegate::paintPlan(QPainter *p, const RowPlan &plan, const UserListImages &images,
+                                 const UserPictures *pictures, const QColor &selectionColor)
+{
+    p->setLayoutDirection(Qt::LeftToRight);
+    p->fillRect(QRect(0, plan.top, plan.column0Width, kUserRowHeight), plan.selected ? selectionColor : QColor(Qt::white));
+    for (const ImageOp &op : plan.images) {
+        if (op.set == ImageSet::Pictures) {
+            if (pictures && op.index >= 0 && op.index < pictures->pictureCount())
+                p->drawPixmap(QRect(op.x, op.y, kPictureSide, kPictureSide), pictures->picture(op.index));
+            continue;
+        }
+        const QPixmap *pixmap = images.get(op.set, op.index);
+        if (!pixmap)
+            continue;
+        if (op.stretchWidth > 0)
+            p->drawPixmap(QRect(op.x, op.y, op.stretchWidth, pixmap->height()), *pixmap);
+        else
+            p->drawPixmap(op.x, op.y, *pixmap);
+    }
+    if (plan.statusLine) {
+        const TextOp &t = *plan.statusLine;
+        p->setFont(listFont(t.style.pointSize, t.style.bold));
+        p->setPen(QColor(QRgb(t.style.textColor)));
+        drawTextAt(p, t.x, t.y, t.text);
+    }
+    if (plan.name) {
+        const TextOp &t = *plan.name;
+        p->setFont(listFont(t.style.pointSize, t.style.bold));
+        if (t.style.halo) {
+            p->setPen(QColor(QRgb(t.style.haloColor)));
+            for (const auto &offset : kHaloOffsets)
+                drawTextAt(p, t.x + offset[0], t.y + offset[1], t.text);
+        }
+        p->setPen(QColor(QRgb(t.style.textColor)));
+        drawTextAt(p, t.x, t.y, t.text);
+    }
+}
+
+UserListView::UserListView(QWidget *parent)
+    : QListView(parent),
+      m_model(new UserListModel(this)),
+      m_queue(new PictureQueue(m_model, &m_pictures, this)),
+      m_images(UserListImages::fromAssets()),
+      m_selectionColor(0x00, 0x80, 0xC0),
+      m_menu(new QMenu(this))
+{
+    setObjectName(QStringLiteral("lv1"));
+    m_menu->setObjectName(QStringLiteral("ULMenu"));
+    setModel(m_model);
+    setItemDelegate(new UserListDelegate(this, this));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: %1px; }").arg(kScrollBarWidth));
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    setFont(listFont(10, false));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    setPalette(pal);
+}
+
+UserListView::~UserListView() = default;
+
+void UserListView::setImages(UserListImages images)
+{
+    m_images = std::move(images);
+    viewport()->update();
+}
+
+void UserListView::setSelectionColor(const QColor &color)
+{
+    m_selectionColor = color;
+    viewport()->update();
+}
+
+int UserListView::selectedRow() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+QString UserListView::selectedNickname() const
+{
+    const int row = selectedRow();
+    return row < 0 ? QString() : m_model->text(row, UserColumn::Nickname);
+}
+
+void UserListView::selectRow(int row)
+{
+    if (row < 0 || row >= m_model->count()) {
+        selectionModel()->clearSelection();
+        return;
+    }
+    const QModelIndex idx = m_model->index(row, 0);
+    selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(idx);
+}
+
+bool UserListView::selectUser(const QString &nickname)
+{
+    const int row = m_model->findRow(nickname);
+    if (row < 0)
+        return false;
+    selectRow(row);
+    return true;
+}
+
+void UserListView::popupMenu(const QPoint &globalPos)
+{
+    emit ULMenuPopup();
+    m_menu->popup(globalPos);
+}
+
+void UserListView::tick() { m_queue->tick(); }
+
+RowGeometry UserListView::geometryNow() const { return {width(), height(), m_model->count()}; }
+
+RowPlan UserListView::planFor(int row) const
+{
+    RowInputs inputs;
+    inputs.top = visualRect(m_model->index(row, 0)).top();
+    inputs.selected = selectionModel()->isRowSelected(row, {});
+    inputs.typingFlag = m_model->typing();
+    inputs.pictureCount = m_pictures.pictureCount();
+    return planUserRow(m_model->record(row), geometryNow(), inputs);
+}
+
+QImage UserListView::renderRow(int row) const
+{
+    RowInputs inputs;
+    inputs.top = 0;
+    inputs.selected = selectionModel()->isRowSelected(row, {});
+    inputs.typingFlag = m_model->typing();
+    inputs.pictureCount = m_pictures.pictureCount();
+    const RowGeometry g = geometryNow();
+    QImage image(g.listWidth, kUserRowHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    UserListDelegate::paintPlan(&painter, planUserRow(m_model->record(row), g, inputs), m_images, &m_pictures,
+                                m_selectionColor);
+    return image;
+}
+
+void UserListView::mousePressEvent(QMouseEvent *event)
+{
+    // A press on the empty part of the list leaves no row selected.
+    if (!indexAt(event->position().toPoint()).isValid())
+        selectionModel()->clearSelection();
+    QListView::mousePressEvent(event);
+}
+
+void UserListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QListView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit lv1Click();
+}
+
+void UserListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QListView::mouseDoubleClickEvent(event);
+    const QModelIndex idx = indexAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !idx.isValid())
+        return;
+    emit ULMenuPopup();
+    emit rowDoubleClicked(idx.row());
+}
+
+void UserListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex idx = indexAt(event->pos());
+    selectRow(idx.isValid() ? idx.row() : -1);
+    popupMenu(event->globalPos());
+}
+
+void UserListView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    viewport()->update();
+}
+
+}  // namespace tarnelo::room

@@ -1,16 +1,27 @@
 #include "loginwindow.h"
 
+#include "assets.h"
 #include "deployment.h"
+#include "processend.h"
 #include "usersettings.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QUrl>
 
 namespace tarnelo {
 
 namespace {
+
 QLineEdit *makeEdit(QWidget *parent, const char *name, const QString &hint, int maxLength)
 {
     auto *edit = new QLineEdit(parent);
@@ -19,19 +30,81 @@ QLineEdit *makeEdit(QWidget *parent, const char *name, const QString &hint, int 
     edit->setMaxLength(maxLength);
     return edit;
 }
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+const QColor kFocused(0x37, 0x9B, 0xFF);
+const QColor kUnfocused(0xE2, 0xE2, 0xE2);
+
 }  // namespace
+
+QPixmap userIcon(int index)
+{
+    const QString file = assetPath(QStringLiteral("icons/login/%1.png").arg(index));
+    if (QFile::exists(file)) {
+        QPixmap picture(file);
+        if (!picture.isNull())
+            return picture.scaled(28, 28, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    // A face in one of 45 colours, so that each index looks different.
+    QPixmap pixmap(28, 28);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = QColor::fromHsv((index * 47) % 360, 150 + (index % 3) * 40, 230 - (index % 4) * 25);
+    p.setPen(QPen(colour.darker(140), 1.2));
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(2, 2, 24, 24));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(10, 11), 2.6, 2.6);
+    p.drawEllipse(QPointF(18, 11), 2.6, 2.6);
+    p.setBrush(colour.darker(200));
+    p.drawEllipse(QPointF(10, 11), 1.2, 1.2);
+    p.drawEllipse(QPointF(18, 11), 1.2, 1.2);
+    p.setPen(QPen(colour.darker(220), 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const int mood = index % 3;
+    if (mood == 0)
+        p.drawArc(QRectF(8, 12, 12, 9), 200 * 16, 140 * 16);
+    else if (mood == 1)
+        p.drawLine(QPointF(10, 19), QPointF(18, 19));
+    else
+        p.drawEllipse(QPointF(14, 19), 2.2, 2.2);
+    return pixmap;
+}
 
 TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TfrmLogin"));
     setWindowTitle(QStringLiteral("Tarnelo - Login"));
-    setFixedWidth(358);
-    setStyleSheet(QStringLiteral("TfrmLogin { background: #F4F4F4; }"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setFixedWidth(login::kWindowWidth);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("TfrmLogin { background: #F4F4F4; }"
+                                 "#lblTitle { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4E8FD8,"
+                                 " stop:1 #2F6DB5); color: white; font-weight: bold; padding-left: 8px; }"
+                                 "#imgClose { color: white; border: none; background: transparent; font-weight: bold; }"
+                                 "#PnlError { background: white; border: 1px solid #C8C8C8; }"
+                                 "#lblError { color: #C00000; font-weight: bold; }"));
 
     IpAddr = deployment.chatHost;
     nameReg = kSettingsWord;
     URLSite = deployment.site;
     URL = deployment.webBase;
+    m_accountsPath = accountsFilePath();
 
     EDRoom = makeEdit(this, "EDRoom", QString(), 32767);
     EDRoom->setText(QStringLiteral("0"));
@@ -40,70 +113,325 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
     EDPort->setText(QStringLiteral("0"));
     EDPort->hide();
 
-    edtName = makeEdit(this, "edtName", QStringLiteral("Username"), 30);
-    edtRoomPass = makeEdit(this, "edtRoomPass", QStringLiteral("Room Password"), 20);
-    edtRoomPass->setEchoMode(QLineEdit::Password);
-    edtNamePass = makeEdit(this, "edtNamePass", QStringLiteral("Name password"), 20);
-    edtNamePass->setEchoMode(QLineEdit::Password);
+    // Title strip: drags the window; the close picture closes it.
+    lblTitle = makeLabel(this, "lblTitle", QStringLiteral("Tarnelo - Login"));
+    lblTitle->installEventFilter(this);
+    auto *imgClose = makeButton(this, "imgClose", QStringLiteral("✕"));
+    imgClose->setCursor(Qt::PointingHandCursor);
+    imgClose->setFocusPolicy(Qt::NoFocus);
+    connect(imgClose, &QPushButton::clicked, this, &QWidget::close);
 
-    auto *ranks = new QHBoxLayout;
+    lblname = makeLabel(this, "lblname", QStringLiteral("Username :"));
+    lblpass = makeLabel(this, "lblpass", QStringLiteral("Room password :"));
+    lblpass2 = makeLabel(this, "lblpass2", QStringLiteral("Name password :"));
+
+    edtName = makeEdit(this, "edtName", QStringLiteral("Username"), 30);
+    edtPass = edtRoomPass = makeEdit(this, "edtPass", QStringLiteral("Room Password"), 20);
+    edtRoomPass->setEchoMode(QLineEdit::Password);
+    edtPass2 = edtNamePass = makeEdit(this, "edtPass2", QStringLiteral("Name password"), 20);
+    edtNamePass->setEchoMode(QLineEdit::Password);
+    for (QLineEdit *box : {edtName, edtPass, edtPass2}) {
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::returnPressed, this, [this] {
+            if (btnLogin->isEnabled())
+                btnLoginClick();
+        });
+    }
+    shpName = new QWidget(this);
+    shpName->setObjectName(QStringLiteral("shpName"));
+    shpPass = new QWidget(this);
+    shpPass->setObjectName(QStringLiteral("shpPass"));
+    shpPass2 = new QWidget(this);
+    shpPass2->setObjectName(QStringLiteral("shpPass2"));
+    for (QWidget *strip : {shpName, shpPass, shpPass2})
+        strip->setAutoFillBackground(true);
+
     const char *rankNames[] = {"chkGuest", "chkMember", "chkRegistered"};
-    const char *rankLabels[] = {"Guest", "Member", "Registered"};
+    QLabel **rankLabels[] = {&Label1, &Label2, &Label8};
+    const char *rankLabelNames[] = {"Label1", "Label2", "Label8"};
+    const char *rankTexts[] = {"Guest", "Member", "Registered"};
     for (int i = 0; i < 3; ++i) {
-        m_rankBoxes[i] = new QCheckBox(QLatin1String(rankLabels[i]), this);
-        m_rankBoxes[i]->setObjectName(QLatin1String(rankNames[i]));
-        connect(m_rankBoxes[i], &QCheckBox::clicked, this, [this, i] { selectRank(Rank(i)); });
-        ranks->addWidget(m_rankBoxes[i]);
+        rankPictures[i] = new QCheckBox(this);
+        rankPictures[i]->setObjectName(QLatin1String(rankNames[i]));
+        rankPictures[i]->setFocusPolicy(Qt::NoFocus);
+        connect(rankPictures[i], &QCheckBox::clicked, this, [this, i] { selectRank(Rank(i)); });
+        *rankLabels[i] = makeLabel(this, rankLabelNames[i], QLatin1String(rankTexts[i]));
+        (*rankLabels[i])->installEventFilter(this);
+        (*rankLabels[i])->setCursor(Qt::PointingHandCursor);
     }
 
-    btnLogin = new QPushButton(QStringLiteral("Login"), this);
-    btnLogin->setObjectName(QStringLiteral("btnLogin"));
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    imgIcon = makeLabel(this, "imgIcon", QString());
+    imgIcon->setFixedSize(28, 28);
+    imgIcon->setCursor(Qt::PointingHandCursor);
+    imgIcon->installEventFilter(this);
+    btnPrevIcon = makeButton(this, "btnPrevIcon", QStringLiteral("‹"));
+    btnNextIcon = makeButton(this, "btnNextIcon", QStringLiteral("›"));
+    connect(btnPrevIcon, &QPushButton::clicked, this, [this] { selectIcon(login::previousIcon(m_icon)); });
+    connect(btnNextIcon, &QPushButton::clicked, this, [this] { selectIcon(login::nextIcon(m_icon)); });
+
+    shpGrid = new QFrame(this);
+    shpGrid->setObjectName(QStringLiteral("shpGrid"));
+    shpGrid->setFrameShape(QFrame::HLine);
+    shpGrid->setStyleSheet(QStringLiteral("color: #C8C8C8;"));
+    shpGrid->hide();
+    pnlIcons = new QScrollArea(this);
+    pnlIcons->setObjectName(QStringLiteral("pnlIcons"));
+    pnlIcons->setFrameShape(QFrame::NoFrame);
+    pnlIcons->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *grid = new QWidget;
+    auto *cells = new QGridLayout(grid);
+    cells->setSpacing(0);
+    cells->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < login::kIconCount; ++i) {
+        auto *cell = new QPushButton(grid);
+        cell->setObjectName(QStringLiteral("icon%1").arg(i));
+        cell->setIcon(userIcon(i));
+        cell->setIconSize(QSize(28, 28));
+        cell->setFixedSize(30, 30);
+        cell->setFlat(true);
+        connect(cell, &QPushButton::clicked, this, [this, i] {
+            selectIcon(i);
+            m_gridShown = false;
+            selectRank(m_rank);  // hides the grid and restores the rank's height
+        });
+        cells->addWidget(cell, i / 11, i % 11);
+        iconCells.append(cell);
+    }
+    pnlIcons->setWidget(grid);
+    pnlIcons->hide();
+
+    btnAccounts = makeButton(this, "btnAccounts", QStringLiteral("☰"));
+    btnAccounts->setToolTip(QStringLiteral("Accounts"));
+    btnSaveAccount = makeButton(this, "btnSaveAccount", QStringLiteral("+"));
+    btnSaveAccount->setToolTip(QStringLiteral("Save account"));
+    btnDeleteAccount = makeButton(this, "btnDeleteAccount", QStringLiteral("−"));
+    btnDeleteAccount->setToolTip(QStringLiteral("Delete account"));
+    connect(btnAccounts, &QPushButton::clicked, this, &TfrmLogin::toggleAccountList);
+    connect(btnSaveAccount, &QPushButton::clicked, this, &TfrmLogin::saveAccount);
+    connect(btnDeleteAccount, &QPushButton::clicked, this, &TfrmLogin::deleteAccount);
+    UA = new QTreeWidget(this);
+    UA->setObjectName(QStringLiteral("UA"));
+    UA->setHeaderLabels({QStringLiteral("UserName"), QStringLiteral("Password"), QStringLiteral("Nickpass"),
+                         QStringLiteral("type"), QStringLiteral("ico")});
+    for (int column = 1; column < 5; ++column)
+        UA->setColumnHidden(column, true);  // passwords never show
+    UA->setRootIsDecorated(false);
+    UA->header()->hide();
+    UA->hide();
+    connect(UA, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { chooseAccount(UA->indexOfTopLevelItem(item)); });
+
+    btnLogin = makeButton(this, "btnLogin", QStringLiteral("Login"));
+    btnLogin->setDefault(true);
+    connect(btnLogin, &QPushButton::clicked, this, &TfrmLogin::btnLoginClick);
+    btnExit = btnCancel = makeButton(this, "btnExit", QStringLiteral("Cancel"));
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
-    lblStatus = new QLabel(QStringLiteral("Ready."), this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    btnBuyNick = makeButton(this, "btnBuyNick", QStringLiteral("Buy Nickname"));
+    connect(btnBuyNick, &QPushButton::clicked, this, [this] {
+        QString site = URLSite;
+        if (!site.endsWith(QLatin1Char('/')))
+            site += QLatin1Char('/');
+        if (m_openUrl)
+            m_openUrl(site + QStringLiteral("nicknames.html"));
+        else
+            QDesktopServices::openUrl(QUrl(site + QStringLiteral("nicknames.html")));
+    });
+    lblStat = lblStatus = makeLabel(this, "lblStat", QStringLiteral("Ready."));
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setRange(0, 1);
+    ProgressBar1->setValue(0);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnLogin);
-    buttons->addWidget(btnCancel);
+    // Error panel over the lower part of the window.
+    PnlError = new QWidget(this);
+    PnlError->setObjectName(QStringLiteral("PnlError"));
+    PnlError->setAttribute(Qt::WA_StyledBackground);
+    lblError = makeLabel(PnlError, "lblError", QString());
+    lblError2 = makeLabel(PnlError, "lblError2", QString());
+    lblError2->setWordWrap(true);
+    lblError2->setAlignment(Qt::AlignTop | Qt::AlignLeading);
+    btnOk = makeButton(PnlError, "btnOk", QStringLiteral("Ok"));
+    btnVir = makeButton(PnlError, "btnVir", QStringLiteral("Ok"));
+    btnEnd = makeButton(PnlError, "btnEnd", QStringLiteral("Ok"));
+    btnExit2 = makeButton(PnlError, "btnExit2", QStringLiteral("Cancel"));
+    btnVir->hide();
+    btnEnd->hide();
+    btnExit2->hide();
+    connect(btnOk, &QPushButton::clicked, PnlError, &QWidget::hide);
+    connect(btnEnd, &QPushButton::clicked, this, &TfrmLogin::endNow);
+    connect(btnVir, &QPushButton::clicked, this, [this] {
+        if (m_openUrl)
+            m_openUrl(NewVirson);
+        else
+            QDesktopServices::openUrl(QUrl::fromUserInput(NewVirson));
+        endNow();
+    });
+    connect(btnExit2, &QPushButton::clicked, this, &QWidget::close);
+    PnlError->hide();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(edtName);
-    layout->addLayout(ranks);
-    layout->addWidget(edtNamePass);
-    layout->addWidget(edtRoomPass);
-    layout->addLayout(buttons);
-    layout->addWidget(lblStatus);
+    tmrShake.setObjectName(QStringLiteral("tmrShake"));
+    tmrShake.setInterval(50);
+    connect(&tmrShake, &QTimer::timeout, this, &TfrmLogin::shakeTick);
 
     // First-run language choice; only Arabic and English are offered for now.
     PLNG = new QWidget(this);
     PLNG->setObjectName(QStringLiteral("PLNG"));
     PLNG->setAutoFillBackground(true);
-    auto *grid = new QGridLayout(PLNG);
-    const char *languages[] = {"العربية", "English", "Français", "Deutsch", "Español", "Türk"};
+    auto *languages = new QGridLayout(PLNG);
+    const char *names[] = {"العربية", "English", "Français", "Deutsch", "Español", "Türk"};
     for (int i = 0; i < 6; ++i) {
-        auto *button = new QPushButton(QString::fromUtf8(languages[i]), PLNG);
+        auto *button = new QPushButton(QString::fromUtf8(names[i]), PLNG);
         button->setObjectName(QStringLiteral("btnLang%1").arg(i + 1));
         button->setEnabled(i < 2);
-        grid->addWidget(button, i / 3, i % 3);
+        languages->addWidget(button, i / 3, i % 3);
         if (i < 2)
             connect(button, &QPushButton::clicked, this, [this, i] { chooseLanguage(QString::number(i + 1)); });
     }
     PLNG->hide();
 
+    // The program's own pictures where they are installed; plain widgets otherwise.
+    const QString checkOff = assetPath(QStringLiteral("icons/rankcheck/0.png"));
+    const QString checkOn = assetPath(QStringLiteral("icons/rankcheck/1.png"));
+    if (QFile::exists(checkOff) && QFile::exists(checkOn)) {
+        for (QCheckBox *box : rankPictures)
+            box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; image: url(%1); }"
+                                              "QCheckBox::indicator:checked { image: url(%2); }")
+                                   .arg(checkOff, checkOn));
+    }
+    const std::pair<QPushButton *, const char *> pictures[] = {
+        {imgClose, "login/close.png"}, {btnPrevIcon, "login/prev.png"}, {btnNextIcon, "login/next.png"}};
+    for (const auto &[button, file] : pictures) {
+        const QString path = assetPath(QLatin1String(file));
+        if (QFile::exists(path)) {
+            button->setIcon(QIcon(path));
+            button->setText(QString());
+        }
+    }
+
+    setTabOrder(edtName, edtPass2);
+    setTabOrder(edtPass2, edtPass);
+    setTabOrder(edtPass, btnLogin);
+    selectIcon(0);
     selectRank(Rank::Guest);
+    markFocus();
+    if (QScreen *screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+TfrmLogin::~TfrmLogin() = default;
+
+void TfrmLogin::place(QWidget *widget, int x, int y, int w, int h)
+{
+    widget->setGeometry(m_rtl ? width() - x - w : x, y, w, h);
+}
+
+void TfrmLogin::relayout()
+{
+    const login::RankLayout &l = login::layoutFor(m_rank);
+    const int h = height();
+    place(lblTitle, 0, 0, width(), 28);
+    place(findChild<QPushButton *>(QStringLiteral("imgClose")), width() - 28, 3, 24, 22);
+
+    place(lblname, 8, 40, 98, 24);
+    place(shpName, 106, 40, 3, 24);
+    place(edtName, 110, 40, 240, 24);
+
+    for (int i = 0; i < 3; ++i) {
+        static const int xs[] = {110, 190, 270};
+        place(rankPictures[i], xs[i], 74, 18, 20);
+        QLabel *label = i == 0 ? Label1 : i == 1 ? Label2 : Label8;
+        place(label, xs[i] + 18, 72, 62, 24);
+    }
+
+    place(imgIcon, 110, 104, 28, 28);
+    place(btnPrevIcon, 142, 106, 24, 24);
+    place(btnNextIcon, 168, 106, 24, 24);
+    place(btnAccounts, 274, 106, 24, 24);
+    place(btnSaveAccount, 300, 106, 24, 24);
+    place(btnDeleteAccount, 326, 106, 24, 24);
+    place(UA, 110, 132, 240, 110);
+
+    lblpass->setVisible(l.roomPassword);
+    edtPass->setVisible(l.roomPassword);
+    shpPass->setVisible(l.roomPassword);
+    lblpass2->setVisible(l.namePassword);
+    edtPass2->setVisible(l.namePassword);
+    shpPass2->setVisible(l.namePassword);
+    place(lblpass, 8, l.roomPasswordTop, 98, 24);
+    place(shpPass, 106, l.roomPasswordTop, 3, 24);
+    place(edtPass, 110, l.roomPasswordTop, 240, 24);
+    place(lblpass2, 8, l.namePasswordTop, 98, 24);
+    place(shpPass2, 106, l.namePasswordTop, 3, 24);
+    place(edtPass2, 110, l.namePasswordTop, 240, 24);
+
+    // The icon grid sits where the buttons were; the buttons follow the bottom edge.
+    place(shpGrid, 7, l.gridTop - 3, width() - 14, 1);
+    place(pnlIcons, 7, l.gridTop, width() - 14, l.gridHeight);
+    place(btnBuyNick, 8, h - 45, 96, 26);
+    btnBuyNick->setVisible(l.buyNickname);
+    place(btnLogin, 160, h - 45, 92, 26);
+    place(btnCancel, 258, h - 45, 92, 26);
+    place(lblStat, 8, h - 18, 180, 16);
+    place(ProgressBar1, 200, h - 15, 150, 10);
+
+    const int panelTop = h - l.errorPanelHeight - 7;
+    const int panelWidth = width() - 14;
+    place(PnlError, 7, panelTop, panelWidth, l.errorPanelHeight);
+    auto inPanel = [&](QWidget *w, int x, int y, int width, int height) {
+        w->setGeometry(m_rtl ? panelWidth - x - width : x, y, width, height);
+    };
+    inPanel(lblError, 10, 8, panelWidth - 20, 20);
+    inPanel(lblError2, 10, 32, panelWidth - 20, l.errorPanelHeight - 70);
+    const int buttonsTop = l.errorPanelHeight - 34;
+    inPanel(btnOk, panelWidth - 96, buttonsTop, 86, 26);
+    inPanel(btnVir, panelWidth - 188, buttonsTop, 86, 26);
+    inPanel(btnEnd, panelWidth - 96, buttonsTop, 86, 26);
+    inPanel(btnExit2, panelWidth - 96, buttonsTop, 86, 26);
+    if (btnVir->isVisibleTo(PnlError) && btnExit2->isVisibleTo(PnlError))
+        inPanel(btnVir, panelWidth - 188, buttonsTop, 86, 26);
+    if (PLNG->isVisibleTo(this))
+        place(PLNG, 0, 90, width(), 80);
+
+    const Qt::Alignment labels = (m_rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    for (QLabel *label : {lblname, lblpass, lblpass2, Label1, Label2, Label8, lblStat, lblError})
+        label->setAlignment(labels);
 }
 
 void TfrmLogin::selectRank(Rank rank)
 {
     m_rank = rank;
     for (int i = 0; i < 3; ++i)
-        m_rankBoxes[i]->setChecked(int(rank) == i);
-    edtRoomPass->setVisible(rank != Rank::Guest);
-    edtNamePass->setVisible(rank == Rank::Registered);
-    static const int heights[] = {240, 248, 277};
-    setFixedHeight(heights[int(rank)]);
+        rankPictures[i]->setChecked(int(rank) == i);
+    m_gridShown = false;
+    shpGrid->hide();
+    pnlIcons->hide();
+    setFixedHeight(login::layoutFor(rank).windowHeight);
+    relayout();
+}
+
+void TfrmLogin::selectIcon(int index)
+{
+    m_icon = (index >= 0 && index < login::kIconCount) ? index : 0;
+    imgIcon->setPixmap(userIcon(m_icon));
+}
+
+bool TfrmLogin::isIconGridShown() const { return m_gridShown; }
+
+void TfrmLogin::toggleIconGrid()
+{
+    if (m_gridShown) {
+        selectRank(m_rank);
+        return;
+    }
+    m_gridShown = true;
+    setFixedHeight(login::kGridWindowHeight);
+    relayout();
+    shpGrid->show();
+    pnlIcons->show();
+    pnlIcons->raise();
 }
 
 void TfrmLogin::showLanguagePanel()
@@ -120,10 +448,290 @@ void TfrmLogin::chooseLanguage(const QString &code)
     emit languageChosen(code);
 }
 
+void TfrmLogin::setLanguageCode(const QString &code)
+{
+    Lang = code;
+    const bool rtl = code == QLatin1String("1");
+    if (rtl != m_rtl) {
+        m_rtl = rtl;
+        setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        relayout();
+    }
+}
+
+bool TfrmLogin::isWaiting() const { return !btnLogin->isEnabled(); }
+
+void TfrmLogin::setWaiting(bool waiting)
+{
+    ProgressBar1->setRange(0, waiting ? 0 : 1);  // an empty range runs the marquee
+    for (QLineEdit *box : {edtName, edtPass, edtPass2})
+        box->setReadOnly(waiting);
+    btnLogin->setEnabled(!waiting);
+}
+
+void TfrmLogin::btnLoginClick()
+{
+    if (const auto refusal = login::checkName(edtName->text(), Lang)) {
+        setErrorTexts(refusal->title, refusal->detail);
+        TmrTrue();
+        return;
+    }
+    setWaiting(true);
+    edtName->setText(login::filterName(edtName->text()));
+    emit loginRequested();
+}
+
+QString TfrmLogin::currentRoom() const { return EDRoom->text(); }
+QString TfrmLogin::ownName() const { return edtName->text(); }
+void TfrmLogin::setOwnName(const QString &name) { edtName->setText(name); }
+QString TfrmLogin::port() const { return EDPort->text(); }
+
+LoginFields TfrmLogin::loginFields() const
+{
+    LoginFields fields;
+    fields.name = edtName->text();
+    fields.roomPassword = m_rank == Rank::Guest ? QString() : edtPass->text();
+    fields.namePassword = m_rank == Rank::Registered ? edtPass2->text() : QString();
+    fields.room = EDRoom->text();
+    fields.icon = m_icon;
+    return fields;
+}
+
+void TfrmLogin::setErrorTexts(const QString &title, const QString &detail)
+{
+    lblError->setText(title);
+    lblError2->setText(detail);
+}
+
+void TfrmLogin::errorDisplay()
+{
+    IntTmr = 0;
+    FL = x();
+    PnlError->show();
+    PnlError->raise();
+    selectRank(m_rank);  // resets the layout, hides the grid, places the panel
+    if (m_play)
+        m_play(QStringLiteral("error.wav"));
+    tmrShake.start();
+}
+
+void TfrmLogin::TmrTrue() { errorDisplay(); }
+
+void TfrmLogin::ErrorLogin()
+{
+    btnOk->hide();
+    btnVir->hide();
+    btnExit2->hide();
+    btnEnd->show();
+    errorDisplay();
+}
+
+void TfrmLogin::NewVirs(const QString &address)
+{
+    NewVirson = address;
+    const login::Message text = login::newVersion(Lang);
+    setErrorTexts(text.title, text.detail);
+    btnOk->hide();
+    btnVir->show();
+    btnExit2->show();
+    errorDisplay();
+}
+
+void TfrmLogin::showLogin()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmLogin::shakeTick()
+{
+    if (!isVisible())
+        return;
+    if (IntTmr < 20) {
+        ++IntTmr;
+        const int left = x();
+        if (left == FL)
+            move(FL + 4, y());
+        else if (left == FL + 4)
+            move(FL - 4, y());
+        else if (left == FL - 4)
+            move(FL + 4, y());
+        return;
+    }
+    tmrShake.stop();
+    move(FL, y());
+    setWaiting(false);
+}
+
+void TfrmLogin::markFocus()
+{
+    const std::pair<QLineEdit *, QWidget *> pairs[] = {{edtName, shpName}, {edtPass, shpPass}, {edtPass2, shpPass2}};
+    for (const auto &[box, strip] : pairs) {
+        QPalette palette = strip->palette();
+        palette.setColor(QPalette::Window, box->hasFocus() ? kFocused : kUnfocused);
+        strip->setPalette(palette);
+    }
+}
+
+void TfrmLogin::applyAccount(const RememberedAccount &account)
+{
+    if (const auto rank = login::rankFromCode(account.type))
+        selectRank(*rank);
+    edtPass->setText(account.password);
+    edtPass2->setText(account.nickPassword);
+    bool ok = false;
+    const int icon = account.icon.toInt(&ok);
+    if (ok)
+        selectIcon(icon);
+}
+
+void TfrmLogin::reloadAccounts()
+{
+    if (QFile::exists(m_accountsPath)) {
+        if (auto loaded = loadAccounts(m_accountsPath))
+            m_accounts = std::move(*loaded);
+    }
+    UA->clear();
+    for (const RememberedAccount &account : m_accounts.rows) {
+        auto *item = new QTreeWidgetItem(UA);
+        item->setText(0, account.name);
+        item->setText(1, account.password);
+        item->setText(2, account.nickPassword);
+        item->setText(3, account.type);
+        item->setText(4, account.icon);
+    }
+    const QString name = edtName->text();
+    if (!name.isEmpty()) {
+        if (const auto row = m_accounts.find(name))
+            applyAccount(m_accounts.rows[*row]);
+    }
+}
+
+void TfrmLogin::chooseAccount(int row)
+{
+    if (row < 0 || row >= m_accounts.rows.size())
+        return;
+    const RememberedAccount account = m_accounts.rows[row];
+    edtName->setText(account.name);
+    applyAccount(account);
+    UA->hide();
+}
+
+void TfrmLogin::toggleAccountList()
+{
+    UA->setVisible(!UA->isVisible());
+    if (UA->isVisible())
+        UA->raise();
+}
+
+void TfrmLogin::writeAccounts()
+{
+    saveAccounts(m_accounts, m_accountsPath);  // a file that cannot be written is left as it was
+    UA->clear();
+    for (const RememberedAccount &account : m_accounts.rows) {
+        auto *item = new QTreeWidgetItem(UA);
+        item->setText(0, account.name);
+        item->setText(1, account.password);
+        item->setText(2, account.nickPassword);
+        item->setText(3, account.type);
+        item->setText(4, account.icon);
+    }
+}
+
+void TfrmLogin::saveAccount()
+{
+    UA->hide();
+    const QString name = edtName->text();
+    if (name.isEmpty())
+        return;
+    const RememberedAccount account{name, edtPass->text(), edtPass2->text(), login::rankCode(m_rank),
+                                    QString::number(m_icon)};
+    switch (m_accounts.save(account)) {
+    case AccountList::SaveResult::Ignored:
+        return;
+    case AccountList::SaveResult::Changed:
+        message(login::accountChangedText(Lang));
+        writeAccounts();
+        return;
+    case AccountList::SaveResult::Added:
+        message(login::accountSavedText(Lang));
+        writeAccounts();
+        emit nicknameStored(name);
+        return;
+    }
+}
+
+void TfrmLogin::deleteAccount()
+{
+    const int removed = m_accounts.remove(edtName->text());
+    for (int i = 0; i < removed; ++i) {
+        edtName->clear();
+        selectRank(Rank::Guest);
+    }
+    UA->hide();
+    UA->clearSelection();
+    message(login::accountDeletedText(Lang));
+    writeAccounts();
+}
+
+void TfrmLogin::message(const QString &text)
+{
+    if (m_message) {
+        m_message(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarnelo"), text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.exec();
+}
+
+void TfrmLogin::endNow()
+{
+    if (m_end)
+        m_end();
+    else
+        endProcessNow();
+}
+
 void TfrmLogin::closeEvent(QCloseEvent *event)
 {
     emit closing();
     event->accept();
+}
+
+void TfrmLogin::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    reloadAccounts();
+}
+
+bool TfrmLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        if (watched == edtName || watched == edtPass || watched == edtPass2)
+            QTimer::singleShot(0, this, &TfrmLogin::markFocus);
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (watched == lblTitle) {
+            m_dragFrom = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+            return true;
+        }
+        if (watched == imgIcon) {
+            toggleIconGrid();
+            return true;
+        }
+        if (watched == Label1 || watched == Label2 || watched == Label8) {
+            selectRank(watched == Label1 ? Rank::Guest : watched == Label2 ? Rank::Member : Rank::Registered);
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseMove && watched == lblTitle) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->buttons() & Qt::LeftButton)
+            move(mouse->globalPosition().toPoint() - m_dragFrom);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace tarnelo

@@ -8,8 +8,12 @@
 #include "keystore.h"
 #include "loginwindow.h"
 #include "usersettings.h"
+#include "windowtexts.h"
 
 namespace tarnelo {
+
+class AlertWindows;
+class ClientSession;
 
 // The client's start: windows in their fixed order, the room address, the stored
 // settings and the machine identity; program end writes the settings back.
@@ -28,6 +32,11 @@ public:
 
     TfrmLogin *login() const { return m_login.get(); }
     TfrmSoc *soc() const { return m_soc.get(); }
+    AlertWindows *alerts() const { return m_alerts.get(); }
+    ClientSession *session() const { return m_session.get(); }
+    WindowTexts *texts() const { return m_texts.get(); }
+    // `Lang(code)` over the program's windows.
+    void applyLanguage(const QString &code);
     const UserSettings &settings() const { return m_settings; }
 
 private:
@@ -36,7 +45,10 @@ private:
     KeyStore m_store;
     UserSettings m_settings;
     std::unique_ptr<TfrmLogin> m_login;
+    std::unique_ptr<AlertWindows> m_alerts;
     std::unique_ptr<TfrmSoc> m_soc;
+    std::unique_ptr<ClientSession> m_session;
+    std::unique_ptr<WindowTexts> m_texts;
 };
 
 // Shows a plain message box and waits for the user to close it.

@@ -1,0 +1,173 @@
+#include "languagetables.h"
+
+namespace tarnelo::lang {
+
+namespace {
+
+const QString kLogin = QStringLiteral("TfrmLogin");
+
+Row caption(const QString &window, const char *control, const QString &text)
+{
+    return {window, QString::fromUtf8(control), Property::Caption, text, 0};
+}
+
+Row hint(const QString &window, const char *control, const QString &text)
+{
+    return {window, QString::fromUtf8(control), Property::Hint, text, 0};
+}
+
+QList<Row> loginArabic()
+{
+    return {
+        caption(kLogin, "lblname", QStringLiteral("اسم المستخدم :")),
+        caption(kLogin, "lblpass", QStringLiteral("كلمة مرور الغرفة :")),
+        caption(kLogin, "lblpass2", QStringLiteral("كلمة مرور الاسم :")),
+        caption(kLogin, "Label1", QStringLiteral("زائر")),
+        caption(kLogin, "Label2", QStringLiteral("عضو")),
+        caption(kLogin, "Label8", QStringLiteral("مسجل")),
+        hint(kLogin, "edtName", QStringLiteral("اسم المستخدم")),
+        hint(kLogin, "edtPass", QStringLiteral("كلمة مرور الغرفة")),
+        hint(kLogin, "edtPass2", QStringLiteral("كلمة مرور الاسم")),
+        caption(kLogin, "lblStat", QStringLiteral(".جاهز للاتصال")),
+        caption(kLogin, "btnLogin", QStringLiteral("دخول")),
+        caption(kLogin, "btnExit", QStringLiteral("الغاء")),
+        caption(kLogin, "btnExit2", QStringLiteral("الغاء")),
+        caption(kLogin, "btnOk", QStringLiteral("موافق")),
+        caption(kLogin, "btnVir", QStringLiteral("موافق")),
+        caption(kLogin, "btnBuyNick", QStringLiteral("احجز اسمك")),
+        caption(kLogin, "lblTitle", QStringLiteral("Tarnelo - Login")),
+    };
+}
+
+QList<Row> loginEnglish()
+{
+    return {
+        caption(kLogin, "lblname", QStringLiteral("Username :")),
+        caption(kLogin, "lblpass", QStringLiteral("Room password :")),
+        caption(kLogin, "lblpass2", QStringLiteral("Name password :")),
+        caption(kLogin, "Label1", QStringLiteral("Guest")),
+        caption(kLogin, "Label2", QStringLiteral("Member")),
+        caption(kLogin, "Label8", QStringLiteral("Registered")),
+        hint(kLogin, "edtName", QStringLiteral("Username")),
+        hint(kLogin, "edtPass", QStringLiteral("Room password")),
+        hint(kLogin, "edtPass2", QStringLiteral("Name password")),
+        caption(kLogin, "lblStat", QStringLiteral("Ready.")),
+        caption(kLogin, "btnLogin", QStringLiteral("Login")),
+        caption(kLogin, "btnExit", QStringLiteral("Cancel")),
+        caption(kLogin, "btnExit2", QStringLiteral("Cancel")),
+        caption(kLogin, "btnOk", QStringLiteral("Ok")),
+        caption(kLogin, "btnVir", QStringLiteral("Ok")),
+        caption(kLogin, "btnBuyNick", QStringLiteral("BuyNick")),
+        caption(kLogin, "lblTitle", QStringLiteral(" - Login")),
+    };
+}
+
+// The windows follow in this order: login window, account editor, broadcast dialog,
+// password dialog, room window, profile window, admin panel, mute dialog, ban dialog,
+// received-vote dialog, vote request dialog, own-webcam window. Each window's rows
+// are added here as the window is built.
+QList<Row> buildArabic() { return loginArabic(); }
+QList<Row> buildEnglish() { return loginEnglish(); }
+
+void applyTable(LanguageTarget &target, const QList<Row> &rows, const QString &code)
+{
+    for (const Row &row : rows) {
+        if (row.property == Property::Dynamic)
+            target.applyDynamicRows(code);
+        else
+            target.applyRow(row);
+    }
+}
+
+}  // namespace
+
+const QList<Row> &arabicTable()
+{
+    static const QList<Row> table = buildArabic();
+    return table;
+}
+
+const QList<Row> &englishTable()
+{
+    static const QList<Row> table = buildEnglish();
+    return table;
+}
+
+void Lang1(LanguageTarget &target)
+{
+    target.setLanguageCode(QStringLiteral("1"));
+    applyTable(target, arabicTable(), QStringLiteral("1"));
+}
+
+void Lang2(LanguageTarget &target)
+{
+    target.setLanguageCode(QStringLiteral("2"));
+    applyTable(target, englishTable(), QStringLiteral("2"));
+}
+
+void Lang3(LanguageTarget &target) { target.setLanguageCode(QStringLiteral("3")); }
+void Lang4(LanguageTarget &target) { target.setLanguageCode(QStringLiteral("4")); }
+
+void Lang(LanguageTarget &target, const QString &code)
+{
+    if (code == QLatin1String("1"))
+        Lang1(target);
+    else if (code == QLatin1String("2") || code == QLatin1String("3") || code == QLatin1String("4"))
+        Lang2(target);
+}
+
+QString talkingLineFor(const QString &current, const QString &code)
+{
+    for (const QString &free : kMicFreeTexts)
+        if (current == free)
+            return code == QLatin1String("1") ? kMicFreeTexts[0] : kMicFreeTexts[1];
+    QString text = current;
+    const QString arabic = QStringLiteral("المتحدث الان : ");
+    const QString english = QStringLiteral("Talking User : ");
+    const QString french = QStringLiteral("Parler Utilisateur : ");
+    const QString turkish = QStringLiteral("Konuşan Kullanıcı : ");
+    if (code == QLatin1String("1")) {
+        text.replace(english, arabic);
+        text.replace(french, arabic);
+        text.replace(turkish, arabic);
+    } else {
+        text.replace(arabic, english);
+        text.replace(french, english);
+        text.replace(turkish, english);
+    }
+    return text;
+}
+
+QString talkButtonFor(const QString &hint, const QString &code, const QString &current)
+{
+    static const QString idle[] = {QStringLiteral("تحدث"), QStringLiteral("Talk"), QStringLiteral("Parler"),
+                                   QStringLiteral("konuşma")};
+    static const QString talking[] = {QStringLiteral("توقف"), QStringLiteral("Stop"), QStringLiteral("Arrêtez"),
+                                      QStringLiteral("Dur")};
+    const int i = code.toInt() - 1;
+    if (i < 0 || i > 3)
+        return current;
+    if (hint == QLatin1String("0"))
+        return idle[i];
+    if (hint == QLatin1String("1"))
+        return talking[i];
+    return current;
+}
+
+QString versionTextFor(const QString &current, const QString &code)
+{
+    QString text = current;
+    const QString arabic = QStringLiteral("الاصدار");
+    const QString english = QStringLiteral("Version");
+    const QString turkish = QStringLiteral("Sürüm");
+    if (code == QLatin1String("1")) {
+        text.replace(english, arabic);
+        text.replace(turkish, arabic);
+    } else {
+        text.replace(arabic, english);
+        text.replace(turkish, english);
+    }
+    return text;
+}
+
+}  // namespace tarnelo::lang

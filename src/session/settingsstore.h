@@ -1,0 +1,43 @@
+#pragma once
+// The room settings slots: 53 numbered text values, filled from the settings block
+// of the settings page at room entry and by the settings broadcasts. Storing a slot
+// announces it; the windows that show a setting listen and apply it.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace tarnelo {
+
+class SettingsStore : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kSlotCount = 53;
+
+    explicit SettingsStore(QObject *parent = nullptr);
+
+    QString slot(int index) const;  // empty outside 0 … 52
+    void store(int index, const QString &value);
+
+    // The block between the first "GET1GET" and the first "GET2GET" of a page text;
+    // empty when either marker is missing or they stand the wrong way round.
+    static QString blockOf(const QString &pageText);
+    // Lines of a block, numbered from 0.
+    static QStringList blockLines(const QString &block);
+
+    // `AddSetting`: stores lines 0 to 11, 44, 19, 20, 14 to 18, 21 to 43 in that order.
+    void AddSetting(const QString &block);
+
+    const QString &lastBlock() const { return m_lastBlock; }
+
+signals:
+    void slotStored(int index, const QString &value);
+    void blockStored();
+
+private:
+    std::array<QString, kSlotCount> m_slots;
+    QString m_lastBlock;
+};
+
+}  // namespace tarnelo

@@ -1,0 +1,296 @@
+#include "session/connectionform.h"
+
+#include "fakes.h"
+#include "testenv.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace tarnelo;
+using namespace tarnelo::test;
+
+namespace {
+
+// A control port that records what arrives and can speak back.
+class FakeServer {
+public:
+    FakeServer()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                peers.push_back(s);
+                QObject::connect(s, &QTcpSocket::readyRead, [this, s] { received += s->readAll(); });
+            }
+        });
+    }
+    quint16 port() const { return server.serverPort(); }
+    QTcpSocket *last() const { return peers.empty() ? nullptr : peers.back(); }
+    QList<QByteArray> lines() const
+    {
+        QList<QByteArray> out = received.split('\n');
+        out.removeLast();
+        return out;
+    }
+    QTcpServer server;
+    std::vector<QTcpSocket *> peers;
+    QByteArray received;
+};
+
+struct Rig {
+    explicit Rig(Deployment d = {}) : soc(d, QStringLiteral("/opt/tarnelo"))
+    {
+        HardwareInfo hw;
+        hw.diskSerial = QStringLiteral("DISK1");
+        hw.computerName = QStringLiteral("desk\r\none");
+        soc.computeIdentity(hw);
+        soc.readBios(QStringLiteral("BIOS-9"));
+        soc.attach(&login, &room, &alerts);
+        soc.setLineHandler([this](const QString &line) {
+            handled << line;
+            if (onLine)
+                onLine(line);
+        });
+        login.onLoginButton = [this] { soc.loginAttempt(); };
+    }
+    FakeLogin login;
+    FakeRoom room;
+    FakeAlerts alerts;
+    TfrmSoc soc;
+    QStringList handled;
+    std::function<void(const QString &)> onLine;
+};
+
+TEST(LoginLine, CarriesTheThirteenFieldsAndFoldsBreaks)
+{
+    MachineIdentity id;
+    id.HinfD = QStringLiteral("HD");
+    id.UUID = QStringLiteral("UU");
+    id.MD5HACH = QStringLiteral("MD");
+    id.computerName = QStringLiteral("pc\n\rname\r\nx") + QString(300, QLatin1Char('z'));
+    const LoginFields f{QStringLiteral("Ali"), QStringLiteral("rp"), QStringLiteral("np"), QStringLiteral("7"), 12};
+    const QString line = TfrmSoc::loginLine(f, id, QStringLiteral("VER"));
+    const QString name = QStringLiteral("pc\rname\rx") + QString(256 - 11, QLatin1Char('z'));
+    EXPECT_EQ(line, QStringLiteral("*كسامموريونايككسبسمة*(2)<Mv(@)Mv><EnT(0)>Ali<EnT(1)>HD<EnT(2)>rp<EnT(3)>7<EnT(4)>np"
+                                   "<EnT(5)>VER<EnT(6)>UU<EnT(7)>1<EnT(8)>TARNELO<EnT(9)>12<EnT(A)>") +
+                        name + QStringLiteral("<EnT(B)>MD<EnT(C)>"));
+    EXPECT_EQ(TfrmSoc::muteLine(QStringLiteral("1"), QStringLiteral("Ali"), QStringLiteral("7")),
+              QStringLiteral("**Mute(Btn)**<Mv(@)Mv>*Sfile*01*Sfile*1Ali*Sfile*27*Sfile*3"));
+    EXPECT_EQ(TfrmSoc::keepAliveLine(), QStringLiteral("**ChAck**<Mv(@)Mv>"));
+}
+
+TEST(Connection, LogsInAndHandsLinesOverInOrder)
+{
+    FakeServer server;
+    Rig rig;
+    rig.login.portText = QString::number(server.port());
+    rig.login.name = QStringLiteral("علي");
+    rig.soc.loginAttempt();
+    ASSERT_TRUE(waitUntil([&] { return server.lines().size() == 1; }));
+    const QString line = QString::fromUtf8(server.lines().first());
+    EXPECT_TRUE(line.endsWith(QLatin1Char('\r')));
+    EXPECT_TRUE(line.startsWith(QStringLiteral("*كسامموريونايككسبسمة*(2)<Mv(@)Mv><EnT(0)>علي<EnT(1)>DISK1<EnT(2)>")));
+    EXPECT_TRUE(line.contains(QStringLiteral("<EnT(A)>desk\rone<EnT(B)>")));
+    EXPECT_TRUE(rig.soc.ActCon);
+
+    server.last()->write("one<Mv(@)Mv>\r\ntwo<Mv(@)Mv>\n\nth");
+    server.last()->write("ree<Mv(@)Mv>\n");
+    ASSERT_TRUE(waitUntil([&] { return rig.handled.size() == 3; }));
+    EXPECT_EQ(rig.handled, (QStringList{QStringLiteral("one<Mv(@)Mv>"), QStringLiteral("two<Mv(@)Mv>"),
+                                        QStringLiteral("three<Mv(@)Mv>")}));
+}
+
+TEST(Connection, LinesWaitWhileAHandlerRunsOrLinesAreHeld)
+{
+    FakeServer server;
+    Rig rig;
+    rig.login.portText = QString::number(server.port());
+    rig.soc.loginAttempt();
+    ASSERT_TRUE(waitUntil([&] { return server.last() && server.lines().size() == 1; }));
+
+    // A handler that waits in its own event loop (as a modal alert does) sees no
+    // second line until it returns.
+    QStringList order;
+    rig.onLine = [&](const QString &line) {
+        order << QStringLiteral("start ") + line;
+        if (line == QLatin1String("first<Mv(@)Mv>")) {
+            server.last()->write("second<Mv(@)Mv>\n");
+            waitUntil([] { return false; }, 300);
+        }
+        order << QStringLiteral("end ") + line;
+    };
+    server.last()->write("first<Mv(@)Mv>\n");
+    ASSERT_TRUE(waitUntil([&] { return order.size() == 4; }));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("start first<Mv(@)Mv>"), QStringLiteral("end first<Mv(@)Mv>"),
+                                  QStringLiteral("start second<Mv(@)Mv>"), QStringLiteral("end second<Mv(@)Mv>")}));
+
+    rig.soc.holdLines();
+    server.last()->write("third<Mv(@)Mv>\n");
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(rig.handled.size(), 2);
+    EXPECT_TRUE(rig.soc.hasQueuedLines());
+    rig.soc.releaseLines();
+    ASSERT_TRUE(waitUntil([&] { return rig.handled.size() == 3; }));
+}
+
+TEST(Connection, PortZeroMeansServerClosed)
+{
+    for (const char *lang : {"1", "2"}) {
+        Rig rig;
+        rig.login.langCode = QString::fromUtf8(lang);
+        rig.login.portText = QStringLiteral("0");
+        rig.soc.loginAttempt();
+        EXPECT_FALSE(rig.soc.ActCon);
+        EXPECT_EQ(rig.soc.CL1(), nullptr);
+        EXPECT_EQ(rig.login.calls, QStringList{QStringLiteral("TmrTrue")});
+        EXPECT_EQ(rig.login.errorTitle, QString::fromUtf8(*lang == '1' ? "الخادم مغلق" : "SERVER CLOSED"));
+    }
+}
+
+TEST(Connection, AConnectThatFailsGivesTheLoginWindowBack)
+{
+    // Nothing listens on this port any more.
+    quint16 deadPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        deadPort = probe.serverPort();
+    }
+    Deployment quick;
+    quick.connectTimeoutMs = 2000;
+    Rig rig(quick);
+    rig.login.portText = QString::number(deadPort);
+    rig.soc.loginAttempt();
+    ASSERT_TRUE(waitUntil([&] { return rig.login.calls.contains(QStringLiteral("TmrTrue")); }));
+    EXPECT_EQ(rig.login.errorTitle, QStringLiteral("Connection failed"));
+    EXPECT_FALSE(rig.soc.ActCon);
+    EXPECT_FALSE(rig.soc.ReConnect);
+}
+
+TEST(Connection, AConnectThatNeverCompletesTimesOut)
+{
+    Deployment quick;
+    quick.connectTimeoutMs = 300;
+    Rig rig(quick);
+    // A documentation-only address: packets to it go nowhere (or fail at once where
+    // there is no route); either way the window must come back.
+    rig.soc.cbb1 = QStringLiteral("192.0.2.1");
+    rig.login.langCode = QStringLiteral("1");
+    rig.login.portText = QStringLiteral("9");
+    rig.soc.loginAttempt();
+    ASSERT_TRUE(waitUntil([&] { return rig.login.calls.contains(QStringLiteral("TmrTrue")); }, 5000));
+    EXPECT_EQ(rig.login.errorTitle, QStringLiteral("تعذر الاتصال"));
+    EXPECT_EQ(rig.soc.CL1(), nullptr);
+}
+
+TEST(Connection, LostRoomRetriesThenGivesUpAfterTheLastAttempt)
+{
+    FakeServer server;
+    Deployment quick;
+    quick.reconnectMs = 20;
+    quick.connectTimeoutMs = 1000;
+    Rig rig(quick);
+    rig.soc.tmr7.stop();  // ticks are driven by hand below
+    rig.login.portText = QString::number(server.port());
+    rig.soc.loginAttempt();
+    ASSERT_TRUE(waitUntil([&] { return server.lines().size() == 1; }));
+    rig.room.enter();
+
+    // The server goes quietly: nothing happens until the next write fails.
+    server.server.close();
+    delete server.last();
+    server.peers.clear();
+    ASSERT_TRUE(waitUntil([&] { return !rig.soc.isConnected(); }));
+    EXPECT_TRUE(rig.room.calls.isEmpty());
+    rig.soc.tmr1Timer();  // keep-alive
+    EXPECT_TRUE(rig.room.panel);
+    EXPECT_EQ(rig.room.attempts, QStringLiteral("0"));
+    EXPECT_FALSE(rig.room.areaEnabled);
+    EXPECT_EQ(rig.room.calls, (QStringList{QStringLiteral("clear"), QStringLiteral("panel"),
+                                           QStringLiteral("voiceOff"), QStringLiteral("talkReset")}));
+    EXPECT_TRUE(rig.soc.ReConnect);
+
+    // Each tick logs in again; each attempt fails and re-arms the flag.
+    int logins = 0;
+    rig.login.onLoginButton = [&] {
+        ++logins;
+        rig.soc.loginAttempt();
+    };
+    for (int attempt = 1; attempt <= 50; ++attempt) {
+        ASSERT_TRUE(waitUntil([&] { return rig.soc.ReConnect; }, 5000)) << attempt;
+        rig.soc.tmr7Timer();
+        EXPECT_EQ(rig.room.attempts, QString::number(attempt));
+    }
+    ASSERT_TRUE(waitUntil([&] { return rig.soc.ReConnect; }, 5000));
+    EXPECT_TRUE(rig.alerts.shown.isEmpty());
+    rig.soc.tmr7Timer();
+    EXPECT_EQ(logins, 50);  // no 51st attempt
+    ASSERT_EQ(rig.alerts.shown.size(), 1);
+    EXPECT_EQ(rig.alerts.shown[0].title, QStringLiteral("تعذر الاتصال .."));
+    EXPECT_EQ(rig.alerts.shown[0].message, QStringLiteral("انتهت محاولات اعادة الاتصال سيتم اغلاق البرنامج"));
+    EXPECT_EQ(rig.alerts.shown[0].icon, 5);
+    EXPECT_TRUE(rig.alerts.shown[0].modal);
+    rig.soc.tmr7Timer();
+    EXPECT_EQ(rig.alerts.shown.size(), 1);
+}
+
+TEST(Connection, KickedOrBannedUsersAreNotReconnected)
+{
+    struct Case {
+        QString title;
+        bool viaRoomSend;
+        bool expectLost;
+    } cases[] = {
+        {kKickedTitle, false, false}, {kBannedTitle, false, false}, {kKickedTitle, true, false},
+        {kBannedTitle, true, true},   {QStringLiteral("other"), false, true},
+    };
+    for (const Case &c : cases) {
+        Rig rig;
+        rig.room.enter();
+        rig.alerts.title = c.title;
+        const bool ok = c.viaRoomSend ? rig.soc.sendFromRoom(QStringLiteral("x<Mv(@)Mv>"))
+                                      : rig.soc.SendString(QStringLiteral("x<Mv(@)Mv>"));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(rig.room.panel, c.expectLost) << c.title.toStdString() << c.viaRoomSend;
+        EXPECT_EQ(rig.soc.ReConnect, c.expectLost);
+    }
+}
+
+TEST(Connection, ReconnectWithSpeakersMutedSendsTheMuteLineAfterTheLogin)
+{
+    FakeServer server;
+    Rig rig;
+    rig.soc.tmr7.stop();
+    rig.login.portText = QString::number(server.port());
+    rig.room.enter();
+    rig.room.muted = true;
+    rig.room.panel = true;
+    rig.soc.ReConnect = true;
+    rig.soc.tmr7Timer();
+    EXPECT_EQ(rig.room.attempts, QStringLiteral("1"));
+    ASSERT_TRUE(waitUntil([&] { return server.lines().size() == 2; }));
+    EXPECT_TRUE(server.lines()[0].startsWith("*"));
+    EXPECT_EQ(server.lines()[1], QByteArray("**Mute(Btn)**<Mv(@)Mv>*Sfile*01*Sfile*1Ali*Sfile*27*Sfile*3\r"));
+}
+
+TEST(Connection, LoggingInAgainClosesTheOldConnectionFirst)
+{
+    FakeServer server;
+    Rig rig;
+    rig.login.portText = QString::number(server.port());
+    rig.soc.loginAttempt();
+    ASSERT_TRUE(waitUntil([&] { return server.peers.size() == 1 && server.lines().size() == 1; }));
+    QTcpSocket *first = server.last();
+    rig.soc.loginAttempt();
+    ASSERT_TRUE(waitUntil([&] { return server.peers.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return first->state() != QAbstractSocket::ConnectedState; }));
+    // Lines on the old connection no longer reach the dispatcher.
+    ASSERT_TRUE(waitUntil([&] { return rig.soc.isConnected(); }));
+    server.last()->write("new<Mv(@)Mv>\n");
+    ASSERT_TRUE(waitUntil([&] { return rig.handled.size() == 1; }));
+    EXPECT_EQ(rig.handled.first(), QStringLiteral("new<Mv(@)Mv>"));
+}
+
+}  // namespace

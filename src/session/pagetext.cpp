@@ -282,8 +282,14 @@ QString htmlBodyText(const QString &html)
                 writer.lineBreak();
             continue;
         }
-        if (name == QLatin1String("pre") || name == QLatin1String("listing") || name == QLatin1String("xmp"))
+        if (name == QLatin1String("pre") || name == QLatin1String("listing") || name == QLatin1String("xmp")) {
             preDepth = std::max(0, preDepth + (closing ? -1 : 1));
+            // A line break right after the opening tag belongs to the markup.
+            if (!closing && i < n && html.at(i) == QLatin1Char('\n')) {
+                ++i;
+                textStart = i;
+            }
+        }
         if (name == QLatin1String("tr") && !closing)
             writer.rowStart();
         if ((name == QLatin1String("td") || name == QLatin1String("th")) && !closing)

@@ -27,6 +27,7 @@ TEST(PageText, ReadsLikeABrowsersBodyText)
         {"a&nbsp;&nbsp;b", "a\u00A0\u00A0b"},
         {"<script>var x = '<br>';</script>seen<!-- hidden<br> -->", "seen"},
         {"<pre>a  b\n c</pre>", "a  b\n c"},
+        {"<body><pre>\nGET1GETx\n\nyGET2GET</pre></body>", "GET1GETx\n\nyGET2GET"},
         {"<table><tr><td>1</td><td>2</td></tr><tr><td>3</td></tr></table>", "1\t2\n3"},
         {"<ul><li>x</li><li>y</li></ul>", "x\ny"},
         {"5 < 6 and a <b>bold</b> word", "5 < 6 and a bold word"},

@@ -1,0 +1,152 @@
+#include "room/alertwindows.h"
+
+#include "testenv.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace tarnelo;
+
+namespace {
+
+QList<TfrmAlert *> openAlerts()
+{
+    QList<TfrmAlert *> list;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *alert = qobject_cast<TfrmAlert *>(w); alert && alert->isVisible())
+            list << alert;
+    return list;
+}
+
+TEST(Alerts, EachAlertIsANewWindow)
+{
+    AlertWindows alerts;
+    QList<TfrmAlert *> shown;
+    QObject::connect(&alerts, &AlertWindows::alertShown, [&](TfrmAlert *a) { shown << a; });
+    alerts.FormClone(QStringLiteral("Kicked"), QStringLiteral("You were kicked"), QStringLiteral("Tarnelo"), 3, false,
+                     true);
+    alerts.FormClone(QStringLiteral("Second"), QStringLiteral("Text"), QStringLiteral("Cap"), 5, false, false);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_EQ(openAlerts().size(), 2);
+    TfrmAlert *first = shown[0];
+    EXPECT_EQ(first->size(), QSize(377, 182));
+    EXPECT_EQ(first->btnTitle->text(), QStringLiteral("Kicked"));
+    EXPECT_FALSE(first->btnTitle->isEnabled());
+    EXPECT_EQ(first->mmoMessage->toPlainText(), QStringLiteral("You were kicked"));
+    EXPECT_EQ(first->lblCaption->text(), QStringLiteral("Tarnelo"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(first->icons[i]->isVisible(), i == 2) << i;
+    EXPECT_TRUE(first->lblAdmins->isVisible());
+    EXPECT_TRUE(first->btnClose->isVisible());
+    EXPECT_FALSE(first->btnEnd->isVisible());
+    EXPECT_FALSE(shown[1]->lblAdmins->isVisible());
+    EXPECT_TRUE(shown[1]->icons[4]->isVisible());
+    // The template keeps the last title.
+    EXPECT_EQ(alerts.alertTitle(), QStringLiteral("Second"));
+
+    QPointer<TfrmAlert> closed = first;
+    first->btnClose->click();
+    ASSERT_TRUE(test::waitUntil([&] { return closed.isNull(); }));  // destroyed when closed
+    EXPECT_EQ(openAlerts().size(), 1);
+    shown[1]->close();
+}
+
+TEST(Alerts, ModalAlertBlocksUntilItsEndButton)
+{
+    AlertWindows alerts;
+    int ends = 0, opened = 0, closed = 0;
+    alerts.setEndAction([&] {
+        ++ends;
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    alerts.setModalHooks([&] { ++opened; }, [&] { ++closed; });
+    bool sawEndOnly = false;
+    QTimer::singleShot(50, [&] {
+        const auto list = openAlerts();
+        if (list.size() == 1) {
+            TfrmAlert *a = list.first();
+            sawEndOnly = a->btnEnd->isVisible() && !a->btnClose->isVisible() && a->isModal();
+            a->btnEnd->click();
+        }
+    });
+    alerts.FormClone(QStringLiteral("تعذر الاتصال .."), QStringLiteral("انتهت محاولات اعادة الاتصال سيتم اغلاق البرنامج"),
+                     QStringLiteral("Tarnelo"), 5, true, false);
+    // FormClone returned only after the alert closed.
+    EXPECT_TRUE(sawEndOnly);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(Alerts, ArabicAlertsReadRightToLeft)
+{
+    AlertWindows alerts;
+    QString language = QStringLiteral("1");
+    alerts.setLanguageSource([&] { return language; });
+    TfrmAlert *last = nullptr;
+    QObject::connect(&alerts, &AlertWindows::alertShown, [&](TfrmAlert *a) { last = a; });
+    alerts.FormClone(QStringLiteral("مطرود"), QStringLiteral("نص"), QStringLiteral("Tarnelo"), 2, false, false);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->layoutDirection(), Qt::RightToLeft);
+    EXPECT_GT(last->icons[1]->mapTo(last, QPoint()).x(), last->width() / 2);  // icon at the right
+    last->close();
+    language = QStringLiteral("2");
+    alerts.FormClone(QStringLiteral("Kicked"), QStringLiteral("text"), QStringLiteral("Tarnelo"), 2, false, false);
+    EXPECT_EQ(last->layoutDirection(), Qt::LeftToRight);
+    EXPECT_LT(last->icons[1]->mapTo(last, QPoint()).x(), last->width() / 2);
+    last->close();
+}
+
+TEST(Alerts, TakeTheRoomColoursOnceKnown)
+{
+    AlertWindows alerts;
+    std::optional<AlertColours> colours;
+    alerts.setColourSource([&] { return colours; });
+    TfrmAlert *last = nullptr;
+    QObject::connect(&alerts, &AlertWindows::alertShown, [&](TfrmAlert *a) { last = a; });
+    alerts.FormClone(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("c"), 1, false, false);
+    ASSERT_TRUE(last);
+    EXPECT_FALSE(last->shownColours().has_value());
+    colours = AlertColours{QStringLiteral("#0f87ff"), QStringLiteral("#71b8ff"), QStringLiteral("#003264"), false};
+    ASSERT_TRUE(test::waitUntil([&] { return last->shownColours() == colours; }, 2000));
+    last->close();
+}
+
+TEST(Alerts, NotificationLivesItsTimeFromTheFirstShowing)
+{
+    AlertWindows alerts;
+    alerts.setLifetimes(400, 300);
+    alerts.showNotification(QStringLiteral("Settings saved"));
+    QPointer<TfrmNotification> first = alerts.notification();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->size(), QSize(331, 60));
+    EXPECT_NEAR(first->windowOpacity(), 190.0 / 255.0, 0.01);
+    test::waitUntil([] { return false; }, 200);
+    alerts.showNotification(QStringLiteral("Account saved"));
+    EXPECT_EQ(alerts.notification(), first.data());
+    EXPECT_EQ(first->lblN->text(), QStringLiteral("Account saved"));
+    // Still 400 ms from the first showing, not from the second.
+    ASSERT_TRUE(test::waitUntil([&] { return first.isNull(); }, 350));
+    alerts.showNotification(QStringLiteral("again"));
+    EXPECT_TRUE(alerts.notification());
+    EXPECT_NE(alerts.notification(), nullptr);
+}
+
+TEST(Alerts, MentionToastAtTheLeftEdge)
+{
+    AlertWindows alerts;
+    alerts.setLifetimes(300, 300);
+    alerts.showMentionToast(QStringLiteral("Ali mentioned you"));
+    QPointer<TFrmAlertClock> toast = alerts.mentionToast();
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->size(), QSize(309, 77));
+    EXPECT_EQ(toast->pos(), QPoint(0, 705));
+    ASSERT_TRUE(test::waitUntil([&] { return toast.isNull(); }, 2000));
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "service.h"
 
 #include "demo.h"
+#include "directorypages.h"
 #include "scripteduser.h"
 
 #include <QTextStream>
@@ -62,8 +63,13 @@ void Service::addPages()
     const QString base = QLatin1Char('/') + kWebRoot;
     m_web.addRoute(base + QStringLiteral("/getsetting.php"), [this](const WebRequest &r) { return settingsReply(*this, r); });
     m_web.addRoute(base + QStringLiteral("/getusers.php"), [this](const WebRequest &r) { return usersReply(*this, r); });
-    // Pages of other parts of the product register here, e.g. the room directory's
-    // "/Rooms/..." pages: registerDirectoryPages(m_web, m_store);
+    // Pages of other parts of the product register here.
+    registerDirectoryPages(m_web, m_store, [this](int number) -> std::optional<LiveRoom> {
+        const RoomServer *r = room(number);
+        if (!r)
+            return std::nullopt;
+        return LiveRoom{r->controlPort(), int(r->users().size())};
+    });
 }
 
 bool Service::start(QString *error)

@@ -1,0 +1,50 @@
+#pragma once
+// Checks for everything another client sends us that ends up in a chat
+// document. Most lines we receive were built by another client and only relayed
+// by the server, so none of it is trusted: values that land in an attribute or a
+// path are validated, and message text is reduced to the markup our own composer
+// produces.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tarnelo {
+struct Deployment;
+}
+
+namespace tarnelo::chat {
+
+struct ChatPaths;
+
+// A colour for a style attribute: "#" and 3, 4, 6 or 8 hex digits, or a colour
+// name made of letters only. Anything else gives `fallback`.
+QString safeColour(const QString &colour, const QString &fallback = QStringLiteral("#000000"));
+bool isSafeColour(const QString &colour);
+
+// Decimal digits only (at most `maxDigits`), else `fallback`.
+QString safeNumber(const QString &value, const QString &fallback = QStringLiteral("0"), int maxDigits = 4);
+
+// One rank digit "0" … "9", else "0".
+QString safeRank(const QString &rank);
+
+// Badge types "0" … "7", else "0".
+QString safeBadge(const QString &badge);
+
+// The hosts whose pictures may be shown: those of the service's web base, upload
+// base and site.
+QStringList servicePictureHosts(const Deployment &deployment);
+
+// A picture address from another client: http or https, on one of `hosts`, no
+// user name or password. Returns the address in a form that is safe inside a
+// double-quoted attribute, or nothing.
+std::optional<QString> safePictureUrl(const QString &url, const QStringList &hosts);
+
+// The message text of another client, reduced to what our composer makes: the
+// tags B, U, I, STRONG, EM, S, BR and FONT (colour only), emoticon pictures of our
+// own emoticon folder and pictures from the service's hosts. Any other tag (and
+// any malformed one) is shown as text; attributes other than the listed ones are
+// dropped. The characters of ordinary text pass unchanged.
+QString sanitiseMessageHtml(const QString &text, const ChatPaths &paths, const QStringList &pictureHosts);
+
+}  // namespace tarnelo::chat

@@ -1,0 +1,251 @@
+#include "chatwebview.h"
+
+#include "session/assets.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+
+namespace tarnelo::chat {
+
+namespace {
+
+// Lets through the shell and the assets beside the program, and pictures from
+// the service's hosts; blocks everything else (remote scripts, styles, frames,
+// other files on the disk).
+class ChatRequestGuard : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void allowHosts(const QStringList &hosts)
+    {
+        const QMutexLocker lock(&m_mutex);
+        for (const QString &host : hosts) {
+            if (!host.isEmpty() && !m_hosts.contains(host, Qt::CaseInsensitive))
+                m_hosts << host.toLower();
+        }
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QUrl url = info.requestUrl();
+        const QString scheme = url.scheme().toLower();
+        bool allow = false;
+        if (scheme == u"file") {
+            allow = isAsset(url.toLocalFile());
+        } else if (scheme == u"http" || scheme == u"https") {
+            const QMutexLocker lock(&m_mutex);
+            allow = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeImage &&
+                    m_hosts.contains(url.host().toLower());
+        } else if (scheme == u"data") {
+            allow = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeImage;
+        }
+        if (!allow)
+            info.block(true);
+    }
+
+private:
+    static bool isAsset(const QString &path)
+    {
+        const QString root = QFileInfo(tarnelo::assetRoot()).canonicalFilePath();
+        const QString file = QFileInfo(path).canonicalFilePath();
+        return !root.isEmpty() && !file.isEmpty() && file.startsWith(root + QLatin1Char('/'));
+    }
+
+    QMutex m_mutex;
+    QStringList m_hosts;
+};
+
+ChatRequestGuard *g_guard = nullptr;
+
+QString jsString(const QString &text)
+{
+    // A JSON array of one string is a valid JavaScript expression; take its element.
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    QString out = QString::fromUtf8(json.mid(1, json.size() - 2));
+    out.replace(QChar(0x2028), QStringLiteral("\\u2028"));
+    out.replace(QChar(0x2029), QStringLiteral("\\u2029"));
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- page
+
+ChatWebPage::ChatWebPage(QWebEngineProfile *profile, const QUrl &shell, QObject *parent)
+    : QWebEnginePage(profile, parent), m_shell(shell)
+{
+}
+
+bool ChatWebPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame)
+{
+    // The shell itself, again on every clear; never anything else, in no frame.
+    return isMainFrame && url.adjusted(QUrl::RemoveFragment) == m_shell;
+}
+
+QWebEnginePage *ChatWebPage::createWindow(WebWindowType) { return nullptr; }
+
+void ChatWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) {}
+
+// ---------------------------------------------------------------- view
+
+QWebEngineProfile *ChatWebView::chatProfile()
+{
+    static QWebEngineProfile *profile = [] {
+        auto *p = new QWebEngineProfile(QCoreApplication::instance());  // off the record: nothing on disk
+        p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        p->setSpellCheckEnabled(false);
+        g_guard = new ChatRequestGuard(p);
+        p->setUrlRequestInterceptor(g_guard);
+        QWebEngineSettings *s = p->settings();
+        s->setAttribute(QWebEngineSettings::JavascriptEnabled, true);  // the shell's click channel
+        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+        s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+        s->setAttribute(QWebEngineSettings::AllowWindowActivationFromJavaScript, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);  // the pictures; the guard limits them
+        s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+        s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+        s->setAttribute(QWebEngineSettings::WebGLEnabled, false);
+        s->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, false);
+        s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+        s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+        s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+        s->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
+        s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+        s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+        s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+        s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+        s->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
+        s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
+        s->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+        return p;
+    }();
+    return profile;
+}
+
+void ChatWebView::allowPictureHosts(const QStringList &hosts)
+{
+    chatProfile();
+    g_guard->allowHosts(hosts);
+}
+
+QUrl ChatWebView::shellUrl() { return QUrl::fromLocalFile(QFileInfo(tarnelo::assetPath(QStringLiteral("web/1.html"))).absoluteFilePath()); }
+
+ChatWebView::ChatWebView(ChatDocument &document, const QStringList &pictureHosts, QWidget *parent)
+    : QWebEngineView(parent), m_document(&document)
+{
+    allowPictureHosts(pictureHosts);
+    setPage(new ChatWebPage(chatProfile(), shellUrl(), this));
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(false);
+    connect(this, &QWebEngineView::loadFinished, this, &ChatWebView::onLoadFinished);
+    connect(this, &QWebEngineView::titleChanged, this, &ChatWebView::onTitleChanged);
+    connect(&document, &ChatDocument::appended, this, &ChatWebView::onAppended);
+    connect(&document, &ChatDocument::reloaded, this, &ChatWebView::onReloaded);
+    connect(&document, &ChatDocument::directionChanged, this, &ChatWebView::onDirection);
+    loadShell();
+}
+
+void ChatWebView::copySelection() { triggerPageAction(QWebEnginePage::Copy); }
+
+QString ChatWebView::coloursJson() const
+{
+    if (!m_document)
+        return QStringLiteral("{}");
+    const ScrollColours &c = m_document->scrollColours();
+    const QJsonObject o{{QStringLiteral("arrow"), c.arrow},         {QStringLiteral("light3d"), c.light3d},
+                        {QStringLiteral("darkShadow"), c.darkShadow}, {QStringLiteral("face"), c.face},
+                        {QStringLiteral("highlight"), c.highlight},   {QStringLiteral("shadow"), c.shadow},
+                        {QStringLiteral("track"), c.track}};
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+void ChatWebView::renderAll()
+{
+    if (!m_document)
+        return;
+    QJsonArray entries;
+    for (const QString &s : m_document->snippets())
+        entries.append(s);
+    const QString list = QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact))
+                             .replace(QChar(0x2028), QStringLiteral("\\u2028"))
+                             .replace(QChar(0x2029), QStringLiteral("\\u2029"));
+    page()->runJavaScript(QStringLiteral("window.tarneloChat && tarneloChat.reset(%1, %2, %3, %4);")
+                              .arg(list, coloursJson(), QString::number(m_document->historyLimit()),
+                                   m_document->isRightToLeft() ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+void ChatWebView::loadShell()
+{
+    m_ready = false;
+    m_loading = true;
+    load(shellUrl());
+}
+
+void ChatWebView::onLoadFinished(bool ok)
+{
+    // A navigation the page refused also ends in a failed load; the shell that
+    // is showing stays usable then. Any completed load of the shell (ours, or a
+    // reload from inside) gets the whole document drawn again.
+    const bool ours = m_loading;
+    m_loading = false;
+    if (ok) {
+        m_ready = true;
+        renderAll();
+    } else if (ours) {
+        m_ready = false;
+    }
+    if (ours || ok)
+        emit shellLoaded(ok);
+}
+
+void ChatWebView::onAppended(const QString &snippet, bool scroll)
+{
+    if (!m_ready || !m_document)
+        return;  // the whole document is drawn once the shell is there
+    page()->runJavaScript(QStringLiteral("window.tarneloChat && tarneloChat.add(%1, %2, %3, %4);")
+                              .arg(jsString(snippet), scroll ? QStringLiteral("true") : QStringLiteral("false"),
+                                   coloursJson(), QString::number(m_document->historyLimit())));
+}
+
+void ChatWebView::onReloaded() { loadShell(); }
+
+void ChatWebView::onDirection(bool rtl)
+{
+    if (m_ready)
+        page()->runJavaScript(QStringLiteral("window.tarneloChat && tarneloChat.setDirection(%1);")
+                                  .arg(rtl ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+void ChatWebView::onTitleChanged(const QString &title)
+{
+    if (title.isEmpty())
+        return;
+    // With an empty document title the engine reports the address instead.
+    const QUrl address = url();
+    if (title == address.toString() || title == address.toDisplayString() ||
+        title == address.toString(QUrl::RemoveScheme) || title == address.fileName() ||
+        title == address.toString(QUrl::PreferLocalFile))
+        return;
+    page()->runJavaScript(QStringLiteral("document.title = '';"));
+    if (title == QStringLiteral("|"))
+        emit chatMenuRequested(QCursor::pos());
+    else
+        emit nameClicked(title);
+}
+
+}  // namespace tarnelo::chat

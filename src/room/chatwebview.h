@@ -1,0 +1,75 @@
+#pragma once
+// The web view that shows one chat document. This is the only place that
+// touches QtWebEngine: it loads the shell, mirrors the document's entries into
+// it, and turns title changes into clicks. The page may load pictures from our
+// asset folder and from the service's hosts, nothing else; it cannot navigate
+// away, open windows or show the browser's own menu.
+
+#include <QPoint>
+#include <QPointer>
+#include <QStringList>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "chatdocument.h"
+
+class QWebEngineProfile;
+
+namespace tarnelo::chat {
+
+// The page of a chat view: stays on the shell, opens nothing.
+class ChatWebPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    ChatWebPage(QWebEngineProfile *profile, const QUrl &shell, QObject *parent);
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage *createWindow(WebWindowType type) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                  const QString &source) override;
+
+private:
+    QUrl m_shell;
+};
+
+class ChatWebView : public QWebEngineView {
+    Q_OBJECT
+public:
+    // `pictureHosts`: hosts whose pictures the documents may show.
+    ChatWebView(ChatDocument &document, const QStringList &pictureHosts, QWidget *parent = nullptr);
+
+    ChatDocument &document() { return *m_document; }
+    bool isShellReady() const { return m_ready; }
+    static QUrl shellUrl();  // "web/1.html" of the assets
+
+    // The chat menu's "Copy": the selection, with the browser's copy command.
+    void copySelection();
+
+    // The profile all chat views share: nothing on disk, requests filtered.
+    static QWebEngineProfile *chatProfile();
+    static void allowPictureHosts(const QStringList &hosts);
+
+signals:
+    void shellLoaded(bool ok);
+    // A click on a sender's name: the raw name as it came in the message.
+    void nameClicked(const QString &rawName);
+    // The document asked for the chat menu (right button).
+    void chatMenuRequested(const QPoint &globalPosition);
+
+private:
+    void loadShell();
+    void onLoadFinished(bool ok);
+    void onTitleChanged(const QString &title);
+    void onAppended(const QString &snippet, bool scroll);
+    void onReloaded();
+    void onDirection(bool rtl);
+    void renderAll();
+    QString coloursJson() const;
+
+    QPointer<ChatDocument> m_document;
+    bool m_ready = false;
+    bool m_loading = false;
+};
+
+}  // namespace tarnelo::chat

@@ -1,0 +1,180 @@
+// The web view against a real QtWebEngine page (offscreen): the document model
+// is mirrored into the shell, clicks come back through the title, and the page
+// stays inside its fences.
+
+#include "room/chatcontroller.h"
+#include "room/chatmenu.h"
+#include "room/chatwebview.h"
+#include "session/assets.h"
+#include "testenv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace tarnelo;
+using namespace tarnelo::chat;
+
+namespace {
+
+class Host : public ChatHost {
+public:
+    bool isRoomVisible() const override { return true; }
+    bool isRoomActive() const override { return true; }
+    QString ownName() const override { return QStringLiteral("me"); }
+    bool isIgnored(const QString &) const override { return false; }
+    QString roomSetting(int line) const override
+    {
+        const auto it = settings.find(line);
+        return it == settings.end() ? QString() : it->second;
+    }
+    QString language() const override { return QStringLiteral("2"); }
+    int fontSize() const override { return 10; }
+    void mentionAlert(const QString &) override {}
+    std::map<int, QString> settings{{kSettingChatStyle, QStringLiteral("0")},
+                                    {kSettingEmoticonsOff, QStringLiteral("0")},
+                                    {kSettingEmoticonGroup1, QStringLiteral("1")},
+                                    {kSettingFrameColour, QStringLiteral("clRed")}};
+};
+
+QVariant js(ChatWebView &view, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    view.page()->runJavaScript(script, [&](const QVariant &v) {
+        result = v;
+        done = true;
+    });
+    EXPECT_TRUE(test::waitUntil([&] { return done; }, 20000)) << script.toStdString();
+    return result;
+}
+
+QString line(const QString &name, const QString &text)
+{
+    return QStringLiteral("**Msg(All)**<Mv(@)Mv>Se(00)nDfi(00)le") + name + QStringLiteral("fi(01)le#0000FFfi(02)le") +
+           text + QStringLiteral("fi(03)le1fi(04)le2fi(05)le0fi(06)leSe(01)nDroomSe(02)nD");
+}
+
+struct WebFixture : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::exists(assetPath(QStringLiteral("web/1.html")))) << "the chat shell is missing";
+        view = std::make_unique<ChatWebView>(chat.publicDocument(), QStringList{QStringLiteral("127.0.0.1")});
+        view->resize(480, 320);
+        view->show();
+        ASSERT_TRUE(test::waitUntil([&] { return view->isShellReady(); }, 30000));
+    }
+    int entries() { return js(*view, QStringLiteral("document.body.childElementCount")).toInt(); }
+
+    Host host;
+    ChatController chat{host, ChatPaths::fromAssetRoot(), {QStringLiteral("127.0.0.1")}};
+    std::unique_ptr<ChatWebView> view;
+};
+
+TEST_F(WebFixture, DocumentIsMirroredAndClearedAndBounded)
+{
+    chat.MsgAll(line(QStringLiteral("Sara"), QStringLiteral("<B>hello</B> :)")));
+    chat.MsgAll(line(QStringLiteral("Omar"), QStringLiteral("second")));
+    EXPECT_EQ(entries(), 2);
+    EXPECT_EQ(js(*view, QStringLiteral("document.querySelector('.e2 p b').textContent")).toString(),
+              QStringLiteral("hello"));
+    EXPECT_EQ(js(*view, QStringLiteral("document.querySelectorAll('.e2 p img').length")).toInt(), 1);
+    // The scroll bar takes the room's frame colour.
+    EXPECT_EQ(js(*view, QStringLiteral("document.documentElement.style.getPropertyValue('--sb-face')")).toString(),
+              QStringLiteral("#FF0000"));
+
+    chat.clearOwnView();
+    ASSERT_TRUE(test::waitUntil([&] { return view->isShellReady(); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return entries() == 1; }, 10000));
+    EXPECT_EQ(js(*view, QStringLiteral("document.querySelector('.tx1 th').textContent")).toString(),
+              QStringLiteral(" Text chat cleared "));
+
+    chat.setHistoryLimit(3);
+    for (int i = 0; i < 6; ++i)
+        chat.MsgAll(line(QStringLiteral("Sara"), QStringLiteral("n%1").arg(i)));
+    EXPECT_EQ(entries(), 3);
+    EXPECT_EQ(js(*view, QStringLiteral("document.body.firstElementChild.querySelector('p').textContent")).toString(),
+              QStringLiteral("n3"));
+}
+
+TEST_F(WebFixture, HostileMessageRunsNothing)
+{
+    chat.MsgAll(line(QStringLiteral("x"), QStringLiteral("<img src=x onerror=\"document.title='pwned'\">"
+                                                         "<script>document.title='pwned2'</script>"
+                                                         "<b onmouseover=\"document.title='p3'\">b</b>")));
+    EXPECT_EQ(entries(), 1);
+    EXPECT_EQ(js(*view, QStringLiteral("document.querySelectorAll('script, [onerror], [onmouseover]').length")).toInt(),
+              1);  // the shell's own script only
+    EXPECT_TRUE(js(*view, QStringLiteral("document.title")).toString().isEmpty());
+}
+
+TEST_F(WebFixture, NameClicksAndTheChatMenuComeBackThroughTheTitle)
+{
+    QStringList names;
+    int menus = 0;
+    QObject::connect(view.get(), &ChatWebView::nameClicked, [&](const QString &n) { names << n; });
+    QObject::connect(view.get(), &ChatWebView::chatMenuRequested, [&](const QPoint &) { ++menus; });
+    chat.MsgAll(line(QStringLiteral("O'Neil \"the\" <best>"), QStringLiteral("hi")));
+    js(*view, QStringLiteral("document.querySelector('.e2 span').click()"));
+    ASSERT_TRUE(test::waitUntil([&] { return names.size() == 1; }, 10000));
+    EXPECT_EQ(names.at(0), QStringLiteral("O'Neil \"the\" <best>"));
+    // The title is set back, so a second click on the same name is seen too.
+    ASSERT_TRUE(test::waitUntil([&] { return js(*view, QStringLiteral("document.title")).toString().isEmpty(); }));
+    js(*view, QStringLiteral("document.querySelector('.e2 span').click()"));
+    ASSERT_TRUE(test::waitUntil([&] { return names.size() == 2; }, 10000));
+
+    const bool defaultPrevented =
+        js(*view, QStringLiteral("!document.body.dispatchEvent(new MouseEvent('contextmenu', "
+                                 "{bubbles: true, cancelable: true}))"))
+            .toBool();
+    EXPECT_TRUE(defaultPrevented);  // no browser menu
+    ASSERT_TRUE(test::waitUntil([&] { return menus == 1; }, 10000));
+    EXPECT_EQ(names.size(), 2);
+
+    ChatMenu menu;
+    menu.prepare(chatMenuItems(true, 1, false));
+    EXPECT_TRUE(menu.pauseText->isVisible());
+    EXPECT_FALSE(menu.clearForAll->isVisible());
+    EXPECT_FALSE(menu.closeConversation->isVisible());
+    EXPECT_EQ(menu.objectName(), QStringLiteral("ChatMenu"));
+}
+
+TEST_F(WebFixture, PageStaysInsideItsFences)
+{
+    // No windows, no navigation away.
+    EXPECT_TRUE(js(*view, QStringLiteral("window.open('https://example.invalid/') === null")).toBool());
+    js(*view, QStringLiteral("location.href = 'https://example.invalid/'"));
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(view->url(), ChatWebView::shellUrl());
+    EXPECT_EQ(js(*view, QStringLiteral("typeof window.tarneloChat")).toString(), QStringLiteral("object"));
+
+    // Pictures: one inside the asset folder loads, the same picture elsewhere on
+    // the disk does not. The snippet goes straight into the model here, past
+    // the sanitiser, to test the page's own fence.
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    const QString inside = assetPath(QStringLiteral("web/fence-%1.png").arg(QCoreApplication::applicationPid()));
+    QTemporaryDir outsideDir;
+    const QString outside = outsideDir.filePath(QStringLiteral("fence.png"));
+    ASSERT_TRUE(image.save(inside));
+    ASSERT_TRUE(image.save(outside));
+    chat.publicDocument().append(QStringLiteral("<img id=\"in\" src=\"%1\"><img id=\"out\" src=\"%2\">")
+                                     .arg(QUrl::fromLocalFile(inside).toString(), QUrl::fromLocalFile(outside).toString()),
+                                 false, {});
+    const auto complete = [&] {
+        return js(*view, QStringLiteral("document.getElementById('in') && document.getElementById('in').complete && "
+                                        "document.getElementById('out').complete"))
+            .toBool();
+    };
+    EXPECT_TRUE(test::waitUntil(complete, 10000));
+    EXPECT_EQ(js(*view, QStringLiteral("document.getElementById('in').naturalWidth")).toInt(), 4);
+    EXPECT_EQ(js(*view, QStringLiteral("document.getElementById('out').naturalWidth")).toInt(), 0);
+    QFile::remove(inside);
+}
+
+}  // namespace

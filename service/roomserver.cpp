@@ -602,6 +602,9 @@ void RoomServer::send(ClientConnection *client, const QString &line)
     if (client->closing)
         return;
     client->socket->write(wire::encodeLine(line));
+    // What the kernel takes at once does not count against the reader.
+    if (client->socket->bytesToWrite() > m_limits.writeLimitBytes)
+        client->socket->flush();
     if (client->socket->bytesToWrite() > m_limits.writeLimitBytes) {
         // A reader this far behind would hold the whole room back: let it go.
         client->closing = true;

@@ -106,6 +106,8 @@ void VoiceRelay::onReadyRead(Connection *c)
             continue;
         o->socket->write(bytes);
         m_relayedBytes += bytes.size();
+        if (o->socket->bytesToWrite() > m_writeLimit)
+            o->socket->flush();
         if (o->socket->bytesToWrite() > m_writeLimit) {
             o->closing = true;
             o->socket->abort();

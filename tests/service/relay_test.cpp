@@ -264,26 +264,34 @@ protected:
 
 TEST_F(SlowReaderTest, ReaderThatFallsBehindIsDisconnectedAndTheRoomGoesOn)
 {
-    auto slow = enter("Sami");
+    // Sami's connection takes in next to nothing and Sami stops reading altogether.
+    LineClient slow;
+    slow.socket().setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    ASSERT_TRUE(slow.connectTo(service.controlPort()));
+    ASSERT_TRUE(slow.enter(as("Sami")));
+    slow.socket().setReadBufferSize(1);
+    slow.socket().blockSignals(true);
     auto fast = enter("Huda");
     auto sender = enter("Omar");
-    // Sami stops reading: nothing takes bytes out of its socket any more.
-    slow->socket().setReadBufferSize(1);
-    slow->socket().blockSignals(true);
+
     const QString room = service.roomText();
     const QString big = chat("Omar", room, QString(12000, QLatin1Char('z')));
     const QString leave = "**MrM**()" + sep() + "*Sfile*0Sami*Sfile*1";
     bool dropped = false;
-    const qsizetype ff = fast->count();
-    for (int round = 0; round < 200 && !dropped; ++round) {
-        for (int i = 0; i < 20; ++i)
+    qsizetype seen = fast->count();
+    for (int round = 0; round < 400 && !dropped; ++round) {
+        for (int i = 0; i < 10; ++i)
             sender->send(big);
-        dropped = fast->waitForLine(leave, ff, 50);
+        waitUntil([] { return false; }, 20);
+        const QStringList &all = fast->lines();
+        for (; seen < all.size() && !dropped; ++seen)
+            dropped = all[seen] == leave;
     }
-    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(dropped) << "fast got " << fast->count() << " sender got " << sender->count() << " slow state "
+                         << slow.socket().state() << "\n" << service.output().toStdString();
     const QString after = chat("Omar", room, "after");
     sender->send(after);
-    EXPECT_TRUE(fast->waitForLine(after, ff, 15000));
+    EXPECT_TRUE(fast->waitForLine(after, seen, 15000));
 }
 
 }  // namespace

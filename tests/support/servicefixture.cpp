@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace tarnelo::test {
 
 namespace {
@@ -81,6 +84,8 @@ bool ServiceFixture::launch(quint16 controlPort, quint16 webPort)
     stop();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
+    // A test process that dies (a crash, a timeout) takes its service with it.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     QStringList args{QStringLiteral("--db"),       dbPath(),
                      QStringLiteral("--listen"),   QStringLiteral("127.0.0.1"),
                      QStringLiteral("--web-port"), QString::number(webPort),

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
@@ -191,6 +192,8 @@ void ChatWebView::renderAll()
 
 void ChatWebView::loadShell()
 {
+    m_pending.clear();
+    m_pendingScroll = false;
     m_ready = false;
     m_loading = true;
     load(shellUrl());
@@ -217,8 +220,32 @@ void ChatWebView::onAppended(const QString &snippet, bool scroll)
 {
     if (!m_ready || !m_document)
         return;  // the whole document is drawn once the shell is there
-    page()->runJavaScript(QStringLiteral("window.tarneloChat && tarneloChat.add(%1, %2, %3, %4);")
-                              .arg(jsString(snippet), scroll ? QStringLiteral("true") : QStringLiteral("false"),
+    // A busy room sends many lines in one burst; they go to the page together.
+    m_pending.push_back(snippet);
+    while (static_cast<qsizetype>(m_pending.size()) > m_document->historyLimit())
+        m_pending.pop_front();
+    m_pendingScroll = m_pendingScroll || scroll;
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        QTimer::singleShot(0, this, &ChatWebView::flushPending);
+    }
+}
+
+void ChatWebView::flushPending()
+{
+    m_flushQueued = false;
+    if (m_pending.empty())
+        return;
+    QStringList list;
+    for (const QString &snippet : m_pending)
+        list << jsString(snippet);
+    const bool scroll = m_pendingScroll;
+    m_pending.clear();
+    m_pendingScroll = false;
+    if (!m_ready || !m_document)
+        return;
+    page()->runJavaScript(QStringLiteral("window.tarneloChat && tarneloChat.addMany([%1], %2, %3, %4);")
+                              .arg(list.join(QLatin1Char(',')), scroll ? QStringLiteral("true") : QStringLiteral("false"),
                                    coloursJson(), QString::number(m_document->historyLimit())));
 }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <deque>
 
 #include "chatdocument.h"
 
@@ -43,6 +44,10 @@ public:
     bool isShellReady() const { return m_ready; }
     static QUrl shellUrl();  // "web/1.html" of the assets
 
+    // Sends the entries appended since the last turn of the event loop to the
+    // page now (they go on their own at the next turn).
+    void flushPending();
+
     // The chat menu's "Copy": the selection, with the browser's copy command.
     void copySelection();
 
@@ -70,6 +75,9 @@ private:
     QPointer<ChatDocument> m_document;
     bool m_ready = false;
     bool m_loading = false;
+    std::deque<QString> m_pending;
+    bool m_pendingScroll = false;
+    bool m_flushQueued = false;
 };
 
 }  // namespace tarnelo::chat

@@ -44,6 +44,7 @@ public:
 
 QVariant js(ChatWebView &view, const QString &script)
 {
+    view.flushPending();
     QVariant result;
     bool done = false;
     view.page()->runJavaScript(script, [&](const QVariant &v) {
@@ -52,6 +53,16 @@ QVariant js(ChatWebView &view, const QString &script)
     });
     EXPECT_TRUE(test::waitUntil([&] { return done; }, 20000)) << script.toStdString();
     return result;
+}
+
+// Without flushing first: what the page holds after the event loop ran.
+int pageEntries(ChatWebView &view)
+{
+    int count = -1;
+    view.page()->runJavaScript(QStringLiteral("document.body.childElementCount"),
+                               [&](const QVariant &v) { count = v.toInt(); });
+    EXPECT_TRUE(test::waitUntil([&] { return count >= 0; }, 20000));
+    return count;
 }
 
 QString line(const QString &name, const QString &text)
@@ -100,6 +111,12 @@ TEST_F(WebFixture, DocumentIsMirroredAndClearedAndBounded)
     EXPECT_EQ(entries(), 3);
     EXPECT_EQ(js(*view, QStringLiteral("document.body.firstElementChild.querySelector('p').textContent")).toString(),
               QStringLiteral("n3"));
+
+    // A burst reaches the page on its own at the next turn of the event loop.
+    chat.setHistoryLimit(100);
+    for (int i = 0; i < 20; ++i)
+        chat.MsgAll(line(QStringLiteral("Sara"), QStringLiteral("burst %1").arg(i)));
+    EXPECT_TRUE(test::waitUntil([&] { return pageEntries(*view) == 23; }, 10000));
 }
 
 TEST_F(WebFixture, HostileMessageRunsNothing)

@@ -97,16 +97,20 @@ QString withMarkers(const QStringList &values)
 }
 }  // namespace
 
-QString joinRecordLine(const UserState &user, int room, qint64 nowMs)
+QString joinRecordLine(const UserState &current, int room, qint64 nowMs)
 {
+    UserState user = current;
+    user.expireMute(nowMs);
     QStringList f = commonFields(user, nowMs);
     f << encodeRecordField(countryArabic(user.country)) << encodeRecordField(countryEnglish(user.country))
       << encodeRecordField(user.device) << QString::number(room);
     return QStringLiteral("**MeMo()**") + wire::kSeparator + withMarkers(f);
 }
 
-QString pageRecord(const UserState &user, qint64 nowMs)
+QString pageRecord(const UserState &current, qint64 nowMs)
 {
+    UserState user = current;
+    user.expireMute(nowMs);
     QStringList f = commonFields(user, nowMs);
     f << encodeRecordField(countryArabic(user.country)) << encodeRecordField(countryEnglish(user.country))
       << QString::number(user.turnSecondsLeft(nowMs)) << encodeRecordField(user.device);

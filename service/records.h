@@ -38,6 +38,13 @@ struct UserState {
     int turnSeconds = 0;      // 0: open time
 
     bool anyMute() const { return muteText || mutePrivate || muteMic || muteCam; }
+    // A timed mute whose time is over ends by itself (the end time stays, so that the
+    // client's own end-of-mute line is still recognised).
+    void expireMute(qint64 nowMs)
+    {
+        if (muteUntilMs > 0 && nowMs >= muteUntilMs)
+            muteText = mutePrivate = muteMic = muteCam = false;
+    }
     // Seconds left of the current mute, 0 when none or without end.
     qint64 muteSecondsLeft(qint64 nowMs) const;
     // Seconds left in the current turn for the holder; 0 for open time or anybody else.

@@ -88,6 +88,7 @@ struct RoomActions {
     static void releaseMic(RoomServer &s, const QString &name) { s.releaseMic(name); }
     static void startTurn(RoomServer &s, UserState &u, int rank) { s.startTurn(u, rank); }
     static Store &store(RoomServer &s) { return s.m_store; }
+    static void rememberMute(RoomServer &s, const UserState &u) { s.rememberMute(u); }
 };
 
 namespace act {
@@ -274,6 +275,7 @@ bool mute(RoomServer &s, ClientConnection &, const QString &line)
     bool ok = false;
     const qint64 secs = wire::field(line, wire::sfile2, 6).toLongLong(&ok);
     who->user.muteUntilMs = ok && secs > 0 ? nowMs() + secs * 1000 : 0;
+    RoomActions::rememberMute(s, who->user);
     return true;
 }
 
@@ -284,16 +286,18 @@ bool unmute(RoomServer &s, ClientConnection &, const QString &line)
         return false;
     who->user.muteText = who->user.mutePrivate = who->user.muteMic = who->user.muteCam = false;
     who->user.muteUntilMs = 0;
+    RoomActions::rememberMute(s, who->user);
     return true;
 }
 
-bool muteOver(RoomServer &, ClientConnection &c, const QString &)
+bool muteOver(RoomServer &s, ClientConnection &c, const QString &)
 {
     // Only a mute whose time has really run out ends at the client's word.
-    if (!c.user.anyMute() || c.user.muteUntilMs <= 0 || nowMs() + 2000 < c.user.muteUntilMs)
+    if (c.user.muteUntilMs <= 0 || nowMs() + 2000 < c.user.muteUntilMs)
         return false;
     c.user.muteText = c.user.mutePrivate = c.user.muteMic = c.user.muteCam = false;
     c.user.muteUntilMs = 0;
+    RoomActions::rememberMute(s, c.user);
     return true;
 }
 
@@ -742,6 +746,14 @@ void RoomServer::handleLogin(ClientConnection *client, const QString &line)
     if (capacity > 0 && roomClients().size() >= capacity && who.rank < 6)
         return refuseWith(reply::RoomFull);
 
+    if (const auto m = m_mutes.constFind(r.machine); m != m_mutes.constEnd()) {
+        who.muteText = m->text;
+        who.mutePrivate = m->priv;
+        who.muteMic = m->mic;
+        who.muteCam = m->cam;
+        who.muteUntilMs = m->untilMs;
+        who.expireMute(now);
+    }
     who.loginAtMs = now;
     who.loginDate = QDateTime::fromMSecsSinceEpoch(now).toString(QStringLiteral("dd/MM/yyyy"));
     client->user = who;
@@ -767,6 +779,7 @@ void RoomServer::handleLogin(ClientConnection *client, const QString &line)
 void RoomServer::handleRoomLine(ClientConnection *client, const QString &line)
 {
     const QString token = wire::messageToken(line);
+    client->user.expireMute(nowMs());
     if (token == QLatin1String("**ChAck**")) {
         send(client, withSeparator(token));
         return;
@@ -812,6 +825,15 @@ void RoomServer::handleRoomLine(ClientConnection *client, const QString &line)
     }
     if (rule.after && !client->closing)
         rule.after(*this, *client, line);
+}
+
+void RoomServer::rememberMute(const UserState &u)
+{
+    if (!u.anyMute()) {
+        m_mutes.remove(u.machine);
+        return;
+    }
+    m_mutes.insert(u.machine, Mute{u.muteText, u.mutePrivate, u.muteMic, u.muteCam, u.muteUntilMs});
 }
 
 void RoomServer::startTurn(UserState &user, int rank)

@@ -8,6 +8,7 @@
 #include <session/wire.h>
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -91,6 +92,14 @@ private:
     void releaseMic(const QString &name);
     void releaseMicOf(UserState &user);  // the queue moves up behind the user
     void startTurn(UserState &user, int rank);
+
+    // Mutes outlive the connection: a muted user who comes back is still muted.
+    struct Mute {
+        bool text = false, priv = false, mic = false, cam = false;
+        qint64 untilMs = 0;
+    };
+    void rememberMute(const UserState &user);
+    QHash<QString, Mute> m_mutes;  // by machine identifier
 
     Store &m_store;
     int m_room;

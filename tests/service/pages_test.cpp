@@ -5,7 +5,12 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
 
 namespace tarnelo::test {
 namespace {
@@ -134,6 +139,54 @@ TEST_F(PagesTest, UnknownPagesAndRoomsAreNotFound)
     EXPECT_EQ(get(service.webBase() + "getusers.php?room=1").status, 404);
     EXPECT_EQ(get(service.webBase() + "nothing.php?room=" + service.roomText()).status, 404);
     EXPECT_EQ(get(service.webBase() + "getusers.php?room=" + service.roomText()).status, 200);
+}
+
+}  // namespace
+}  // namespace tarnelo::test
+
+namespace tarnelo::test {
+namespace {
+
+class HttpsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        const int rc = QProcess::execute(
+            "openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                        "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", dir.filePath("key.pem"), "-out",
+                        dir.filePath("cert.pem")});
+        ASSERT_EQ(rc, 0) << "openssl is needed to make a test certificate";
+        ASSERT_TRUE(service.start({"--cert", dir.filePath("cert.pem"), "--key", dir.filePath("key.pem")}))
+            << service.output().toStdString();
+    }
+    QTemporaryDir dir;
+    ServiceFixture service;
+};
+
+TEST_F(HttpsTest, PagesAreServedOverTlsWithTheGivenCertificate)
+{
+    ASSERT_TRUE(service.webBase().startsWith("https://127.0.0.1:")) << service.webBase().toStdString();
+    QFile certFile(dir.filePath("cert.pem"));
+    ASSERT_TRUE(certFile.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromData(certFile.readAll()));
+
+    QNetworkAccessManager nam;
+    QNetworkRequest request(QUrl(service.webBase() + "/getsetting.php?room=" + service.roomText() + "&time=1&name=x"));
+    request.setSslConfiguration(tls);
+    QNetworkReply *reply = nam.get(request);
+    ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }, 10000));
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
+    EXPECT_TRUE(reply->readAll().contains("GET1GET"));
+
+    // Without trusting the certificate the page does not load.
+    QNetworkAccessManager plain;
+    QNetworkReply *untrusted = plain.get(QNetworkRequest(QUrl(service.webBase() + "getusers.php?room=" + service.roomText())));
+    ASSERT_TRUE(waitUntil([untrusted] { return untrusted->isFinished(); }, 10000));
+    EXPECT_NE(untrusted->error(), QNetworkReply::NoError);
+    reply->deleteLater();
+    untrusted->deleteLater();
 }
 
 }  // namespace

@@ -246,6 +246,7 @@ void Tfrmmain::buildTitleBar(QWidget *bar)
 
     btnMenu = titleButton(bar, QStringLiteral("btnMenu"), QStringLiteral("☰"), QStringLiteral("directory/menu.png"));
     btnMenu->setPopupMode(QToolButton::InstantPopup);
+    btnMenu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     mnuMain = new QMenu(btnMenu);
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
     mnuLanguage = mnuMain->addMenu(QStringLiteral("Language"));

@@ -201,6 +201,7 @@ void TfrmCAT::paint(QPainter *painter, const QStyleOptionViewItem &option, const
     const bool selected = index.data(SelectedRole).toBool();
     const QRect r = option.rect.adjusted(2, 2, -2, -2);
     painter->save();
+    painter->setLayoutDirection(option.direction);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QColor(0xDD, 0xE3, 0xE8));
     painter->setBrush(tileBackground(option, index, !selected));
@@ -213,7 +214,7 @@ void TfrmCAT::paint(QPainter *painter, const QStyleOptionViewItem &option, const
 
     const QRect text = placed(r, QRect(r.left() + 8 + iconSize + 10, r.top() + 6, r.width() - iconSize - 26, r.height() - 12),
                               option.direction);
-    const Qt::Alignment side = option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment side = Qt::AlignLeft;  // the leading side: the painter mirrors it for right-to-left
     QFont bold = option.font;
     bold.setBold(true);
     painter->setFont(bold);
@@ -223,9 +224,15 @@ void TfrmCAT::paint(QPainter *painter, const QStyleOptionViewItem &option, const
                       painter->fontMetrics().elidedText(index.data(NameRole).toString(), Qt::ElideRight, nameRect.width()));
     painter->setFont(option.font);
     painter->setPen(QColor(0x5A, 0x6B, 0x78));
-    const QString counts = index.data(CountTextRole).toString() + QStringLiteral("   ") + index.data(RoomsTextRole).toString();
-    painter->drawText(QRect(text.left(), text.top() + text.height() / 2, text.width(), text.height() / 2),
-                      side | Qt::AlignVCenter, counts);
+    // Users and rooms as two runs, so that numbers and words keep their order in
+    // either direction.
+    const QRect countsRect(text.left(), text.top() + text.height() / 2, text.width(), text.height() / 2);
+    const QString users = index.data(CountTextRole).toString();
+    const int usersWidth = painter->fontMetrics().horizontalAdvance(users) + 14;
+    painter->drawText(countsRect, side | Qt::AlignVCenter, users);
+    const QRect roomsRect = option.direction == Qt::RightToLeft ? countsRect.adjusted(0, 0, -usersWidth, 0)
+                                                                : countsRect.adjusted(usersWidth, 0, 0, 0);
+    painter->drawText(roomsRect, side | Qt::AlignVCenter, index.data(RoomsTextRole).toString());
     painter->restore();
 }
 
@@ -253,6 +260,7 @@ void TfrmROM::paint(QPainter *painter, const QStyleOptionViewItem &option, const
 {
     const QRect r = option.rect.adjusted(2, 1, -2, -1);
     painter->save();
+    painter->setLayoutDirection(option.direction);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QColor(0xDD, 0xE3, 0xE8));
     painter->setBrush(tileBackground(option, index, true));
@@ -281,7 +289,7 @@ void TfrmROM::paint(QPainter *painter, const QStyleOptionViewItem &option, const
                option.direction);
     painter->setFont(option.font);
     painter->setPen(QColor(0x1D, 0x2B, 0x36));
-    const Qt::Alignment side = option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment side = Qt::AlignLeft;  // the leading side: the painter mirrors it for right-to-left
     painter->drawText(nameRect, side | Qt::AlignVCenter,
                       painter->fontMetrics().elidedText(index.data(NameRole).toString(), Qt::ElideRight, nameRect.width()));
     painter->restore();

@@ -182,6 +182,12 @@ QString ChatController::clearedNotice() const
     return chat::clearedNotice(styleFlag(), m_host.language(), m_paths);
 }
 
+void ChatController::clearConversation(ChatDocument &document)
+{
+    ReWeb(document);
+    addWeb(chat::clearedNotice(kPlainStyle, m_host.language(), m_paths), document);
+}
+
 void ChatController::clearOwnView()
 {
     ReWeb(m_public);

@@ -111,6 +111,12 @@ public:
     // "Clear text" on the public tab: the shell again and the notice.
     void clearOwnView();
     QString clearedNotice() const;
+    // Clearing a private conversation: its shell again and the notice, always in
+    // the plain form.
+    void clearConversation(ChatDocument &document);
+
+    // Text direction of the public document and of every document made after.
+    void setRightToLeft(bool rtl) { m_public.setRightToLeft(rtl); }
 
 signals:
     // The room window shows the counter `pnlTPC`, the anti-flood panel with the

@@ -234,6 +234,22 @@ TEST_F(ChatFixture, ClearOwnViewReloadsAndAddsTheNotice)
                                          "<div class=\"t3\"> تم مسح النص </div></div>"));
 }
 
+TEST_F(ChatFixture, ClearingAConversationUsesThePlainNotice)
+{
+    host.settings[kSettingChatStyle] = QStringLiteral("1");
+    host.lang = QStringLiteral("3");
+    chat.setRightToLeft(false);
+    auto conversation = chat.newDocument();
+    EXPECT_FALSE(conversation->isRightToLeft());
+    chat.addWeb(QStringLiteral("<div>x</div>"), *conversation);
+    chat.clearConversation(*conversation);
+    EXPECT_EQ(conversation->reloadCount(), 1);
+    ASSERT_EQ(conversation->count(), 1);
+    EXPECT_EQ(conversation->last(), QStringLiteral("<table class=\"tx1\" align=\"center\"><tbody><tr><th> chat "
+                                                   "texte effacé </th></tr></tbody></table>"));
+    EXPECT_EQ(doc.reloadCount(), 0);
+}
+
 TEST_F(ChatFixture, ScrollColoursFromRoomSettings)
 {
     host.settings[kSettingTitleColour] = QStringLiteral("clRed");

@@ -17,7 +17,7 @@ constexpr std::array<quint32, 256> makeTable()
     return table;
 }
 constexpr std::array<quint32, 256> kTable = makeTable();
-}  // namespace
+} // namespace
 
 quint32 crc32(QByteArrayView bytes)
 {
@@ -41,4 +41,4 @@ QString maskedAddress(const QString &address, const QString &countryId)
     return QString::number(crc32(QByteArrayView(utf16le).first(address.size())));
 }
 
-}  // namespace tarnelo::room
+} // namespace tarnelo::room

@@ -20,4 +20,4 @@ inline const QString kHiddenAddress = QStringLiteral("000.000.000.000");
 // other byte; every client computes it this way, so the value must not change).
 QString maskedAddress(const QString &address, const QString &countryId);
 
-}  // namespace tarnelo::room
+} // namespace tarnelo::room

@@ -50,7 +50,10 @@ bool PictureQueue::allowed(const QUrl &url) const
     return m_hosts.contains(url.host().toLower());
 }
 
-void PictureQueue::enqueue(const QString &url, const QString &nickname) { m_rows.append({url, nickname, {}, false}); }
+void PictureQueue::enqueue(const QString &url, const QString &nickname)
+{
+    m_rows.append({url, nickname, {}, false});
+}
 
 bool PictureQueue::claimRow(int row)
 {
@@ -114,7 +117,7 @@ void PictureQueue::finish(QNetworkReply *reply)
 {
     reply->deleteLater();
     if (reply != m_reply)
-        return;  // abandoned by resetDownload()
+        return; // abandoned by resetDownload()
     m_reply = nullptr;
     std::optional<int> index;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -153,4 +156,4 @@ void PictureQueue::resetDownload()
     m_replyUrl.clear();
 }
 
-}  // namespace tarnelo::room
+} // namespace tarnelo::room

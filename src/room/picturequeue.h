@@ -37,8 +37,8 @@ public:
     struct Row {
         QString url;
         QString nickname;
-        std::optional<int> index;  // the downloaded picture, once known
-        bool failed = false;       // finished without a picture
+        std::optional<int> index; // the downloaded picture, once known
+        bool failed = false;      // finished without a picture
     };
 
     static constexpr int kDefaultTimeoutMs = 20000;
@@ -94,4 +94,4 @@ private:
     QString m_replyUrl;
 };
 
-}  // namespace tarnelo::room
+} // namespace tarnelo::room

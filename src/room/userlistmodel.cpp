@@ -10,7 +10,7 @@ const QString kZero = QStringLiteral("0");
 const QString kOne = QStringLiteral("1");
 const QString kQueued = QStringLiteral("White");
 const QString kHttp = QStringLiteral("http");
-}  // namespace
+} // namespace
 
 UserListModel::UserListModel(QObject *parent) : QAbstractItemModel(parent) {}
 
@@ -21,11 +21,20 @@ QModelIndex UserListModel::index(int row, int column, const QModelIndex &parent)
     return createIndex(row, column);
 }
 
-QModelIndex UserListModel::parent(const QModelIndex &) const { return {}; }
+QModelIndex UserListModel::parent(const QModelIndex &) const
+{
+    return {};
+}
 
-int UserListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count(); }
+int UserListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
 
-int UserListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : kUserColumnCount; }
+int UserListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kUserColumnCount;
+}
 
 QVariant UserListModel::data(const QModelIndex &index, int role) const
 {
@@ -130,8 +139,20 @@ void UserListModel::removeRowAt(int row)
     if (row < 0 || row >= count())
         return;
     beginRemoveRows({}, row, row);
+    if (m_indexValid) {
+        // Patch the index in place: a leave in a big room must not rebuild it.
+        const auto own = m_byNickname.find(m_rows.at(row)[UserColumn::Nickname]);
+        if (own != m_byNickname.end()) {
+            own->removeOne(row);
+            if (own->isEmpty())
+                m_byNickname.erase(own);
+        }
+        for (QList<int> &rows : m_byNickname)
+            for (int &r : rows)
+                if (r > row)
+                    --r;
+    }
     m_rows.removeAt(row);
-    m_indexValid = false;
     endRemoveRows();
     emit countChanged(count());
 }
@@ -173,7 +194,7 @@ bool UserListModel::SortNum()
     // row never lands above someone whose place comes first. Rows that wait for nothing
     // fill the remaining rows in the order they had.
     struct Entry {
-        qint64 key;  // target × 2, plus one for the duplex speaker
+        qint64 key; // target × 2, plus one for the duplex speaker
         qint64 target;
         int row;
     };
@@ -181,7 +202,7 @@ bool UserListModel::SortNum()
     std::vector<Entry> queued;
     for (int r = 0; r < n; ++r) {
         const QString &mic = m_rows.at(r)[UserColumn::Mic];
-        if (mic == kZero)  // the common case, without a number conversion
+        if (mic == kZero) // the common case, without a number conversion
             continue;
         if (const auto target = micTarget(mic))
             queued.push_back({*target * 2 + (mic.startsWith(u'-') ? 1 : 0), *target, r});
@@ -201,7 +222,7 @@ bool UserListModel::SortNum()
     for (int i = q - 1; i >= 0; --i)
         next = place[static_cast<size_t>(i)] = std::min(place[static_cast<size_t>(i)], next - 1);
 
-    std::vector<int> order(static_cast<size_t>(n), -1);  // new row -> old row
+    std::vector<int> order(static_cast<size_t>(n), -1); // new row -> old row
     std::vector<char> isQueued(static_cast<size_t>(n), 0);
     for (int i = 0; i < q; ++i) {
         order[static_cast<size_t>(place[static_cast<size_t>(i)])] = queued[static_cast<size_t>(i)].row;
@@ -290,4 +311,4 @@ void UserListModel::dropPendingPictureFor(const QString &nickname)
             setText(row, UserColumn::ImageUrl, QString());
 }
 
-}  // namespace tarnelo::room
+} // namespace tarnelo::room

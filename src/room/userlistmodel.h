@@ -94,4 +94,4 @@ private:
     QStringList m_ignore;
 };
 
-}  // namespace tarnelo::room
+} // namespace tarnelo::room

@@ -36,7 +36,7 @@ void drawTextAt(QPainter *p, int x, int y, const QString &text)
     p->drawText(QRect(x, y, 4000, 100), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
 }
 
-}  // namespace
+} // namespace
 
 UserListImages UserListImages::fromAssets()
 {
@@ -53,12 +53,22 @@ const QPixmap *UserListImages::get(ImageSet set, int index) const
 {
     const QList<QPixmap> *list = nullptr;
     switch (set) {
-    case ImageSet::Avatars: list = &avatars; break;
-    case ImageSet::StateIcons: list = &stateIcons; break;
-    case ImageSet::Badges: list = &badges; break;
-    case ImageSet::Backgrounds: list = &backgrounds; break;
-    case ImageSet::Separator: return separator.isNull() ? nullptr : &separator;
-    case ImageSet::Pictures: return nullptr;
+    case ImageSet::Avatars:
+        list = &avatars;
+        break;
+    case ImageSet::StateIcons:
+        list = &stateIcons;
+        break;
+    case ImageSet::Badges:
+        list = &badges;
+        break;
+    case ImageSet::Backgrounds:
+        list = &backgrounds;
+        break;
+    case ImageSet::Separator:
+        return separator.isNull() ? nullptr : &separator;
+    case ImageSet::Pictures:
+        return nullptr;
     }
     if (!list || index < 0 || index >= list->size() || list->at(index).isNull())
         return nullptr;
@@ -108,7 +118,8 @@ void UserListDelegate::paintPlan(QPainter *p, const RowPlan &plan, const UserLis
                                  const UserPictures *pictures, const QColor &selectionColor)
 {
     p->setLayoutDirection(Qt::LeftToRight);
-    p->fillRect(QRect(0, plan.top, plan.column0Width, kUserRowHeight), plan.selected ? selectionColor : QColor(Qt::white));
+    p->fillRect(QRect(0, plan.top, plan.column0Width, kUserRowHeight),
+                plan.selected ? selectionColor : QColor(Qt::white));
     for (const ImageOp &op : plan.images) {
         if (op.set == ImageSet::Pictures) {
             if (pictures && op.index >= 0 && op.index < pictures->pictureCount())
@@ -143,12 +154,8 @@ void UserListDelegate::paintPlan(QPainter *p, const RowPlan &plan, const UserLis
 }
 
 UserListView::UserListView(QWidget *parent)
-    : QListView(parent),
-      m_model(new UserListModel(this)),
-      m_queue(new PictureQueue(m_model, &m_pictures, this)),
-      m_images(UserListImages::fromAssets()),
-      m_selectionColor(0x00, 0x80, 0xC0),
-      m_menu(new QMenu(this))
+    : QListView(parent), m_model(new UserListModel(this)), m_queue(new PictureQueue(m_model, &m_pictures, this)),
+      m_images(UserListImages::fromAssets()), m_selectionColor(0x00, 0x80, 0xC0), m_menu(new QMenu(this))
 {
     setObjectName(QStringLiteral("lv1"));
     m_menu->setObjectName(QStringLiteral("ULMenu"));
@@ -222,9 +229,15 @@ void UserListView::popupMenu(const QPoint &globalPos)
     m_menu->popup(globalPos);
 }
 
-void UserListView::tick() { m_queue->tick(); }
+void UserListView::tick()
+{
+    m_queue->tick();
+}
 
-RowGeometry UserListView::geometryNow() const { return {width(), height(), m_model->count()}; }
+RowGeometry UserListView::geometryNow() const
+{
+    return {width(), height(), m_model->count()};
+}
 
 RowPlan UserListView::planFor(int row) const
 {
@@ -290,4 +303,4 @@ void UserListView::resizeEvent(QResizeEvent *event)
     viewport()->update();
 }
 
-}  // namespace tarnelo::room
+} // namespace tarnelo::room

@@ -17,11 +17,11 @@ namespace tarnelo::room {
 
 // The picture lists of the list. Missing pictures are simply not drawn.
 struct UserListImages {
-    QList<QPixmap> avatars;      // `Avatars`
-    QList<QPixmap> stateIcons;   // `img5`
-    QList<QPixmap> badges;       // `img3`
-    QList<QPixmap> backgrounds;  // `ImgBK`
-    QPixmap separator;           // `img1`
+    QList<QPixmap> avatars;     // `Avatars`
+    QList<QPixmap> stateIcons;  // `img5`
+    QList<QPixmap> badges;      // `img3`
+    QList<QPixmap> backgrounds; // `ImgBK`
+    QPixmap separator;          // `img1`
 
     // From the program's assets ("icons/avatars/n.png", "icons/state/n.png", …).
     static UserListImages fromAssets();
@@ -78,7 +78,7 @@ public:
     // The selected row, or -1.
     int selectedRow() const;
     QString selectedNickname() const;
-    void selectRow(int row);  // -1 clears the selection
+    void selectRow(int row); // -1 clears the selection
     // Selects the row of a nickname (clicked in the chat); false when not listed.
     bool selectUser(const QString &nickname);
 
@@ -120,4 +120,4 @@ private:
     QMenu *m_menu;
 };
 
-}  // namespace tarnelo::room
+} // namespace tarnelo::room

@@ -4,12 +4,12 @@ namespace tarnelo::room {
 
 namespace {
 const char *const kNames[kUserColumnCount] = {
-    "nickname", "ip address", "hdd",     "cpu",     "Login_date", "Login_time", "icon",
-    "image_url", "tx_state",  "ic_state", "clr_type", "type",      "sla7yat",    "mic",
-    "cam",       "Mute",      "mute_tx", "mute_pr", "mute_au",    "mute_ca",    "mute_date",
-    "id_contry", "ar_contry", "en_contry", "id_user", "typing",   "device_type",
+    "nickname",  "ip address", "hdd",       "cpu",      "Login_date", "Login_time",  "icon",
+    "image_url", "tx_state",   "ic_state",  "clr_type", "type",       "sla7yat",     "mic",
+    "cam",       "Mute",       "mute_tx",   "mute_pr",  "mute_au",    "mute_ca",     "mute_date",
+    "id_contry", "ar_contry",  "en_contry", "id_user",  "typing",     "device_type",
 };
-}  // namespace
+} // namespace
 
 QString userColumnName(int column)
 {
@@ -31,4 +31,4 @@ UserRecord::UserRecord()
     (*this)[UserColumn::Typing] = QStringLiteral("0");
 }
 
-}  // namespace tarnelo::room
+} // namespace tarnelo::room

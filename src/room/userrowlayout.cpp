@@ -9,8 +9,14 @@ constexpr quint32 kWhite = 0xFFFFFF;
 constexpr quint32 kYellowHalo = 0xFFF369;
 constexpr quint32 kGrey = 0x808080;
 
-NameStyle halo(int pt, quint32 haloColor, quint32 text) { return {true, pt, true, haloColor, text}; }
-NameStyle plain(bool bold, quint32 text) { return {false, 10, bold, 0, text}; }
+NameStyle halo(int pt, quint32 haloColor, quint32 text)
+{
+    return {true, pt, true, haloColor, text};
+}
+NameStyle plain(bool bold, quint32 text)
+{
+    return {false, 10, bold, 0, text};
+}
 
 std::optional<int> smallNumber(const QString &text)
 {
@@ -29,7 +35,7 @@ bool in(const QString &value, std::initializer_list<const char16_t *> set)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<NameStyle> nameStyleFor(const QString &type, const QString &clrType)
 {
@@ -39,39 +45,62 @@ std::optional<NameStyle> nameStyleFor(const QString &type, const QString &clrTyp
     const QString &c = clrType;
     if (c == u"5") {
         switch (t) {
-        case 0: return halo(11, kYellowHalo, kBlack);
-        case 1: return halo(10, kYellowHalo, 0xB4499E);
-        case 2: return halo(10, kYellowHalo, 0x1B0EBE);
-        case 3: return halo(10, kYellowHalo, 0x509003);
-        case 4: return halo(10, kYellowHalo, 0xCA0404);
-        case 5: return halo(10, kYellowHalo, 0xFF33EB);
-        case 7: return halo(10, kYellowHalo, 0xFF8000);
-        case 8: return halo(11, kYellowHalo, kBlack);
-        default: break;  // rank 6 falls through to its plain style
+        case 0:
+            return halo(11, kYellowHalo, kBlack);
+        case 1:
+            return halo(10, kYellowHalo, 0xB4499E);
+        case 2:
+            return halo(10, kYellowHalo, 0x1B0EBE);
+        case 3:
+            return halo(10, kYellowHalo, 0x509003);
+        case 4:
+            return halo(10, kYellowHalo, 0xCA0404);
+        case 5:
+            return halo(10, kYellowHalo, 0xFF33EB);
+        case 7:
+            return halo(10, kYellowHalo, 0xFF8000);
+        case 8:
+            return halo(11, kYellowHalo, kBlack);
+        default:
+            break; // rank 6 falls through to its plain style
         }
     }
     if (c == u"4") {
         switch (t) {
         case 0:
-        case 8: return halo(11, kWhite, kBlack);
-        case 4: return halo(11, kWhite, 0xCA0404);
-        case 5: return halo(11, kWhite, 0xFF33EB);
-        case 7: return halo(11, kWhite, 0xFF8000);
-        default: break;
+        case 8:
+            return halo(11, kWhite, kBlack);
+        case 4:
+            return halo(11, kWhite, 0xCA0404);
+        case 5:
+            return halo(11, kWhite, 0xFF33EB);
+        case 7:
+            return halo(11, kWhite, 0xFF8000);
+        default:
+            break;
         }
     }
     if (t == 0 && (c == u"6" || c == u"7"))
         return halo(10, kWhite, kBlack);
     switch (t) {
-    case 0: return plain(false, kBlack);
-    case 1: return plain(false, 0xB4499E);
-    case 2: return plain(true, 0x1B0EBE);
-    case 3: return plain(true, 0x509003);
-    case 4: return plain(true, 0xCA0404);
-    case 5: return plain(true, 0xFF33EB);
-    case 6: return plain(true, 0xCA0404);
-    case 7: return plain(true, 0xFF8000);
-    default: return plain(false, kBlack);  // 8
+    case 0:
+        return plain(false, kBlack);
+    case 1:
+        return plain(false, 0xB4499E);
+    case 2:
+        return plain(true, 0x1B0EBE);
+    case 3:
+        return plain(true, 0x509003);
+    case 4:
+        return plain(true, 0xCA0404);
+    case 5:
+        return plain(true, 0xFF33EB);
+    case 6:
+        return plain(true, 0xCA0404);
+    case 7:
+        return plain(true, 0xFF8000);
+    default:
+        return plain(false, kBlack); // 8
     }
 }
 
@@ -162,4 +191,4 @@ RowPlan planUserRow(const UserRecord &r, const RowGeometry &g, const RowInputs &
     return plan;
 }
 
-}  // namespace tarnelo::room
+} // namespace tarnelo::room

@@ -18,7 +18,11 @@ TEST(MaskedAddress, CoversOnlyTheFirstCharacterCountOfUtf16LeBytes)
     const QString expected = QString::number(crc32(QByteArrayView(bytes, 7)));
     EXPECT_EQ(maskedAddress(QStringLiteral("1.2.3.4"), QStringLiteral("57")), expected);
     // Not the checksum of the whole UTF-16 text, nor of the Latin-1 text.
-    EXPECT_NE(expected, QString::number(crc32(QByteArrayView("1\0.\0" "2\0.\0" "3\0.\0" "4\0", 14))));
+    EXPECT_NE(expected, QString::number(crc32(QByteArrayView("1\0.\0"
+                                                             "2\0.\0"
+                                                             "3\0.\0"
+                                                             "4\0",
+                                                             14))));
     EXPECT_NE(expected, QString::number(crc32(QByteArrayView("1.2.3.4"))));
 }
 

@@ -49,7 +49,7 @@ struct Room {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(PictureQueue, DownloadsOneAtATimeNewestFirstAndHandsOutPictures)
 {
@@ -62,14 +62,14 @@ TEST(PictureQueue, DownloadsOneAtATimeNewestFirstAndHandsOutPictures)
     EXPECT_EQ(room.picture(QStringLiteral("ann")), QStringLiteral("White"));
     EXPECT_EQ(room.queue.rows().size(), 2);
 
-    room.queue.tick();  // starts bob's (the last queue row) and nothing else
+    room.queue.tick(); // starts bob's (the last queue row) and nothing else
     EXPECT_TRUE(room.queue.WbDown());
-    room.queue.tick();  // still running: no second download
+    room.queue.tick(); // still running: no second download
     ASSERT_TRUE(room.settle());
     EXPECT_EQ(room.server.requests(), (QList<QByteArray>{"/b.png"}));
-    EXPECT_EQ(room.picture(QStringLiteral("bob")), QStringLiteral("White"));  // handed out on the next tick
+    EXPECT_EQ(room.picture(QStringLiteral("bob")), QStringLiteral("White")); // handed out on the next tick
 
-    room.queue.tick();  // bob's row completes and leaves; ann's starts
+    room.queue.tick(); // bob's row completes and leaves; ann's starts
     EXPECT_EQ(room.picture(QStringLiteral("bob")), QStringLiteral("0"));
     ASSERT_TRUE(room.settle());
     room.queue.tick();
@@ -85,7 +85,7 @@ TEST(PictureQueue, EveryRowOfTheNicknameGetsThePicture)
     Room room;
     room.server.route("/d.png", {200, "PIC-d"});
     room.join(QStringLiteral("dup"), room.server.url("/d.png"));
-    room.users.addRow(user(QStringLiteral("dup")));  // a second row, no picture of its own
+    room.users.addRow(user(QStringLiteral("dup"))); // a second row, no picture of its own
     room.queue.tick();
     ASSERT_TRUE(room.settle());
     room.queue.tick();
@@ -113,7 +113,7 @@ TEST(PictureQueue, DownloadsWithoutAPictureGiveTheAvatarBackAndTheQueueMovesOn)
         room.join(QStringLiteral("broken"), room.server.url("/bad"));
         room.queue.tick();
         ASSERT_TRUE(room.settle()) << c.name;
-        room.queue.tick();  // broken's row completes without a picture; early's starts
+        room.queue.tick(); // broken's row completes without a picture; early's starts
         EXPECT_EQ(room.picture(QStringLiteral("broken")), QString()) << c.name;
         ASSERT_TRUE(room.settle()) << c.name;
         room.queue.tick();
@@ -171,7 +171,7 @@ TEST(PictureQueue, OnlyThisInstallationsHostsAreAsked)
     room.join(QStringLiteral("local"), room.server.url("/ok.png"));
     room.join(QStringLiteral("foreign"), foreign);
     room.join(QStringLiteral("file"), QStringLiteral("file:///etc/passwd?http"));
-    room.queue.tick();  // file and foreign finish at once; local starts
+    room.queue.tick(); // file and foreign finish at once; local starts
     ASSERT_TRUE(room.settle());
     room.queue.tick();
     EXPECT_EQ(room.server.requests(), (QList<QByteArray>{"/ok.png"}));
@@ -185,8 +185,8 @@ TEST(PictureQueue, RedirectsStayOnAllowedHosts)
     Room room;
     room.server.route("/moved", {302, "", "text/plain", room.server.url("/real.png").toUtf8()});
     room.server.route("/real.png", {200, "PIC-real"});
-    room.server.route("/away",
-                      {302, "", "text/plain", QStringLiteral("http://localhost:%1/real.png").arg(room.server.port()).toUtf8()});
+    room.server.route("/away", {302, "", "text/plain",
+                                QStringLiteral("http://localhost:%1/real.png").arg(room.server.port()).toUtf8()});
     room.join(QStringLiteral("away"), room.server.url("/away"));
     room.join(QStringLiteral("moved"), room.server.url("/moved"));
     for (int i = 0; i < 4; ++i) {
@@ -211,7 +211,7 @@ TEST(PictureQueue, ResetLetsANewRoomEntryMoveOn)
     EXPECT_FALSE(room.queue.WbDown());
     room.users.clear();
     room.join(QStringLiteral("next"), room.server.url("/next.png"));
-    room.queue.tick();  // the newest row first
+    room.queue.tick(); // the newest row first
     ASSERT_TRUE(room.settle());
     room.queue.tick();
     EXPECT_EQ(room.picture(QStringLiteral("next")), QStringLiteral("0"));

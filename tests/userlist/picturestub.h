@@ -23,8 +23,8 @@ public:
         int status;
         QByteArray body;
         QByteArray contentType;
-        QByteArray location;  // for redirects
-        bool hang;            // never answer
+        QByteArray location; // for redirects
+        bool hang;           // never answer
     };
 
     PictureStub()
@@ -87,4 +87,4 @@ private:
     int m_maxOpen = 0;
 };
 
-}  // namespace tarnelo::test
+} // namespace tarnelo::test

@@ -51,7 +51,7 @@ std::vector<Row> fourPasses(std::vector<Row> list)
     return list;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SortNum, HolderAndDuplexSpeakerComeFirstWhereverTheyWere)
 {

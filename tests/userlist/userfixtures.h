@@ -10,14 +10,13 @@ using room::UserColumn;
 using room::UserRecord;
 
 // A user as a join fills it for an ordinary visitor, with some columns changed.
-inline UserRecord user(const QString &nickname,
-                       std::initializer_list<std::pair<UserColumn, QString>> changes = {})
+inline UserRecord user(const QString &nickname, std::initializer_list<std::pair<UserColumn, QString>> changes = {})
 {
     UserRecord r;
     r[UserColumn::Nickname] = nickname;
-    for (UserColumn c : {UserColumn::Icon, UserColumn::IcState, UserColumn::ClrType, UserColumn::Type,
-                         UserColumn::Mic, UserColumn::Cam, UserColumn::Mute, UserColumn::MuteTx, UserColumn::MutePr,
-                         UserColumn::MuteAu, UserColumn::MuteCa})
+    for (UserColumn c : {UserColumn::Icon, UserColumn::IcState, UserColumn::ClrType, UserColumn::Type, UserColumn::Mic,
+                         UserColumn::Cam, UserColumn::Mute, UserColumn::MuteTx, UserColumn::MutePr, UserColumn::MuteAu,
+                         UserColumn::MuteCa})
         r[c] = QStringLiteral("0");
     r[UserColumn::Sla7yat] = QStringLiteral("000000000000000");
     for (const auto &[c, v] : changes)
@@ -33,4 +32,4 @@ inline QStringList nicknames(const room::UserListModel &m)
     return out;
 }
 
-}  // namespace tarnelo::test
+} // namespace tarnelo::test

@@ -17,7 +17,7 @@ TEST(UserListModel, HasTwentySevenNamedColumns)
     EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), QStringLiteral("ip address"));
     EXPECT_EQ(m.headerData(13, Qt::Horizontal).toString(), QStringLiteral("mic"));
     EXPECT_EQ(m.headerData(24, Qt::Horizontal).toString(), QStringLiteral("id_user"));
-    EXPECT_EQ(m.headerData(25, Qt::Horizontal).toString(), QString());  // the typing column has no header
+    EXPECT_EQ(m.headerData(25, Qt::Horizontal).toString(), QString()); // the typing column has no header
     EXPECT_EQ(m.headerData(26, Qt::Horizontal).toString(), QStringLiteral("device_type"));
     EXPECT_EQ(userColumnName(col(UserColumn::Typing)), QStringLiteral("typing"));
     EXPECT_EQ(m.data(m.index(0, col(UserColumn::Sla7yat))).toString(), QStringLiteral("000000000000000"));
@@ -50,8 +50,8 @@ TEST(UserListModel, LookupFindsTheLastRowOfANicknameExactly)
     m.addRow(user(QStringLiteral("x")));
 
     EXPECT_EQ(m.findRow(QStringLiteral("Sara")), 2);
-    EXPECT_EQ(m.findRow(QStringLiteral("sara")), -1);   // case matters
-    EXPECT_EQ(m.findRow(QStringLiteral("Sara ")), -1);  // no trimming
+    EXPECT_EQ(m.findRow(QStringLiteral("sara")), -1);  // case matters
+    EXPECT_EQ(m.findRow(QStringLiteral("Sara ")), -1); // no trimming
     EXPECT_EQ(m.rowsOf(QStringLiteral("Sara")), (QList<int>{0, 2}));
 
     EXPECT_TRUE(m.setTextFor(QStringLiteral("Sara"), UserColumn::IcState, QStringLiteral("3")));
@@ -85,9 +85,15 @@ TEST(UserListModel, LookupFollowsRowsThroughEveryChange)
         const QString nick = QStringLiteral("n%1").arg(std::rand() % 40);
         switch (std::rand() % 6) {
         case 0:
-        case 1: m.addRow(user(nick, {{UserColumn::Mic, QString::number(std::rand() % 5 - 1)}})); break;
-        case 2: m.removeUser(nick); break;
-        case 3: m.SortNum(); break;
+        case 1:
+            m.addRow(user(nick, {{UserColumn::Mic, QString::number(std::rand() % 5 - 1)}}));
+            break;
+        case 2:
+            m.removeUser(nick);
+            break;
+        case 3:
+            m.SortNum();
+            break;
         case 4:
             if (m.count() > 0)
                 m.setText(std::rand() % m.count(), UserColumn::Nickname, nick);
@@ -112,8 +118,8 @@ TEST(UserListModel, CountAndChangeSignals)
     m.addRow(user(QStringLiteral("a")));
     m.addRow(user(QStringLiteral("b")));
     m.setText(1, UserColumn::Cam, QStringLiteral("1"));
-    m.setText(1, UserColumn::Cam, QStringLiteral("1"));  // no change, no repaint
-    m.setText(5, UserColumn::Cam, QStringLiteral("1"));  // no such row
+    m.setText(1, UserColumn::Cam, QStringLiteral("1")); // no change, no repaint
+    m.setText(5, UserColumn::Cam, QStringLiteral("1")); // no such row
     m.removeUser(QStringLiteral("a"));
     m.clear();
     ASSERT_EQ(counts.size(), 4);
@@ -145,12 +151,12 @@ TEST(UserListModel, TakingAPictureAddressMarksTheRowQueued)
     m.addRow(user(QStringLiteral("b")));
     EXPECT_EQ(m.takePictureUrl(0), QStringLiteral("https://h/p.jpg"));
     EXPECT_EQ(m.text(0, UserColumn::ImageUrl), QStringLiteral("White"));
-    EXPECT_EQ(m.takePictureUrl(0), std::nullopt);  // queued once only
+    EXPECT_EQ(m.takePictureUrl(0), std::nullopt); // queued once only
     EXPECT_EQ(m.takePictureUrl(1), std::nullopt);
     EXPECT_EQ(m.takePictureUrl(9), std::nullopt);
 
     m.addRow(user(QStringLiteral("a"), {{UserColumn::ImageUrl, QStringLiteral("https://h/p.jpg")}}));
-    m.setPictureFor(QStringLiteral("a"), 4);  // every row of the nickname
+    m.setPictureFor(QStringLiteral("a"), 4); // every row of the nickname
     EXPECT_EQ(m.text(0, UserColumn::ImageUrl), QStringLiteral("4"));
     EXPECT_EQ(m.text(2, UserColumn::ImageUrl), QStringLiteral("4"));
 
@@ -158,7 +164,7 @@ TEST(UserListModel, TakingAPictureAddressMarksTheRowQueued)
     m.takePictureUrl(3);
     m.dropPendingPictureFor(QStringLiteral("c"));
     EXPECT_EQ(m.text(3, UserColumn::ImageUrl), QString());
-    m.dropPendingPictureFor(QStringLiteral("a"));  // a picture already shown stays
+    m.dropPendingPictureFor(QStringLiteral("a")); // a picture already shown stays
     EXPECT_EQ(m.text(0, UserColumn::ImageUrl), QStringLiteral("4"));
 }
 
@@ -192,5 +198,5 @@ TEST(UserListModel, ClearingTheTypingFlagClearsStaleTypingMarks)
     EXPECT_EQ(m.text(0, UserColumn::Typing), QStringLiteral("1"));
     m.setTyping(false);
     EXPECT_EQ(m.text(0, UserColumn::Typing), QStringLiteral("0"));
-    EXPECT_EQ(m.text(1, UserColumn::Typing), QStringLiteral("45"));  // seconds left, not a typing mark
+    EXPECT_EQ(m.text(1, UserColumn::Typing), QStringLiteral("45")); // seconds left, not a typing mark
 }

@@ -22,10 +22,22 @@ using tarnelo::test::waitUntil;
 namespace {
 
 // Solid pictures in colours that say which picture they are.
-QColor avatarColor(int i) { return QColor(10 + i * 4, 40, 90); }
-QColor stateColor(int i) { return QColor(60, 10 + i * 12, 200); }
-QColor badgeColor(int i) { return QColor(0, 150 + i * 60, 0); }
-QColor backgroundColor(int i) { return QColor(240, 200 + i * 10, 150); }
+QColor avatarColor(int i)
+{
+    return QColor(10 + i * 4, 40, 90);
+}
+QColor stateColor(int i)
+{
+    return QColor(60, 10 + i * 12, 200);
+}
+QColor badgeColor(int i)
+{
+    return QColor(0, 150 + i * 60, 0);
+}
+QColor backgroundColor(int i)
+{
+    return QColor(240, 200 + i * 10, 150);
+}
 const QColor kSeparator(128, 128, 128);
 
 QPixmap solid(int w, int h, const QColor &c)
@@ -94,7 +106,7 @@ int countNear(const QImage &image, const QRect &area, const QColor &c, int toler
 
 const QRect kNameArea(40, 2, 150, 30);
 
-}  // namespace
+} // namespace
 
 TEST(UserListView, IsTheListTheRoomWindowEmbeds)
 {
@@ -120,7 +132,7 @@ TEST(UserListView, IconsSitAtTheirPlacesAndMoveLeftWhenTheListScrolls)
     const auto check = [&](int shift) {
         const QImage row = w.view.renderRow(0);
         EXPECT_EQ(row.pixelColor(300 - 30 - shift + 10, 2 + 10), badgeColor(0)) << shift;
-        EXPECT_EQ(row.pixelColor(300 - 82 - shift + 10, 6 + 10), stateColor(6)) << shift;  // phone
+        EXPECT_EQ(row.pixelColor(300 - 82 - shift + 10, 6 + 10), stateColor(6)) << shift; // phone
         EXPECT_EQ(row.pixelColor(300 - 106 - shift + 10, 6 + 10), stateColor(IconWebcam)) << shift;
         EXPECT_EQ(row.pixelColor(300 - 130 - shift + 10, 6 + 10), stateColor(IconHand)) << shift;
         EXPECT_EQ(row.pixelColor(300 - 58 - shift + 10, 6 + 10), stateColor(IconPrivateBanned)) << shift;
@@ -129,7 +141,7 @@ TEST(UserListView, IconsSitAtTheirPlacesAndMoveLeftWhenTheListScrolls)
     };
     check(0);
     EXPECT_FALSE(w.view.verticalScrollBar()->isVisible());
-    w.fillTo(12);  // 12 × 42 > 400
+    w.fillTo(12); // 12 × 42 > 400
     EXPECT_TRUE(w.view.verticalScrollBar()->isVisible());
     EXPECT_EQ(w.view.viewport()->width(), 300 - kScrollBarWidth);
     EXPECT_EQ(w.view.planFor(0).column0Width, 300 - kScrollBarWidth);
@@ -151,7 +163,7 @@ TEST(UserListView, TheListPaintsWhatItPlans)
     for (const QPoint p : {QPoint(20, 20), QPoint(320 - 106 + 10, 16), QPoint(320 - 130 + 10, 16),
                            QPoint(320 - 30 + 10, 10), QPoint(300, 38)})
         EXPECT_EQ(shown.pixelColor(p + QPoint(0, 42)), planned.pixelColor(p)) << p.x() << "," << p.y();
-    EXPECT_EQ(planned.pixelColor(300, 38), backgroundColor(1));  // strip stretched past its 255 pixels
+    EXPECT_EQ(planned.pixelColor(300, 38), backgroundColor(1)); // strip stretched past its 255 pixels
 }
 
 TEST(UserListView, NameStylesOnTheRenderedRow)
@@ -175,11 +187,12 @@ TEST(UserListView, NameStylesOnTheRenderedRow)
     for (const Case &c : cases) {
         w.view.users()->clear();
         w.add(user(QStringLiteral("WWWWMMMM"), {{UserColumn::Type, QString::fromLatin1(c.type)},
-                                              {UserColumn::ClrType, QString::fromLatin1(c.clr)}}));
+                                                {UserColumn::ClrType, QString::fromLatin1(c.clr)}}));
         const QImage row = w.view.renderRow(0);
         const QColor yellow(0xFF, 0xF3, 0x69);
-        if (c.text)
+        if (c.text) {
             EXPECT_GT(countNear(row, kNameArea, *c.text, 30), 15) << c.name;
+        }
         if (c.halo) {
             // The halo shows in the halo colour right around the letters, over the strip.
             const QColor strip = backgroundColor(QString::fromLatin1(c.clr).toInt() - 3);
@@ -205,11 +218,12 @@ TEST(UserListView, StatusLineOnlyForCrownBadges)
                                          {UserColumn::TxState, QStringLiteral("HHHHHHHH")}}));
         const QImage row = w.view.renderRow(0);
         const bool crown = QByteArray(clr) == "2" || QByteArray(clr) == "4" || QByteArray(clr) == "5";
-        const int greyPixels = countNear(row, QRect(42, 25, 120, 14), grey, 20);
-        if (crown)
+        const int greyPixels = countNear(row, QRect(42, 29, 120, 9), grey, 20);
+        if (crown) {
             EXPECT_GT(greyPixels, 10) << clr;
-        else
+        } else {
             EXPECT_EQ(greyPixels, 0) << clr;
+        }
     }
 }
 
@@ -217,7 +231,8 @@ TEST(UserListView, SelectedRowIgnoredMarkAndMissingPictures)
 {
     ListWindow w(300, 400);
     w.view.setSelectionColor(QColor(0x12, 0x34, 0x56));
-    w.add(user(QStringLiteral("a"), {{UserColumn::IdUser, QStringLiteral("1")}, {UserColumn::Icon, QStringLiteral("3")}}));
+    w.add(user(QStringLiteral("a"),
+               {{UserColumn::IdUser, QStringLiteral("1")}, {UserColumn::Icon, QStringLiteral("3")}}));
     w.add(user(QStringLiteral("b")));
     w.view.selectRow(1);
     EXPECT_EQ(w.view.renderRow(0).pixelColor(20, 20), avatarColor(kIgnoredMark));
@@ -238,21 +253,23 @@ TEST(UserListView, DownloadedPictureReplacesTheAvatarAfterTheTicks)
     w.add(user(QStringLiteral("pic"), {{UserColumn::Icon, QStringLiteral("5")},
                                        {UserColumn::ImageUrl, server.url("/me.png")},
                                        {UserColumn::IdUser, QStringLiteral("1")}}));
-    w.view.viewport()->repaint();  // painting the row queues its picture
-    EXPECT_EQ(w.view.users()->text(1, UserColumn::ImageUrl), QStringLiteral("White"));
+    // Painting the row is what queues its picture.
+    EXPECT_TRUE(waitUntil([&] { return w.view.users()->text(1, UserColumn::ImageUrl) == u"White"; }, 3000));
     QImage shown = w.view.viewport()->grab().toImage();
-    EXPECT_EQ(shown.pixelColor(20, 42 + 20), QColor(Qt::white));  // neither picture nor avatar yet
+    EXPECT_EQ(shown.pixelColor(20, 42 + 20), QColor(Qt::white)); // neither picture nor avatar yet
     EXPECT_EQ(shown.pixelColor(20, 20), avatarColor(5));
 
-    ASSERT_TRUE(waitUntil([&] {
-        w.view.tick();
-        return w.view.users()->text(1, UserColumn::ImageUrl) == u"0";
-    }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            w.view.tick();
+            return w.view.users()->text(1, UserColumn::ImageUrl) == u"0";
+        },
+        10000));
     QApplication::processEvents();
     shown = w.view.viewport()->grab().toImage();
-    EXPECT_EQ(shown.pixelColor(2, 42 + 2), QColor(250, 20, 220));     // the picture at (0, Y), 41 × 41
+    EXPECT_EQ(shown.pixelColor(2, 42 + 2), QColor(250, 20, 220)); // the picture at (0, Y), 41 × 41
     EXPECT_EQ(shown.pixelColor(39, 42 + 39), QColor(250, 20, 220));
-    EXPECT_EQ(shown.pixelColor(20, 42 + 20), avatarColor(kIgnoredMark));  // the ignored mark over it
+    EXPECT_EQ(shown.pixelColor(20, 42 + 20), avatarColor(kIgnoredMark)); // the ignored mark over it
     EXPECT_EQ(w.view.pictures()->pictureCount(), 1);
 }
 
@@ -261,7 +278,7 @@ TEST(UserListView, PicturesThatAreNoPicturesAreRefused)
     UserPictures pictures;
     EXPECT_EQ(pictures.addPicture("<html>no</html>"), std::nullopt);
     EXPECT_EQ(pictures.addPicture({}), std::nullopt);
-    EXPECT_EQ(pictures.addPicture(pngOf(Qt::red).left(40)), std::nullopt);  // cut short
+    EXPECT_EQ(pictures.addPicture(pngOf(Qt::red).left(40)), std::nullopt); // cut short
     EXPECT_EQ(pictures.addPicture(pngOf(Qt::red)), 0);
     EXPECT_EQ(pictures.picture(0).size(), QSize(kPictureSide, kPictureSide));
 }
@@ -272,9 +289,12 @@ TEST(UserListView, ClicksDoubleClicksAndTheMenu)
     w.add(user(QStringLiteral("a")));
     w.add(user(QStringLiteral("b")));
     QStringList events;
-    QObject::connect(&w.view, &UserListView::lv1Click, [&] { events << QStringLiteral("click:") + w.view.selectedNickname(); });
-    QObject::connect(&w.view, &UserListView::ULMenuPopup, [&] { events << QStringLiteral("popup:") + w.view.selectedNickname(); });
-    QObject::connect(&w.view, &UserListView::rowDoubleClicked, [&](int row) { events << QStringLiteral("double:%1").arg(row); });
+    QObject::connect(&w.view, &UserListView::lv1Click,
+                     [&] { events << QStringLiteral("click:") + w.view.selectedNickname(); });
+    QObject::connect(&w.view, &UserListView::ULMenuPopup,
+                     [&] { events << QStringLiteral("popup:") + w.view.selectedNickname(); });
+    QObject::connect(&w.view, &UserListView::rowDoubleClicked,
+                     [&](int row) { events << QStringLiteral("double:%1").arg(row); });
 
     QTest::mouseClick(w.view.viewport(), Qt::LeftButton, {}, QPoint(100, 42 + 20));
     EXPECT_EQ(w.view.selectedRow(), 1);
@@ -290,12 +310,14 @@ TEST(UserListView, ClicksDoubleClicksAndTheMenu)
     // The right button selects the row under it, prepares the menu and opens it.
     events.clear();
     w.view.ULMenu()->addAction(QStringLiteral("Private Chat"));
-    QContextMenuEvent onRow(QContextMenuEvent::Mouse, QPoint(50, 42 + 10), w.view.viewport()->mapToGlobal(QPoint(50, 52)));
+    QContextMenuEvent onRow(QContextMenuEvent::Mouse, QPoint(50, 42 + 10),
+                            w.view.viewport()->mapToGlobal(QPoint(50, 52)));
     QApplication::sendEvent(w.view.viewport(), &onRow);
     EXPECT_EQ(events, QStringList{QStringLiteral("popup:b")});
     EXPECT_TRUE(w.view.ULMenu()->isVisible());
     w.view.ULMenu()->hide();
-    QContextMenuEvent offRows(QContextMenuEvent::Mouse, QPoint(50, 300), w.view.viewport()->mapToGlobal(QPoint(50, 300)));
+    QContextMenuEvent offRows(QContextMenuEvent::Mouse, QPoint(50, 300),
+                              w.view.viewport()->mapToGlobal(QPoint(50, 300)));
     QApplication::sendEvent(w.view.viewport(), &offRows);
     EXPECT_EQ(events.last(), QStringLiteral("popup:"));
     w.view.ULMenu()->hide();

@@ -8,8 +8,14 @@ using tarnelo::test::user;
 
 namespace {
 
-RowGeometry fits(int width = 300) { return {width, 600, 3}; }          // 3 × 42 < 600: no scroll bar
-RowGeometry scrolls(int width = 300) { return {width, 600, 15}; }      // 15 × 42 > 600
+RowGeometry fits(int width = 300)
+{
+    return {width, 600, 3};
+} // 3 × 42 < 600: no scroll bar
+RowGeometry scrolls(int width = 300)
+{
+    return {width, 600, 15};
+} // 15 × 42 > 600
 
 QList<ImageOp> imagesOf(const RowPlan &plan, ImageSet set)
 {
@@ -28,7 +34,7 @@ std::optional<ImageOp> stateIcon(const RowPlan &plan, int icon)
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 TEST(UserRowLayout, NameStyleTable)
 {
@@ -41,24 +47,47 @@ TEST(UserRowLayout, NameStyleTable)
     const auto plain = [](bool bold, quint32 text) { return NameStyle{false, 10, bold, 0, text}; };
     const quint32 Y = 0xFFF369, W = 0xFFFFFF;
     const std::vector<Case> cases = {
-        {"0", "5", halo(11, Y, 0x000000)}, {"1", "5", halo(10, Y, 0xB4499E)}, {"2", "5", halo(10, Y, 0x1B0EBE)},
-        {"3", "5", halo(10, Y, 0x509003)}, {"4", "5", halo(10, Y, 0xCA0404)}, {"5", "5", halo(10, Y, 0xFF33EB)},
-        {"7", "5", halo(10, Y, 0xFF8000)}, {"8", "5", halo(11, Y, 0x000000)},
+        {"0", "5", halo(11, Y, 0x000000)},
+        {"1", "5", halo(10, Y, 0xB4499E)},
+        {"2", "5", halo(10, Y, 0x1B0EBE)},
+        {"3", "5", halo(10, Y, 0x509003)},
+        {"4", "5", halo(10, Y, 0xCA0404)},
+        {"5", "5", halo(10, Y, 0xFF33EB)},
+        {"7", "5", halo(10, Y, 0xFF8000)},
+        {"8", "5", halo(11, Y, 0x000000)},
         // Rank 6 has no halo line: plain bold red whatever the badge.
-        {"6", "5", plain(true, 0xCA0404)}, {"6", "4", plain(true, 0xCA0404)}, {"6", "0", plain(true, 0xCA0404)},
-        {"0", "4", halo(11, W, 0x000000)}, {"8", "4", halo(11, W, 0x000000)}, {"4", "4", halo(11, W, 0xCA0404)},
-        {"5", "4", halo(11, W, 0xFF33EB)}, {"7", "4", halo(11, W, 0xFF8000)},
+        {"6", "5", plain(true, 0xCA0404)},
+        {"6", "4", plain(true, 0xCA0404)},
+        {"6", "0", plain(true, 0xCA0404)},
+        {"0", "4", halo(11, W, 0x000000)},
+        {"8", "4", halo(11, W, 0x000000)},
+        {"4", "4", halo(11, W, 0xCA0404)},
+        {"5", "4", halo(11, W, 0xFF33EB)},
+        {"7", "4", halo(11, W, 0xFF8000)},
         // Ranks 1 to 3 with badge 4 fall through to their plain style.
-        {"1", "4", plain(false, 0xB4499E)}, {"2", "4", plain(true, 0x1B0EBE)}, {"3", "4", plain(true, 0x509003)},
-        {"0", "6", halo(10, W, 0x000000)}, {"0", "7", halo(10, W, 0x000000)},
+        {"1", "4", plain(false, 0xB4499E)},
+        {"2", "4", plain(true, 0x1B0EBE)},
+        {"3", "4", plain(true, 0x509003)},
+        {"0", "6", halo(10, W, 0x000000)},
+        {"0", "7", halo(10, W, 0x000000)},
         {"1", "6", plain(false, 0xB4499E)},
-        {"0", "0", plain(false, 0x000000)}, {"0", "3", plain(false, 0x000000)}, {"1", "1", plain(false, 0xB4499E)},
-        {"2", "2", plain(true, 0x1B0EBE)}, {"3", "7", plain(true, 0x509003)}, {"4", "0", plain(true, 0xCA0404)},
-        {"5", "1", plain(true, 0xFF33EB)}, {"7", "3", plain(true, 0xFF8000)}, {"8", "0", plain(false, 0x000000)},
+        {"0", "0", plain(false, 0x000000)},
+        {"0", "3", plain(false, 0x000000)},
+        {"1", "1", plain(false, 0xB4499E)},
+        {"2", "2", plain(true, 0x1B0EBE)},
+        {"3", "7", plain(true, 0x509003)},
+        {"4", "0", plain(true, 0xCA0404)},
+        {"5", "1", plain(true, 0xFF33EB)},
+        {"7", "3", plain(true, 0xFF8000)},
+        {"8", "0", plain(false, 0x000000)},
         {"8", "6", plain(false, 0x000000)},
         // Ranks outside 0…8 draw no name.
-        {"9", "0", std::nullopt}, {"9", "5", std::nullopt}, {"-1", "0", std::nullopt}, {"", "0", std::nullopt},
-        {"10", "0", std::nullopt}, {"x", "5", std::nullopt},
+        {"9", "0", std::nullopt},
+        {"9", "5", std::nullopt},
+        {"-1", "0", std::nullopt},
+        {"", "0", std::nullopt},
+        {"10", "0", std::nullopt},
+        {"x", "5", std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(nameStyleFor(QString::fromLatin1(c.t), QString::fromLatin1(c.c)), c.style)
@@ -106,7 +135,8 @@ TEST(UserRowLayout, BadgesAndStateIconsMoveLeftWithTheScrollBar)
     }
     // Typing shows only while the list's typing flag is on.
     const UserRecord typing = user(QStringLiteral("t"), {{UserColumn::Typing, QStringLiteral("1")}});
-    EXPECT_EQ(stateIcon(planUserRow(typing, fits(), {0, false, true, 0}), IconTyping), (ImageOp{ImageSet::StateIcons, IconTyping, 242, 6}));
+    EXPECT_EQ(stateIcon(planUserRow(typing, fits(), {0, false, true, 0}), IconTyping),
+              (ImageOp{ImageSet::StateIcons, IconTyping, 242, 6}));
     EXPECT_EQ(stateIcon(planUserRow(typing, fits(), {0, false, false, 0}), IconTyping), std::nullopt);
     // Nothing set, no icon; status "0" is Available (no icon).
     const RowPlan quiet = planUserRow(user(QStringLiteral("q")), fits(), {0, false, true, 0});
@@ -127,7 +157,8 @@ TEST(UserRowLayout, LaterIconsPaintOverEarlierOnesAtTheSamePlace)
     QList<int> order;
     for (const ImageOp &op : imagesOf(plan, ImageSet::StateIcons))
         order.append(op.index);
-    EXPECT_EQ(order, (QList<int>{IconTyping, 5, IconMuted, IconHand, IconMicBanned, IconTextBanned, IconPrivateBanned}));
+    EXPECT_EQ(order,
+              (QList<int>{IconTyping, 5, IconMuted, IconHand, IconMicBanned, IconTextBanned, IconPrivateBanned}));
 }
 
 TEST(UserRowLayout, PictureAvatarAndIgnoredMark)
@@ -155,9 +186,10 @@ TEST(UserRowLayout, PictureAvatarAndIgnoredMark)
     EXPECT_EQ(pictures(plan({{UserColumn::ImageUrl, QStringLiteral("2")}, {UserColumn::IdUser, QStringLiteral("1")}})),
               (QList<ImageOp>{{ImageSet::Pictures, 2, 0, 42}, {ImageSet::Avatars, kIgnoredMark, 8, 50}}));
     // Values that cannot be drawn leave out only their picture; the name still shows.
-    for (const auto &bad : {std::pair{UserColumn::Icon, QStringLiteral("x")}, std::pair{UserColumn::Icon, QStringLiteral("57")},
-                            std::pair{UserColumn::Icon, QStringLiteral("-1")}, std::pair{UserColumn::ImageUrl, QStringLiteral("3")},
-                            std::pair{UserColumn::ImageUrl, QStringLiteral("abc")}}) {
+    for (const auto &bad :
+         {std::pair{UserColumn::Icon, QStringLiteral("x")}, std::pair{UserColumn::Icon, QStringLiteral("57")},
+          std::pair{UserColumn::Icon, QStringLiteral("-1")}, std::pair{UserColumn::ImageUrl, QStringLiteral("3")},
+          std::pair{UserColumn::ImageUrl, QStringLiteral("abc")}}) {
         const RowPlan p = plan({bad});
         EXPECT_TRUE(pictures(p).isEmpty()) << bad.second.toStdString();
         ASSERT_TRUE(p.name.has_value());
@@ -175,7 +207,7 @@ TEST(UserRowLayout, BackgroundsSeparatorsAndText)
         if (c >= 3) {
             ASSERT_EQ(bk.size(), 1) << c;
             EXPECT_EQ(bk.first(), (ImageOp{ImageSet::Backgrounds, c - 3, 0, 0, 320}));
-            EXPECT_EQ(p.images.first(), bk.first());  // drawn first, under everything
+            EXPECT_EQ(p.images.first(), bk.first()); // drawn first, under everything
         } else {
             EXPECT_TRUE(bk.isEmpty()) << c;
         }
@@ -200,13 +232,14 @@ TEST(UserRowLayout, BackgroundsSeparatorsAndText)
         return imagesOf(planUserRow(user(QStringLiteral("n")), fits(width), {10, false, true, 0}), ImageSet::Separator);
     };
     EXPECT_EQ(separators(430), (QList<ImageOp>{{ImageSet::Separator, 0, 1, 51}, {ImageSet::Separator, 0, 230, 51}}));
-    EXPECT_EQ(separators(431), (QList<ImageOp>{{ImageSet::Separator, 0, 1, 51}, {ImageSet::Separator, 0, 231, 51},
+    EXPECT_EQ(separators(431), (QList<ImageOp>{{ImageSet::Separator, 0, 1, 51},
+                                               {ImageSet::Separator, 0, 231, 51},
                                                {ImageSet::Separator, 0, 215, 51}}));
 }
 
 TEST(UserRowLayout, ScrollBarShowsWhenTheRowsDoNotFit)
 {
-    EXPECT_FALSE((RowGeometry{300, 420, 10}).scrolls());  // exactly fits
+    EXPECT_FALSE((RowGeometry{300, 420, 10}).scrolls()); // exactly fits
     EXPECT_TRUE((RowGeometry{300, 420, 11}).scrolls());
     EXPECT_TRUE((RowGeometry{300, 419, 10}).scrolls());
 }

@@ -9,7 +9,9 @@
 #include "testenv.h"
 
 #include <QCoreApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -98,6 +100,13 @@ TEST_F(WebFixture, DocumentIsMirroredAndClearedAndBounded)
     // The scroll bar takes the room's frame colour.
     EXPECT_EQ(js(*view, QStringLiteral("document.documentElement.style.getPropertyValue('--sb-face')")).toString(),
               QStringLiteral("#FF0000"));
+
+    // The chat menu's "Copy" takes the selection with the browser's own command.
+    QGuiApplication::clipboard()->clear();
+    view->triggerPageAction(QWebEnginePage::SelectAll);
+    view->copySelection();
+    EXPECT_TRUE(test::waitUntil(
+        [] { return QGuiApplication::clipboard()->text().contains(QStringLiteral("second")); }, 10000));
 
     chat.clearOwnView();
     ASSERT_TRUE(test::waitUntil([&] { return view->isShellReady(); }, 30000));

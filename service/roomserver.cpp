@@ -83,6 +83,7 @@ struct LineRule {
 
 struct RoomActions {
     static ClientConnection *target(RoomServer &s, const QString &name) { return s.findClient(name); }
+    static QList<ClientConnection *> clients(RoomServer &s) { return s.roomClients(); }
     static void changed(RoomServer &s) { s.m_voice->speakersChanged(); }
     static void raiseHand(RoomServer &s, ClientConnection &c) { s.raiseHand(&c); }
     static void releaseMic(RoomServer &s, const QString &name) { s.releaseMic(name); }
@@ -142,9 +143,9 @@ bool giveMic(RoomServer &s, ClientConnection &, const QString &line)
     ClientConnection *to = RoomActions::target(s, wire::field(line, wire::sfile, 0));
     if (!to || to->user.muteMic)
         return false;
-    for (const UserState *u : s.users())
-        if (u->mic == 1)
-            const_cast<UserState *>(u)->mic = 0;
+    for (ClientConnection *c : RoomActions::clients(s))
+        if (c->user.mic == 1)
+            c->user.mic = 0;
     to->user.mic = 1;
     to->user.micSinceMs = nowMs();
     RoomActions::startTurn(s, to->user, to->user.rank);
@@ -167,19 +168,18 @@ bool newTurnTime(RoomServer &s, ClientConnection &, const QString &line)
 {
     bool ok = false;
     const int rank = wire::field(line, wire::sfile, 3).toInt(&ok);
-    for (const UserState *u : s.users())
-        if (u->mic == 1)
-            RoomActions::startTurn(s, *const_cast<UserState *>(u), ok ? rank : u->rank);
+    for (ClientConnection *c : RoomActions::clients(s))
+        if (c->user.mic == 1)
+            RoomActions::startTurn(s, c->user, ok ? rank : c->user.rank);
     return true;
 }
 
 bool openTurnTime(RoomServer &s, ClientConnection &, const QString &)
 {
-    for (const UserState *u : s.users()) {
-        if (u->mic == 1) {
-            auto *w = const_cast<UserState *>(u);
-            w->turnStartMs = nowMs();
-            w->turnSeconds = 0;
+    for (ClientConnection *c : RoomActions::clients(s)) {
+        if (c->user.mic == 1) {
+            c->user.turnStartMs = nowMs();
+            c->user.turnSeconds = 0;
         }
     }
     return true;
@@ -187,13 +187,10 @@ bool openTurnTime(RoomServer &s, ClientConnection &, const QString &)
 
 void endTarget(RoomServer &s, const QString &name) { s.endUser(name); }
 
-void kickAfter(RoomServer &s, ClientConnection &, const QString &line)
+// Kick and ban end the target once everybody has the order.
+bool kickAfterAction(RoomServer &s, ClientConnection &, const QString &line)
 {
     endTarget(s, wire::field(line, wire::sfile2, 0));
-}
-bool kickAfterAction(RoomServer &s, ClientConnection &c, const QString &line)
-{
-    kickAfter(s, c, line);
     return true;
 }
 

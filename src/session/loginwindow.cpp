@@ -95,7 +95,7 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral("TfrmLogin { background: #F4F4F4; }"
                                  "#lblTitle { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4E8FD8,"
-                                 " stop:1 #2F6DB5); color: white; font-weight: bold; padding-left: 8px; }"
+                                 " stop:1 #2F6DB5); color: white; font-weight: bold; padding: 0 8px; }"
                                  "#imgClose { color: white; border: none; background: transparent; font-weight: bold; }"
                                  "#PnlError { background: white; border: 1px solid #C8C8C8; }"
                                  "#lblError { color: #C00000; font-weight: bold; }"));
@@ -250,7 +250,6 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
     lblError = makeLabel(PnlError, "lblError", QString());
     lblError2 = makeLabel(PnlError, "lblError2", QString());
     lblError2->setWordWrap(true);
-    lblError2->setAlignment(Qt::AlignTop | Qt::AlignLeading);
     btnOk = makeButton(PnlError, "btnOk", QStringLiteral("Ok"));
     btnVir = makeButton(PnlError, "btnVir", QStringLiteral("Ok"));
     btnEnd = makeButton(PnlError, "btnEnd", QStringLiteral("Ok"));
@@ -395,9 +394,11 @@ void TfrmLogin::relayout()
     if (PLNG->isVisibleTo(this))
         place(PLNG, 0, 90, width(), 80);
 
-    const Qt::Alignment labels = (m_rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    for (QLabel *label : {lblname, lblpass, lblpass2, Label1, Label2, Label8, lblStat, lblError})
-        label->setAlignment(labels);
+    // Absolute alignment: the positions above are already mirrored by hand.
+    const Qt::Alignment side = (m_rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    for (QLabel *label : {lblTitle, lblname, lblpass, lblpass2, Label1, Label2, Label8, lblStat, lblError})
+        label->setAlignment(side | Qt::AlignVCenter);
+    lblError2->setAlignment(side | Qt::AlignTop);
 }
 
 void TfrmLogin::selectRank(Rank rank)

@@ -154,6 +154,9 @@ int runClient(int argc, char **argv)
         QApplication::instance()->installEventFilter(&report);
     if (!startup.start(QCoreApplication::arguments(), readHardwareInfo()))
         return 0;
+    // The login window is the main window: closing it ends the program even while an
+    // alert or a toast is still open.
+    QObject::connect(startup.login(), &TfrmLogin::closing, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     app.exec();
     return 0;
 }

@@ -49,7 +49,7 @@ BENCHMARK(BM_ChkSml_ReplaceAllReference);
 class BenchHost : public ChatHost {
 public:
     bool isRoomVisible() const override { return true; }
-    bool isRoomActive() const override { return false; }  // the mention check runs
+    bool isRoomActive() const override { return false; } // the mention check runs
     QString ownName() const override { return QStringLiteral("Ali"); }
     bool isIgnored(const QString &) const override { return false; }
     QString roomSetting(int line) const override
@@ -99,6 +99,6 @@ void BM_MsgAll_IntoDocument(benchmark::State &state)
 }
 BENCHMARK(BM_MsgAll_IntoDocument)->Arg(0)->Arg(1);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

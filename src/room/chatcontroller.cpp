@@ -57,13 +57,20 @@ void ChatController::addWeb(const QString &html, ChatDocument &document)
     if (!m_host.isRoomVisible() || html.isEmpty())
         return;
     document.append(html, !m_paused,
-                    chat::scrollColours(m_host.roomSetting(kSettingTitleColour), m_host.roomSetting(kSettingFrameColour),
+                    chat::scrollColours(m_host.roomSetting(kSettingTitleColour),
+                                        m_host.roomSetting(kSettingFrameColour),
                                         m_host.roomSetting(kSettingBorderColour)));
 }
 
-void ChatController::ReWeb(ChatDocument &document) { document.reload(); }
+void ChatController::ReWeb(ChatDocument &document)
+{
+    document.reload();
+}
 
-QString ChatController::styleFlag() const { return m_host.roomSetting(kSettingChatStyle); }
+QString ChatController::styleFlag() const
+{
+    return m_host.roomSetting(kSettingChatStyle);
+}
 
 SnippetStyle ChatController::snippetStyle() const
 {
@@ -92,9 +99,15 @@ EmoticonSettings ChatController::emoticonSettings() const
     return EmoticonSettings::fromRoomSettings(m_host.roomSetting(kSettingEmoticonsOff), groups);
 }
 
-QString ChatController::ChkSml(const QString &text) const { return chat::ChkSml(text, emoticonSettings(), m_paths); }
+QString ChatController::ChkSml(const QString &text) const
+{
+    return chat::ChkSml(text, emoticonSettings(), m_paths);
+}
 
-QString ChatController::SmlAll(const QString &text) const { return chat::SmlAll(text, m_paths); }
+QString ChatController::SmlAll(const QString &text) const
+{
+    return chat::SmlAll(text, m_paths);
+}
 
 void ChatController::checkMention(const QString &sender, const QString &text)
 {
@@ -194,4 +207,4 @@ void ChatController::clearOwnView()
     addWeb(clearedNotice(), m_public);
 }
 
-}  // namespace tarnelo::chat
+} // namespace tarnelo::chat

@@ -3,6 +3,18 @@
 // documents: `addWeb`, `ReWeb`, `MsgAll`, `ChatType`, `ChkSml`, `SmlAll`, pausing
 // and clearing. The room window implements ChatHost; the web views show the
 // documents.
+//
+// How the room window puts it together:
+//   ChatController chat(host, ChatPaths::fromAssetRoot(), servicePictureHosts(deployment));
+//   chat.setHistoryLimit(historyLimitFrom(deployment));
+//   auto *wb1 = new ChatWebView(chat.publicDocument(), chat.pictureHosts(), parent);
+//   wb1->setObjectName("wb1");
+//   nameClicked(raw name)   -> select that user's row (last match) and open `ULMenu`
+//   chatMenuRequested(pos)  -> ChatMenu::prepare(chatMenuItems(...)), popup at pos
+//   pauseChanged / pausedCountChanged -> `btnPause`, `pnlTPC`, `pnlNoFlood`
+// A private conversation gets `chat.newDocument()` and its own ChatWebView.
+// Documents never need waiting for: a view draws its whole document whenever
+// its shell has (re)loaded.
 
 #include <QObject>
 #include <QString>
@@ -22,13 +34,13 @@ class ChatHost {
 public:
     virtual ~ChatHost() = default;
 
-    virtual bool isRoomVisible() const = 0;  // snippets for a hidden room window are dropped
-    virtual bool isRoomActive() const = 0;   // the active window (mention alerts only when not)
+    virtual bool isRoomVisible() const = 0; // snippets for a hidden room window are dropped
+    virtual bool isRoomActive() const = 0;  // the active window (mention alerts only when not)
     virtual QString ownName() const = 0;
-    virtual bool isIgnored(const QString &nickname) const = 0;  // `ListBlock`, exact comparison
-    virtual QString roomSetting(int line) const = 0;            // settings slots 0 … 52
-    virtual QString language() const = 0;                       // "1" … "4"
-    virtual int fontSize() const = 0;                           // `FontSize`
+    virtual bool isIgnored(const QString &nickname) const = 0; // `ListBlock`, exact comparison
+    virtual QString roomSetting(int line) const = 0;           // settings slots 0 … 52
+    virtual QString language() const = 0;                      // "1" … "4"
+    virtual int fontSize() const = 0;                          // `FontSize`
     // The mention toast with `text`, the sound "mention.mp3" and a task-bar flash.
     virtual void mentionAlert(const QString &text) = 0;
 };
@@ -40,7 +52,7 @@ enum RoomSettingLine : int {
     kSettingFrameColour = 16,
     kSettingBorderColour = 17,
     kSettingChatStyle = 20,
-    kSettingEmoticonGroup1 = 31,  // … 35
+    kSettingEmoticonGroup1 = 31, // … 35
     kSettingEmoticonsOff = 36,
 };
 
@@ -75,7 +87,7 @@ class ChatController : public QObject {
 public:
     ChatController(ChatHost &host, ChatPaths paths, QStringList pictureHosts, QObject *parent = nullptr);
 
-    ChatDocument &publicDocument() { return m_public; }  // `wb1`
+    ChatDocument &publicDocument() { return m_public; } // `wb1`
     // A document for a private conversation, with the same limit as the public one.
     std::unique_ptr<ChatDocument> newDocument() const;
     void setHistoryLimit(int limit);
@@ -138,4 +150,4 @@ private:
     std::function<QString()> m_clock = longTime;
 };
 
-}  // namespace tarnelo::chat
+} // namespace tarnelo::chat

@@ -65,4 +65,4 @@ void ChatDocument::trim()
     }
 }
 
-}  // namespace tarnelo::chat
+} // namespace tarnelo::chat

@@ -38,10 +38,10 @@ public:
 
     const std::deque<QString> &snippets() const { return m_snippets; }
     qsizetype count() const { return static_cast<qsizetype>(m_snippets.size()); }
-    QString html() const;  // all entries, in order
+    QString html() const; // all entries, in order
     QString last() const { return m_snippets.empty() ? QString() : m_snippets.back(); }
 
-    qint64 droppedCount() const { return m_dropped; }  // entries dropped for the limit
+    qint64 droppedCount() const { return m_dropped; } // entries dropped for the limit
     int scrollRequests() const { return m_scrolls; }
     int reloadCount() const { return m_reloads; }
     const ScrollColours &scrollColours() const { return m_colours; }
@@ -67,4 +67,4 @@ private:
     bool m_rtl = true;
 };
 
-}  // namespace tarnelo::chat
+} // namespace tarnelo::chat

@@ -25,8 +25,8 @@ ChatPaths ChatPaths::fromFolder(const QString &localFolder)
     for (qsizetype i = 0; i < url.size(); ++i) {
         const QChar c = url.at(i);
         const bool colonOk = c == u':' && i + 1 < url.size() && url.at(i + 1) == u'/';
-        if ((c == u':' && !colonOk) || c == u';' || c == u'&' || c == u'"' || c == u'\'' || c == u'<' ||
-            c == u'>' || c == u'`' || c.unicode() > 0x7e || c.unicode() < 0x21) {
+        if ((c == u':' && !colonOk) || c == u';' || c == u'&' || c == u'"' || c == u'\'' || c == u'<' || c == u'>' ||
+            c == u'`' || c.unicode() > 0x7e || c.unicode() < 0x21) {
             const QByteArray utf8 = QString(c).toUtf8();
             for (const char byte : utf8)
                 safe += QStringLiteral("%%1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0')).toUpper();
@@ -37,18 +37,39 @@ ChatPaths ChatPaths::fromFolder(const QString &localFolder)
     return ChatPaths{safe};
 }
 
-ChatPaths ChatPaths::fromAssetRoot() { return fromFolder(tarnelo::assetRoot()); }
+ChatPaths ChatPaths::fromAssetRoot()
+{
+    return fromFolder(tarnelo::assetRoot());
+}
 
-QString ChatPaths::avatar(const QString &number) const { return base + QStringLiteral("/ua/") + number + QStringLiteral(".png"); }
+QString ChatPaths::avatar(const QString &number) const
+{
+    return base + QStringLiteral("/ua/") + number + QStringLiteral(".png");
+}
 QString ChatPaths::emoticon(int number) const
 {
     return base + QStringLiteral("/Smily/") + QString::number(number) + QStringLiteral(".gif");
 }
-QString ChatPaths::badgeCheck() const { return base + QStringLiteral("/ua/r.png"); }
-QString ChatPaths::badgeCrown() const { return base + QStringLiteral("/ua/p.png"); }
-QString ChatPaths::alertIcon() const { return base + QStringLiteral("/ua/alert.png"); }
-QString ChatPaths::joinIcon() const { return base + QStringLiteral("/ua/in.png"); }
-QString ChatPaths::leaveIcon() const { return base + QStringLiteral("/ua/out.png"); }
+QString ChatPaths::badgeCheck() const
+{
+    return base + QStringLiteral("/ua/r.png");
+}
+QString ChatPaths::badgeCrown() const
+{
+    return base + QStringLiteral("/ua/p.png");
+}
+QString ChatPaths::alertIcon() const
+{
+    return base + QStringLiteral("/ua/alert.png");
+}
+QString ChatPaths::joinIcon() const
+{
+    return base + QStringLiteral("/ua/in.png");
+}
+QString ChatPaths::leaveIcon() const
+{
+    return base + QStringLiteral("/ua/out.png");
+}
 
 // ---------------------------------------------------------------- message snippet
 
@@ -83,18 +104,39 @@ QString nameForClickHandler(const QString &rawName)
     for (const QChar c : rawName) {
         switch (c.unicode()) {
         // The JavaScript string literal first …
-        case u'\\': out += QStringLiteral("\\\\"); break;
-        case u'\'': out += QStringLiteral("\\'"); break;
-        case u'\n': out += QStringLiteral("\\n"); break;
-        case u'\r': out += QStringLiteral("\\r"); break;
-        case 0x2028: out += QStringLiteral("\\u2028"); break;
-        case 0x2029: out += QStringLiteral("\\u2029"); break;
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u'\'':
+            out += QStringLiteral("\\'");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        case 0x2028:
+            out += QStringLiteral("\\u2028");
+            break;
+        case 0x2029:
+            out += QStringLiteral("\\u2029");
+            break;
         // … then the attribute around it, which the browser decodes before the script runs.
-        case u'&': out += QStringLiteral("&amp;"); break;
-        case u'"': out += QStringLiteral("&quot;"); break;
-        case u'<': out += QStringLiteral("&lt;"); break;
-        case u'>': out += QStringLiteral("&gt;"); break;
-        default: out += c;
+        case u'&':
+            out += QStringLiteral("&amp;");
+            break;
+        case u'"':
+            out += QStringLiteral("&quot;");
+            break;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -117,9 +159,8 @@ QString ChatType(const QString &escapedName, const QString &colour, const QStrin
 
     if (style.styleFlag == kPlainStyle) {
         return QStringLiteral("<div class=\"e") + rankDigit + QStringLiteral("\" style=\"color: ") + colourValue +
-               QStringLiteral("; font-size: ") + size +
-               QStringLiteral("pt;\"><span onclick=\"document.title=('") + click +
-               QStringLiteral("');\"><img class=\"pe\" src=\"") + avatarPath + QStringLiteral("\"/> ") + name +
+               QStringLiteral("; font-size: ") + size + QStringLiteral("pt;\"><span onclick=\"document.title=('") +
+               click + QStringLiteral("');\"><img class=\"pe\" src=\"") + avatarPath + QStringLiteral("\"/> ") + name +
                QStringLiteral(" ") + badgeHtml +
                QStringLiteral("</span><a style=\"font-size: 1pt; color: #ffffff;\">i</a><p>") + body +
                QStringLiteral("</p></div>");
@@ -148,9 +189,33 @@ QString NameToUrl(const QString &name)
     out.reserve(name.size() + 8);
     for (const QChar c : name) {
         switch (c.unicode()) {
-        case u'%': case u' ': case u'!': case u'"': case u'#': case u'$': case u'&': case u'(': case u')':
-        case u'*': case u'+': case u',': case u'-': case u'.': case u'/': case u':': case u';': case u'<':
-        case u'=': case u'>': case u'?': case u'@': case u'[': case u'\\': case u']': case u'^': case u'_':
+        case u'%':
+        case u' ':
+        case u'!':
+        case u'"':
+        case u'#':
+        case u'$':
+        case u'&':
+        case u'(':
+        case u')':
+        case u'*':
+        case u'+':
+        case u',':
+        case u'-':
+        case u'.':
+        case u'/':
+        case u':':
+        case u';':
+        case u'<':
+        case u'=':
+        case u'>':
+        case u'?':
+        case u'@':
+        case u'[':
+        case u'\\':
+        case u']':
+        case u'^':
+        case u'_':
         case u'`':
             out += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
             break;
@@ -166,11 +231,11 @@ QString UrlToName(const QString &text)
     // Applied one code after another on purpose: "%25" is decoded in the middle,
     // so "%2526" ends as "&". Stored names depend on exactly this.
     static const std::pair<const char16_t *, const char16_t *> steps[] = {
-        {u"%20", u" "},  {u"%27", u"'"},  {u"%21", u"!"}, {u"%22", u"\""}, {u"%23", u"#"}, {u"%24", u"$"},
-        {u"%25", u"%"},  {u"%26", u"&"},  {u"%28", u"("}, {u"%29", u")"},  {u"%2A", u"*"}, {u"%2B", u"+"},
-        {u"%2C", u","},  {u"%2D", u"-"},  {u"%2E", u"."}, {u"%2F", u"/"},  {u"%3A", u":"}, {u"%3B", u";"},
-        {u"%3C", u"<"},  {u"%3D", u"="},  {u"%3E", u">"}, {u"%3F", u"?"},  {u"%40", u"@"}, {u"%5B", u"["},
-        {u"%5C", u"\\"}, {u"%5D", u"]"},  {u"%5E", u"^"}, {u"%5F", u"_"},  {u"%60", u"`"},
+        {u"%20", u" "},  {u"%27", u"'"}, {u"%21", u"!"}, {u"%22", u"\""}, {u"%23", u"#"}, {u"%24", u"$"},
+        {u"%25", u"%"},  {u"%26", u"&"}, {u"%28", u"("}, {u"%29", u")"},  {u"%2A", u"*"}, {u"%2B", u"+"},
+        {u"%2C", u","},  {u"%2D", u"-"}, {u"%2E", u"."}, {u"%2F", u"/"},  {u"%3A", u":"}, {u"%3B", u";"},
+        {u"%3C", u"<"},  {u"%3D", u"="}, {u"%3E", u">"}, {u"%3F", u"?"},  {u"%40", u"@"}, {u"%5B", u"["},
+        {u"%5C", u"\\"}, {u"%5D", u"]"}, {u"%5E", u"^"}, {u"%5F", u"_"},  {u"%60", u"`"},
     };
     QString out = text;
     if (!out.contains(QLatin1Char('%')))
@@ -212,23 +277,21 @@ QString clearedNotice(const QString &styleFlag, const QString &language, const C
 std::optional<QString> colourTextToHtml(const QString &colourText)
 {
     static const std::pair<const char *, quint32> names[] = {
-        {"clBlack", 0x000000},     {"clMaroon", 0x800000},   {"clGreen", 0x008000},  {"clOlive", 0x808000},
-        {"clNavy", 0x000080},      {"clPurple", 0x800080},   {"clTeal", 0x008080},   {"clGray", 0x808080},
-        {"clSilver", 0xC0C0C0},    {"clRed", 0xFF0000},      {"clLime", 0x00FF00},   {"clYellow", 0xFFFF00},
-        {"clBlue", 0x0000FF},      {"clFuchsia", 0xFF00FF},  {"clAqua", 0x00FFFF},   {"clWhite", 0xFFFFFF},
+        {"clBlack", 0x000000},      {"clMaroon", 0x800000},  {"clGreen", 0x008000}, {"clOlive", 0x808000},
+        {"clNavy", 0x000080},       {"clPurple", 0x800080},  {"clTeal", 0x008080},  {"clGray", 0x808080},
+        {"clSilver", 0xC0C0C0},     {"clRed", 0xFF0000},     {"clLime", 0x00FF00},  {"clYellow", 0xFFFF00},
+        {"clBlue", 0x0000FF},       {"clFuchsia", 0xFF00FF}, {"clAqua", 0x00FFFF},  {"clWhite", 0xFFFFFF},
         {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xA6CAF0}, {"clCream", 0xFFFBF0}, {"clMedGray", 0xA0A0A4},
     };
     const QString text = colourText.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    auto html = [](quint32 rgb) {
-        return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')).toUpper();
-    };
+    auto html = [](quint32 rgb) { return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')).toUpper(); };
     for (const auto &[name, rgb] : names) {
         if (text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return html(rgb);
     }
-    if (text.startsWith(QLatin1Char('#'))) {  // already "#RRGGBB"
+    if (text.startsWith(QLatin1Char('#'))) { // already "#RRGGBB"
         bool ok = false;
         const uint rgb = text.mid(1).toUInt(&ok, 16);
         if (ok && text.size() == 7)
@@ -236,7 +299,8 @@ std::optional<QString> colourTextToHtml(const QString &colourText)
         return std::nullopt;
     }
     bool ok = false;
-    const qlonglong value = text.startsWith(QLatin1Char('$')) ? text.mid(1).toLongLong(&ok, 16) : text.toLongLong(&ok, 10);
+    const qlonglong value =
+        text.startsWith(QLatin1Char('$')) ? text.mid(1).toLongLong(&ok, 16) : text.toLongLong(&ok, 10);
     // System colours (high byte set) and negative values have no fixed RGB.
     if (!ok || value < 0 || value > 0xFFFFFF)
         return std::nullopt;
@@ -258,4 +322,4 @@ ScrollColours scrollColours(const QString &titleColour, const QString &frameColo
     return c;
 }
 
-}  // namespace tarnelo::chat
+} // namespace tarnelo::chat

@@ -18,15 +18,15 @@ struct ChatPaths {
     QString base;
 
     static ChatPaths fromFolder(const QString &localFolder);
-    static ChatPaths fromAssetRoot();  // tarnelo::assetRoot()
+    static ChatPaths fromAssetRoot(); // tarnelo::assetRoot()
 
-    QString avatar(const QString &number) const;  // base/ua/<n>.png
-    QString emoticon(int number) const;           // base/Smily/<n>.gif
-    QString badgeCheck() const;                   // base/ua/r.png
-    QString badgeCrown() const;                   // base/ua/p.png
-    QString alertIcon() const;                    // base/ua/alert.png
-    QString joinIcon() const;                     // base/ua/in.png
-    QString leaveIcon() const;                    // base/ua/out.png
+    QString avatar(const QString &number) const; // base/ua/<n>.png
+    QString emoticon(int number) const;          // base/Smily/<n>.gif
+    QString badgeCheck() const;                  // base/ua/r.png
+    QString badgeCrown() const;                  // base/ua/p.png
+    QString alertIcon() const;                   // base/ua/alert.png
+    QString joinIcon() const;                    // base/ua/in.png
+    QString leaveIcon() const;                   // base/ua/out.png
 };
 
 // The chat style flag (room setting 20).
@@ -35,12 +35,12 @@ inline const QString kBubbleStyle = QStringLiteral("1");
 
 // The fields of one chat message as received (public or private line).
 struct MessageFields {
-    QString name;    // sender nickname, raw
-    QString colour;  // text colour
-    QString text;    // message text (HTML from the sender's composer)
-    QString avatar;  // avatar number
-    QString rank;    // rank digit
-    QString badge;   // badge type
+    QString name;   // sender nickname, raw
+    QString colour; // text colour
+    QString text;   // message text (HTML from the sender's composer)
+    QString avatar; // avatar number
+    QString rank;   // rank digit
+    QString badge;  // badge type
 };
 
 // The sender's nickname for the inside of an element, in the fixed order the
@@ -52,11 +52,11 @@ QString badgeTag(const QString &badge, const ChatPaths &paths);
 
 // Everything ChatType needs besides the message itself.
 struct SnippetStyle {
-    QString styleFlag = kPlainStyle;  // room setting 20
-    int fontSize = 10;                // local `FontSize`, 9 … 20
-    QString time;                     // shown by the bubble layout
+    QString styleFlag = kPlainStyle; // room setting 20
+    int fontSize = 10;               // local `FontSize`, 9 … 20
+    QString time;                    // shown by the bubble layout
     ChatPaths paths;
-    QStringList pictureHosts;         // hosts whose pictures a message may show
+    QStringList pictureHosts; // hosts whose pictures a message may show
 };
 
 // The message snippet. Every received value is checked before it lands in an
@@ -91,4 +91,4 @@ struct ScrollColours {
 };
 ScrollColours scrollColours(const QString &titleColour, const QString &frameColour, const QString &borderColour);
 
-}  // namespace tarnelo::chat
+} // namespace tarnelo::chat

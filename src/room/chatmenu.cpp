@@ -9,7 +9,7 @@ QAction *item(QMenu *menu, const QString &text, const QString &name)
     action->setObjectName(name);
     return action;
 }
-}  // namespace
+} // namespace
 
 ChatMenu::ChatMenu(QWidget *parent)
     : QMenu(parent), pauseText(item(this, QStringLiteral("Pause text"), QStringLiteral("mnuPauseText"))),
@@ -32,4 +32,4 @@ void ChatMenu::prepare(const ChatMenuItems &items)
     closeOthers->setVisible(items.closeOthers);
 }
 
-}  // namespace tarnelo::chat
+} // namespace tarnelo::chat

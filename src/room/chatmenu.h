@@ -15,7 +15,7 @@ public:
     // Shows the items for the tab the menu opens on.
     void prepare(const ChatMenuItems &items);
 
-    QAction *pauseText;          // checkable, follows the pause state
+    QAction *pauseText; // checkable, follows the pause state
     QAction *copy;
     QAction *clearText;
     QAction *clearForAll;
@@ -24,4 +24,4 @@ public:
     QAction *closeOthers;
 };
 
-}  // namespace tarnelo::chat
+} // namespace tarnelo::chat

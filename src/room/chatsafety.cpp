@@ -11,10 +11,22 @@ namespace tarnelo::chat {
 
 namespace {
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool isHexDigit(QChar c) { return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-bool isHtmlSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isHexDigit(QChar c)
+{
+    return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+bool isHtmlSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
 
 bool allDigits(const QString &value, int maxDigits)
 {
@@ -77,11 +89,20 @@ QString escapeAttribute(const QString &value)
     out.reserve(value.size());
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case u'&': out += QStringLiteral("&amp;"); break;
-        case u'"': out += QStringLiteral("&quot;"); break;
-        case u'<': out += QStringLiteral("&lt;"); break;
-        case u'>': out += QStringLiteral("&gt;"); break;
-        default: out += c;
+        case u'&':
+            out += QStringLiteral("&amp;");
+            break;
+        case u'"':
+            out += QStringLiteral("&quot;");
+            break;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -94,9 +115,9 @@ struct Attribute {
 
 struct Tag {
     bool closing = false;
-    QString name;   // as written
+    QString name; // as written
     std::vector<Attribute> attributes;
-    qsizetype end = 0;  // index after ">"
+    qsizetype end = 0; // index after ">"
 };
 
 // A tag starting at `at` ("<"), read strictly: a name of letters and digits,
@@ -131,7 +152,7 @@ std::optional<Tag> readTag(const QString &text, qsizetype at)
             tag.end = i + 2;
             return tag;
         }
-        if (i == before)  // attributes must be separated by white space
+        if (i == before) // attributes must be separated by white space
             return std::nullopt;
         const qsizetype attrStart = i;
         while (i < n) {
@@ -192,8 +213,8 @@ bool isEmoticonPath(const QString &src, const ChatPaths &paths)
 
 std::optional<QString> renderImage(const Tag &tag, const ChatPaths &paths, const QStringList &hosts)
 {
-    static const QStringList alignments{QStringLiteral("middle"), QStringLiteral("absmiddle"), QStringLiteral("top"),
-                                        QStringLiteral("bottom"), QStringLiteral("left"),      QStringLiteral("right"),
+    static const QStringList alignments{QStringLiteral("middle"),  QStringLiteral("absmiddle"), QStringLiteral("top"),
+                                        QStringLiteral("bottom"),  QStringLiteral("left"),      QStringLiteral("right"),
                                         QStringLiteral("baseline")};
     QString out = QStringLiteral("<img");
     bool haveSource = false;
@@ -227,13 +248,13 @@ std::optional<QString> renderImage(const Tag &tag, const ChatPaths &paths, const
 std::optional<QString> renderTag(const QString &text, qsizetype at, const Tag &tag, const ChatPaths &paths,
                                  const QStringList &hosts)
 {
-    static const QStringList simple{QStringLiteral("b"),  QStringLiteral("u"),      QStringLiteral("i"),
-                                    QStringLiteral("s"),  QStringLiteral("strong"), QStringLiteral("em"),
+    static const QStringList simple{QStringLiteral("b"), QStringLiteral("u"),      QStringLiteral("i"),
+                                    QStringLiteral("s"), QStringLiteral("strong"), QStringLiteral("em"),
                                     QStringLiteral("br")};
     const QString name = tag.name.toLower();
     if (simple.contains(name)) {
         if (tag.attributes.empty())
-            return text.mid(at, tag.end - at);  // as written: only the name, spaces and "/"
+            return text.mid(at, tag.end - at); // as written: only the name, spaces and "/"
         return QStringLiteral("<") + (tag.closing ? QStringLiteral("/") : QString()) + tag.name + QStringLiteral(">");
     }
     if (name == u"font") {
@@ -251,7 +272,7 @@ std::optional<QString> renderTag(const QString &text, qsizetype at, const Tag &t
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 bool isSafeColour(const QString &colour)
 {
@@ -274,14 +295,20 @@ bool isSafeColour(const QString &colour)
     return true;
 }
 
-QString safeColour(const QString &colour, const QString &fallback) { return isSafeColour(colour) ? colour : fallback; }
+QString safeColour(const QString &colour, const QString &fallback)
+{
+    return isSafeColour(colour) ? colour : fallback;
+}
 
 QString safeNumber(const QString &value, const QString &fallback, int maxDigits)
 {
     return allDigits(value, maxDigits) ? value : fallback;
 }
 
-QString safeRank(const QString &rank) { return allDigits(rank, 1) ? rank : QStringLiteral("0"); }
+QString safeRank(const QString &rank)
+{
+    return allDigits(rank, 1) ? rank : QStringLiteral("0");
+}
 
 QString safeBadge(const QString &badge)
 {
@@ -344,4 +371,4 @@ QString sanitiseMessageHtml(const QString &text, const ChatPaths &paths, const Q
     return out;
 }
 
-}  // namespace tarnelo::chat
+} // namespace tarnelo::chat

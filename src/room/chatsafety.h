@@ -47,4 +47,4 @@ std::optional<QString> safePictureUrl(const QString &url, const QStringList &hos
 // dropped. The characters of ordinary text pass unchanged.
 QString sanitiseMessageHtml(const QString &text, const ChatPaths &paths, const QStringList &pictureHosts);
 
-}  // namespace tarnelo::chat
+} // namespace tarnelo::chat

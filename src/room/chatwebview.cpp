@@ -78,7 +78,7 @@ QString jsString(const QString &text)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- page
 
@@ -93,7 +93,10 @@ bool ChatWebPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool 
     return isMainFrame && url.adjusted(QUrl::RemoveFragment) == m_shell;
 }
 
-QWebEnginePage *ChatWebPage::createWindow(WebWindowType) { return nullptr; }
+QWebEnginePage *ChatWebPage::createWindow(WebWindowType)
+{
+    return nullptr;
+}
 
 void ChatWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) {}
 
@@ -102,20 +105,20 @@ void ChatWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const 
 QWebEngineProfile *ChatWebView::chatProfile()
 {
     static QWebEngineProfile *profile = [] {
-        auto *p = new QWebEngineProfile(QCoreApplication::instance());  // off the record: nothing on disk
+        auto *p = new QWebEngineProfile(QCoreApplication::instance()); // off the record: nothing on disk
         p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         p->setSpellCheckEnabled(false);
         g_guard = new ChatRequestGuard(p);
         p->setUrlRequestInterceptor(g_guard);
         QWebEngineSettings *s = p->settings();
-        s->setAttribute(QWebEngineSettings::JavascriptEnabled, true);  // the shell's click channel
+        s->setAttribute(QWebEngineSettings::JavascriptEnabled, true); // the shell's click channel
         s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
         s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
         s->setAttribute(QWebEngineSettings::AllowWindowActivationFromJavaScript, false);
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);  // the pictures; the guard limits them
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true); // the pictures; the guard limits them
         s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
         s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
         s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
@@ -144,7 +147,10 @@ void ChatWebView::allowPictureHosts(const QStringList &hosts)
     g_guard->allowHosts(hosts);
 }
 
-QUrl ChatWebView::shellUrl() { return QUrl::fromLocalFile(QFileInfo(tarnelo::assetPath(QStringLiteral("web/1.html"))).absoluteFilePath()); }
+QUrl ChatWebView::shellUrl()
+{
+    return QUrl::fromLocalFile(QFileInfo(tarnelo::assetPath(QStringLiteral("web/1.html"))).absoluteFilePath());
+}
 
 ChatWebView::ChatWebView(ChatDocument &document, const QStringList &pictureHosts, QWidget *parent)
     : QWebEngineView(parent), m_document(&document)
@@ -161,16 +167,22 @@ ChatWebView::ChatWebView(ChatDocument &document, const QStringList &pictureHosts
     loadShell();
 }
 
-void ChatWebView::copySelection() { triggerPageAction(QWebEnginePage::Copy); }
+void ChatWebView::copySelection()
+{
+    triggerPageAction(QWebEnginePage::Copy);
+}
 
 QString ChatWebView::coloursJson() const
 {
     if (!m_document)
         return QStringLiteral("{}");
     const ScrollColours &c = m_document->scrollColours();
-    const QJsonObject o{{QStringLiteral("arrow"), c.arrow},         {QStringLiteral("light3d"), c.light3d},
-                        {QStringLiteral("darkShadow"), c.darkShadow}, {QStringLiteral("face"), c.face},
-                        {QStringLiteral("highlight"), c.highlight},   {QStringLiteral("shadow"), c.shadow},
+    const QJsonObject o{{QStringLiteral("arrow"), c.arrow},
+                        {QStringLiteral("light3d"), c.light3d},
+                        {QStringLiteral("darkShadow"), c.darkShadow},
+                        {QStringLiteral("face"), c.face},
+                        {QStringLiteral("highlight"), c.highlight},
+                        {QStringLiteral("shadow"), c.shadow},
                         {QStringLiteral("track"), c.track}};
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
@@ -219,7 +231,7 @@ void ChatWebView::onLoadFinished(bool ok)
 void ChatWebView::onAppended(const QString &snippet, bool scroll)
 {
     if (!m_ready || !m_document)
-        return;  // the whole document is drawn once the shell is there
+        return; // the whole document is drawn once the shell is there
     // A busy room sends many lines in one burst; they go to the page together.
     m_pending.push_back(snippet);
     while (static_cast<qsizetype>(m_pending.size()) > m_document->historyLimit())
@@ -245,11 +257,15 @@ void ChatWebView::flushPending()
     if (!m_ready || !m_document)
         return;
     page()->runJavaScript(QStringLiteral("window.tarneloChat && tarneloChat.addMany([%1], %2, %3, %4);")
-                              .arg(list.join(QLatin1Char(',')), scroll ? QStringLiteral("true") : QStringLiteral("false"),
-                                   coloursJson(), QString::number(m_document->historyLimit())));
+                              .arg(list.join(QLatin1Char(',')),
+                                   scroll ? QStringLiteral("true") : QStringLiteral("false"), coloursJson(),
+                                   QString::number(m_document->historyLimit())));
 }
 
-void ChatWebView::onReloaded() { loadShell(); }
+void ChatWebView::onReloaded()
+{
+    loadShell();
+}
 
 void ChatWebView::onDirection(bool rtl)
 {
@@ -275,4 +291,4 @@ void ChatWebView::onTitleChanged(const QString &title)
         emit nameClicked(title);
 }
 
-}  // namespace tarnelo::chat
+} // namespace tarnelo::chat

@@ -42,7 +42,7 @@ public:
 
     ChatDocument &document() { return *m_document; }
     bool isShellReady() const { return m_ready; }
-    static QUrl shellUrl();  // "web/1.html" of the assets
+    static QUrl shellUrl(); // "web/1.html" of the assets
 
     // Sends the entries appended since the last turn of the event loop to the
     // page now (they go on their own at the next turn).
@@ -80,4 +80,4 @@ private:
     bool m_flushQueued = false;
 };
 
-}  // namespace tarnelo::chat
+} // namespace tarnelo::chat

@@ -5,18 +5,19 @@ namespace tarnelo::chat {
 const std::vector<TextCode> &groupOneTextCodes()
 {
     static const std::vector<TextCode> codes{
-        {QStringLiteral(":))"), 2},  {QStringLiteral(":)"), 1},   {QStringLiteral(";)"), 4},
-        {QStringLiteral(":O"), 5},   {QStringLiteral(":P"), 7},   {QStringLiteral(":>)"), 9},
-        {QStringLiteral(":@"), 9},   {QStringLiteral(":\">"), 12}, {QStringLiteral(":$"), 12},
-        {QStringLiteral(":(("), 14}, {QStringLiteral(":("), 13},  {QStringLiteral(":4u"), 28},
-        {QStringLiteral(":-*"), 26}, {QStringLiteral(":!!"), 32}, {QStringLiteral(":!"), 33},
-        {QStringLiteral(":mo"), 30}, {QStringLiteral(":XX"), 22}, {QStringLiteral(":X"), 29},
+        {QStringLiteral(":))"), 2},     {QStringLiteral(":)"), 1},    {QStringLiteral(";)"), 4},
+        {QStringLiteral(":O"), 5},      {QStringLiteral(":P"), 7},    {QStringLiteral(":>)"), 9},
+        {QStringLiteral(":@"), 9},      {QStringLiteral(":\">"), 12}, {QStringLiteral(":$"), 12},
+        {QStringLiteral(":(("), 14},    {QStringLiteral(":("), 13},   {QStringLiteral(":4u"), 28},
+        {QStringLiteral(":-*"), 26},    {QStringLiteral(":!!"), 32},  {QStringLiteral(":!"), 33},
+        {QStringLiteral(":mo"), 30},    {QStringLiteral(":XX"), 22},  {QStringLiteral(":X"), 29},
         {QStringLiteral("\u2665"), 23},
     };
     return codes;
 }
 
-EmoticonSettings EmoticonSettings::fromRoomSettings(const QString &disabled36, const std::array<QString, 5> &groups31to35)
+EmoticonSettings EmoticonSettings::fromRoomSettings(const QString &disabled36,
+                                                    const std::array<QString, 5> &groups31to35)
 {
     EmoticonSettings s;
     s.disabled = disabled36 != u"0";
@@ -49,7 +50,10 @@ int groupOf(int number)
     return -1;
 }
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // Why one pass gives the same text as the replace-all sequence:
 // - every code starts with ":", ";" or "♥" and has none of them after its first
@@ -114,7 +118,7 @@ QString substitute(const QString &text, const std::array<bool, 5> &groups, bool 
     return out;
 }
 
-}  // namespace
+} // namespace
 
 QString ChkSml(const QString &text, const EmoticonSettings &settings, const ChatPaths &paths)
 {
@@ -135,4 +139,4 @@ QString SmlAll(const QString &text, const ChatPaths &paths)
     return substitute(text, all, false, paths);
 }
 
-}  // namespace tarnelo::chat
+} // namespace tarnelo::chat

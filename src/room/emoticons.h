@@ -14,7 +14,8 @@ namespace tarnelo::chat {
 inline constexpr int kEmoticonCount = 338;
 
 // The five groups: first and last picture number.
-inline constexpr std::array<std::pair<int, int>, 5> kEmoticonGroups{{{1, 35}, {36, 80}, {81, 116}, {117, 148}, {149, 338}}};
+inline constexpr std::array<std::pair<int, int>, 5> kEmoticonGroups{
+    {{1, 35}, {36, 80}, {81, 116}, {117, 148}, {149, 338}}};
 
 // Group 1's text codes in the order they are applied: a longer code comes before
 // its prefix so that `:))` is not taken for `:)` followed by ")".
@@ -47,4 +48,4 @@ QString ChkSml(const QString &text, const EmoticonSettings &settings, const Chat
 // and no text codes (the room's welcome text).
 QString SmlAll(const QString &text, const ChatPaths &paths);
 
-}  // namespace tarnelo::chat
+} // namespace tarnelo::chat

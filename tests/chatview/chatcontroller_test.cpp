@@ -93,11 +93,12 @@ TEST_F(ChatFixture, BubbleLayoutUsesTheClock)
     chat.setClock([] { return QStringLiteral("12:00:00"); });
     chat.MsgAll(msgAll(QStringLiteral("Sara"), QStringLiteral("x"), QStringLiteral("#000080"), QStringLiteral("5"),
                        QStringLiteral("4"), QStringLiteral("2")));
-    EXPECT_EQ(doc.last(), QStringLiteral("<div class=\"Q4\"><img class=\"p\" src=\"file:///opt/tarnelo/ua/5.png\"/><div "
-                                         "class=\"ti\">12:00:00</div><div class=\"n2\"><span "
-                                         "onclick=\"document.title=('Sara');\">Sara <img "
-                                         "src=\"file:///opt/tarnelo/ua/p.png\" alt=\"\" /></span></div><div "
-                                         "class=\"t2\" style=\"color: #000080; font-size: 10pt;\">x</div></div>"));
+    EXPECT_EQ(doc.last(),
+              QStringLiteral("<div class=\"Q4\"><img class=\"p\" src=\"file:///opt/tarnelo/ua/5.png\"/><div "
+                             "class=\"ti\">12:00:00</div><div class=\"n2\"><span "
+                             "onclick=\"document.title=('Sara');\">Sara <img "
+                             "src=\"file:///opt/tarnelo/ua/p.png\" alt=\"\" /></span></div><div "
+                             "class=\"t2\" style=\"color: #000080; font-size: 10pt;\">x</div></div>"));
 }
 
 TEST_F(ChatFixture, UnknownChatStyleShowsNothing)
@@ -122,7 +123,7 @@ TEST_F(ChatFixture, IgnoredSenderIsDropped)
 {
     host.ignored << QStringLiteral("Troll");
     chat.MsgAll(msgAll(QStringLiteral("Troll"), QStringLiteral("x")));
-    chat.MsgAll(msgAll(QStringLiteral("troll"), QStringLiteral("y")));  // exact comparison
+    chat.MsgAll(msgAll(QStringLiteral("troll"), QStringLiteral("y"))); // exact comparison
     ASSERT_EQ(doc.count(), 1);
     EXPECT_TRUE(doc.last().contains(QStringLiteral("<p>y</p>")));
 }
@@ -161,7 +162,7 @@ TEST_F(ChatFixture, PauseBuffersAndResumeKeepsOrder)
     chat.togglePause();
     EXPECT_TRUE(chat.isPaused());
     chat.addWeb(QStringLiteral("<div>notice while paused</div>"), doc);
-    EXPECT_EQ(doc.scrollRequests(), 1);  // appended, but no scroll while paused
+    EXPECT_EQ(doc.scrollRequests(), 1); // appended, but no scroll while paused
     host.ignored << QStringLiteral("C");
     chat.MsgAll(msgAll(QStringLiteral("B"), QStringLiteral("one")));
     chat.MsgAll(msgAll(QStringLiteral("C"), QStringLiteral("two")));
@@ -184,7 +185,7 @@ TEST_F(ChatFixture, IgnoreListAppliesAtResumeTime)
 {
     chat.pause();
     chat.MsgAll(msgAll(QStringLiteral("B"), QStringLiteral("one")));
-    host.ignored << QStringLiteral("B");  // ignored while paused
+    host.ignored << QStringLiteral("B"); // ignored while paused
     chat.resume();
     EXPECT_EQ(doc.count(), 0);
 }
@@ -230,8 +231,9 @@ TEST_F(ChatFixture, ClearOwnViewReloadsAndAddsTheNotice)
     host.settings[kSettingChatStyle] = QStringLiteral("1");
     host.lang = QStringLiteral("1");
     chat.clearOwnView();
-    EXPECT_EQ(doc.last(), QStringLiteral("<div class=\"AA2\"><img class=\"p\" src=\"file:///opt/tarnelo/ua/alert.png\"/>"
-                                         "<div class=\"t3\"> تم مسح النص </div></div>"));
+    EXPECT_EQ(doc.last(),
+              QStringLiteral("<div class=\"AA2\"><img class=\"p\" src=\"file:///opt/tarnelo/ua/alert.png\"/>"
+                             "<div class=\"t3\"> تم مسح النص </div></div>"));
 }
 
 TEST_F(ChatFixture, ClearingAConversationUsesThePlainNotice)
@@ -313,4 +315,4 @@ TEST(ChatMenu, ItemsByTabAndPrivilege)
         EXPECT_EQ(chatMenuItems(c.publicTab, c.tabs, c.privilege), c.expected) << c.publicTab << c.tabs;
 }
 
-}  // namespace
+} // namespace

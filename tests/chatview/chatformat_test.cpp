@@ -24,10 +24,11 @@ TEST(ChatType, PlainLayoutIsByteExact)
                                      QStringLiteral("<B>hello</B>"), QStringLiteral("1"), QStringLiteral("2"),
                                      QStringLiteral("17"), style(kPlainStyle, 12));
     EXPECT_EQ(snippet,
-              QStringLiteral("<div class=\"e2\" style=\"color: #FF0000; font-size: 12pt;\"><span "
-                             "onclick=\"document.title=('Ali');\"><img class=\"pe\" "
-                             "src=\"file:///opt/tarnelo/ua/17.png\"/> Ali <img src=\"file:///opt/tarnelo/ua/r.png\" "
-                             "alt=\"\" /></span><a style=\"font-size: 1pt; color: #ffffff;\">i</a><p><B>hello</B></p></div>"));
+              QStringLiteral(
+                  "<div class=\"e2\" style=\"color: #FF0000; font-size: 12pt;\"><span "
+                  "onclick=\"document.title=('Ali');\"><img class=\"pe\" "
+                  "src=\"file:///opt/tarnelo/ua/17.png\"/> Ali <img src=\"file:///opt/tarnelo/ua/r.png\" "
+                  "alt=\"\" /></span><a style=\"font-size: 1pt; color: #ffffff;\">i</a><p><B>hello</B></p></div>"));
 }
 
 TEST(ChatType, BubbleLayoutIsByteExact)
@@ -56,8 +57,8 @@ TEST(ChatType, BadgeByType)
 {
     const QString check = QStringLiteral("<img src=\"file:///opt/tarnelo/ua/r.png\" alt=\"\" />");
     const QString crown = QStringLiteral("<img src=\"file:///opt/tarnelo/ua/p.png\" alt=\"\" />");
-    const std::pair<const char *, QString> cases[] = {{"0", QString()}, {"1", check}, {"2", crown}, {"3", check},
-                                                      {"4", crown},     {"5", crown}, {"6", check}, {"7", check},
+    const std::pair<const char *, QString> cases[] = {{"0", QString()}, {"1", check},    {"2", crown},     {"3", check},
+                                                      {"4", crown},     {"5", crown},    {"6", check},     {"7", check},
                                                       {"8", QString()}, {"", QString()}, {"11", QString()}};
     for (const auto &[type, expected] : cases)
         EXPECT_EQ(badgeTag(QString::fromLatin1(type), kPaths), expected) << type;
@@ -67,10 +68,10 @@ TEST(ChatType, BadgeByType)
 // and replaced by a safe default.
 TEST(ChatType, HostileAttributeValuesFallBack)
 {
-    const QString snippet = ChatType(QStringLiteral("x"), QStringLiteral("red;position:fixed;top:0"),
-                                     QStringLiteral("x"), QStringLiteral("t"), QStringLiteral("1\" onload=\"x"),
-                                     QStringLiteral("1 e2\" onmouseover=\"alert(1)"),
-                                     QStringLiteral("../../etc/passwd#"), style(kPlainStyle));
+    const QString snippet =
+        ChatType(QStringLiteral("x"), QStringLiteral("red;position:fixed;top:0"), QStringLiteral("x"),
+                 QStringLiteral("t"), QStringLiteral("1\" onload=\"x"), QStringLiteral("1 e2\" onmouseover=\"alert(1)"),
+                 QStringLiteral("../../etc/passwd#"), style(kPlainStyle));
     EXPECT_TRUE(snippet.startsWith(QStringLiteral("<div class=\"e0\" style=\"color: #000000; font-size: 10pt;\">")))
         << snippet.toStdString();
     EXPECT_TRUE(snippet.contains(QStringLiteral("src=\"file:///opt/tarnelo/ua/0.png\"")));
@@ -96,8 +97,8 @@ TEST(ChatType, NamesCannotBreakOutOfTheClickHandler)
     const QString raw = QStringLiteral("a');alert(1);('\"><b>");
     const QString snippet = ChatType(escapeNickname(raw), QStringLiteral("#000"), raw, QStringLiteral("x"),
                                      QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), style(kPlainStyle));
-    EXPECT_TRUE(snippet.contains(
-        QStringLiteral("onclick=\"document.title=('a\\');alert(1);(\\'&quot;&gt;&lt;b&gt;');\"")))
+    EXPECT_TRUE(
+        snippet.contains(QStringLiteral("onclick=\"document.title=('a\\');alert(1);(\\'&quot;&gt;&lt;b&gt;');\"")))
         << snippet.toStdString();
     EXPECT_TRUE(snippet.contains(QStringLiteral("> a');alert(1);('\"&gt;&lt;b&gt; </span>")));
 }
@@ -120,7 +121,7 @@ TEST(EscapeNickname, FixedOrderOfReplacements)
 {
     const std::pair<QString, QString> cases[] = {
         {QStringLiteral("a<b>c"), QStringLiteral("a&lt;b&gt;c")},
-        {QStringLiteral("&lt;"), QStringLiteral("&amp;amp;lt;")},  // "&lt;" then "&amp;" again
+        {QStringLiteral("&lt;"), QStringLiteral("&amp;amp;lt;")}, // "&lt;" then "&amp;" again
         {QStringLiteral("&GT;"), QStringLiteral("&amp;amp;gt;")},
         {QStringLiteral("&amp;"), QStringLiteral("&amp;amp;")},
         {QStringLiteral("a&b"), QStringLiteral("a&b")},
@@ -132,8 +133,9 @@ TEST(EscapeNickname, FixedOrderOfReplacements)
 
 TEST(NameCodec, NameToUrlEncodesTheFixedSet)
 {
-    EXPECT_EQ(NameToUrl(QStringLiteral("a b!\"#$%&()*+,-./:;<=>?@[\\]^_`'z")),
-              QStringLiteral("a%20b%21%22%23%24%25%26%28%29%2A%2B%2C%2D%2E%2F%3A%3B%3C%3D%3E%3F%40%5B%5C%5D%5E%5F%60'z"));
+    EXPECT_EQ(
+        NameToUrl(QStringLiteral("a b!\"#$%&()*+,-./:;<=>?@[\\]^_`'z")),
+        QStringLiteral("a%20b%21%22%23%24%25%26%28%29%2A%2B%2C%2D%2E%2F%3A%3B%3C%3D%3E%3F%40%5B%5C%5D%5E%5F%60'z"));
     EXPECT_EQ(NameToUrl(QStringLiteral("علي")), QStringLiteral("علي"));
     EXPECT_EQ(NameToUrl(QStringLiteral("%20")), QStringLiteral("%2520"));
 }
@@ -142,9 +144,9 @@ TEST(NameCodec, UrlToNameDecodesInItsOrder)
 {
     const std::pair<QString, QString> cases[] = {
         {QStringLiteral("a%20b%27c"), QStringLiteral("a b'c")},
-        {QStringLiteral("%2a%2B%5c"), QStringLiteral("*+\\")},  // case-insensitive
-        {QStringLiteral("%2526"), QStringLiteral("&")},         // "%25" first, then "%26"
-        {QStringLiteral("%2520"), QStringLiteral("%20")},       // "%20" came before "%25"
+        {QStringLiteral("%2a%2B%5c"), QStringLiteral("*+\\")}, // case-insensitive
+        {QStringLiteral("%2526"), QStringLiteral("&")},        // "%25" first, then "%26"
+        {QStringLiteral("%2520"), QStringLiteral("%20")},      // "%20" came before "%25"
         {QStringLiteral("100%"), QStringLiteral("100%")},
         {QStringLiteral("%41"), QStringLiteral("%41")},
     };
@@ -175,9 +177,10 @@ TEST(ClearedNotice, BothLayoutsAndLanguages)
 TEST(ColourText, NamesDollarAndDecimal)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"clMoneyGreen", "#C0DCC0"}, {"clRed", "#FF0000"},   {"clnavy", "#000080"}, {"$00302010", "#102030"},
-        {"$0000FF", "#FF0000"},      {"255", "#FF0000"},     {"16711680", "#0000FF"}, {"#0F87FF", "#0F87FF"},
-        {"", nullptr},               {"clBtnFace", nullptr}, {"$FF00000F", nullptr}, {"-5", nullptr},
+        {"clMoneyGreen", "#C0DCC0"}, {"clRed", "#FF0000"},   {"clnavy", "#000080"},
+        {"$00302010", "#102030"},    {"$0000FF", "#FF0000"}, {"255", "#FF0000"},
+        {"16711680", "#0000FF"},     {"#0F87FF", "#0F87FF"}, {"", nullptr},
+        {"clBtnFace", nullptr},      {"$FF00000F", nullptr}, {"-5", nullptr},
         {"blue", nullptr},
     };
     for (const auto &[text, expected] : cases) {
@@ -191,7 +194,8 @@ TEST(ColourText, NamesDollarAndDecimal)
 
 TEST(ScrollColours, FromTitleFrameAndBorder)
 {
-    const ScrollColours c = scrollColours(QStringLiteral("clRed"), QStringLiteral("$00FF0000"), QStringLiteral("clLime"));
+    const ScrollColours c =
+        scrollColours(QStringLiteral("clRed"), QStringLiteral("$00FF0000"), QStringLiteral("clLime"));
     EXPECT_EQ(c.arrow, QStringLiteral("#FF0000"));
     EXPECT_EQ(c.light3d, QStringLiteral("#00FF00"));
     EXPECT_EQ(c.face, QStringLiteral("#0000FF"));
@@ -211,4 +215,4 @@ TEST(ChatPaths, FolderBecomesASafeFileUrl)
     EXPECT_EQ(odd.emoticon(12), odd.base + QStringLiteral("/Smily/12.gif"));
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,10 @@ namespace {
 const ChatPaths kPaths{QStringLiteral("file:///opt/tarnelo")};
 const QStringList kHosts{QStringLiteral("web.tarnelo.test"), QStringLiteral("up.tarnelo.test")};
 
-QString clean(const QString &text) { return sanitiseMessageHtml(text, kPaths, kHosts); }
+QString clean(const QString &text)
+{
+    return sanitiseMessageHtml(text, kPaths, kHosts);
+}
 
 // Every "<" left in the output must open one of the tags we allow, written the
 // way we write them; nothing else can reach the document as markup.
@@ -89,8 +92,8 @@ TEST(Sanitiser, HostileInputIsNeutralised)
     for (const QString &text : cases) {
         const QString out = clean(text);
         expectOnlyAllowedMarkup(out, text.toStdString());
-        for (const char *opening : {"<script", "<iframe", "<frame", "<form", "<input", "<style", "<svg", "<a ",
-                                    "<div", "<link", "<meta", "<object", "<embed", "<!--", "</p", "</div"})
+        for (const char *opening : {"<script", "<iframe", "<frame", "<form", "<input", "<style", "<svg", "<a ", "<div",
+                                    "<link", "<meta", "<object", "<embed", "<!--", "</p", "</div"})
             EXPECT_FALSE(out.contains(QString::fromLatin1(opening), Qt::CaseInsensitive))
                 << opening << " in " << out.toStdString();
     }
@@ -151,10 +154,10 @@ TEST(Validators, PictureUrlsOnlyFromServiceHosts)
               QStringLiteral("https://web.tarnelo.test/p/1.png"));
     EXPECT_EQ(safePictureUrl(QStringLiteral("http://up.tarnelo.test/a.jpg?x=1&y=2"), kHosts).value_or(QString()),
               QStringLiteral("http://up.tarnelo.test/a.jpg?x=1&amp;y=2"));
-    for (const char *bad : {"https://evil.test/a.png", "javascript:alert(1)", "data:image/png;base64,AAAA",
-                            "//web.tarnelo.test/a.png", "/a.png", "ftp://web.tarnelo.test/a.png",
-                            "https://web.tarnelo.test.evil.test/a.png", "https://x@web.tarnelo.test/a.png",
-                            "https://web.tarnelo.test/a\".png", ""})
+    for (const char *bad :
+         {"https://evil.test/a.png", "javascript:alert(1)", "data:image/png;base64,AAAA", "//web.tarnelo.test/a.png",
+          "/a.png", "ftp://web.tarnelo.test/a.png", "https://web.tarnelo.test.evil.test/a.png",
+          "https://x@web.tarnelo.test/a.png", "https://web.tarnelo.test/a\".png", ""})
         EXPECT_FALSE(safePictureUrl(QString::fromLatin1(bad), kHosts).has_value()) << bad;
 }
 
@@ -167,4 +170,4 @@ TEST(Validators, ServiceHostsFromDeployment)
     EXPECT_EQ(servicePictureHosts(d), (QStringList{QStringLiteral("web.example"), QStringLiteral("up.example")}));
 }
 
-}  // namespace
+} // namespace

@@ -105,8 +105,8 @@ TEST_F(WebFixture, DocumentIsMirroredAndClearedAndBounded)
     QGuiApplication::clipboard()->clear();
     view->triggerPageAction(QWebEnginePage::SelectAll);
     view->copySelection();
-    EXPECT_TRUE(test::waitUntil(
-        [] { return QGuiApplication::clipboard()->text().contains(QStringLiteral("second")); }, 10000));
+    EXPECT_TRUE(
+        test::waitUntil([] { return QGuiApplication::clipboard()->text().contains(QStringLiteral("second")); }, 10000));
 
     chat.clearOwnView();
     ASSERT_TRUE(test::waitUntil([&] { return view->isShellReady(); }, 30000));
@@ -135,7 +135,7 @@ TEST_F(WebFixture, HostileMessageRunsNothing)
                                                          "<b onmouseover=\"document.title='p3'\">b</b>")));
     EXPECT_EQ(entries(), 1);
     EXPECT_EQ(js(*view, QStringLiteral("document.querySelectorAll('script, [onerror], [onmouseover]').length")).toInt(),
-              1);  // the shell's own script only
+              1); // the shell's own script only
     EXPECT_TRUE(js(*view, QStringLiteral("document.title")).toString().isEmpty());
 }
 
@@ -154,11 +154,10 @@ TEST_F(WebFixture, NameClicksAndTheChatMenuComeBackThroughTheTitle)
     js(*view, QStringLiteral("document.querySelector('.e2 span').click()"));
     ASSERT_TRUE(test::waitUntil([&] { return names.size() == 2; }, 10000));
 
-    const bool defaultPrevented =
-        js(*view, QStringLiteral("!document.body.dispatchEvent(new MouseEvent('contextmenu', "
-                                 "{bubbles: true, cancelable: true}))"))
-            .toBool();
-    EXPECT_TRUE(defaultPrevented);  // no browser menu
+    const bool defaultPrevented = js(*view, QStringLiteral("!document.body.dispatchEvent(new MouseEvent('contextmenu', "
+                                                           "{bubbles: true, cancelable: true}))"))
+                                      .toBool();
+    EXPECT_TRUE(defaultPrevented); // no browser menu
     ASSERT_TRUE(test::waitUntil([&] { return menus == 1; }, 10000));
     EXPECT_EQ(names.size(), 2);
 
@@ -189,9 +188,10 @@ TEST_F(WebFixture, PageStaysInsideItsFences)
     const QString outside = outsideDir.filePath(QStringLiteral("fence.png"));
     ASSERT_TRUE(image.save(inside));
     ASSERT_TRUE(image.save(outside));
-    chat.publicDocument().append(QStringLiteral("<img id=\"in\" src=\"%1\"><img id=\"out\" src=\"%2\">")
-                                     .arg(QUrl::fromLocalFile(inside).toString(), QUrl::fromLocalFile(outside).toString()),
-                                 false, {});
+    chat.publicDocument().append(
+        QStringLiteral("<img id=\"in\" src=\"%1\"><img id=\"out\" src=\"%2\">")
+            .arg(QUrl::fromLocalFile(inside).toString(), QUrl::fromLocalFile(outside).toString()),
+        false, {});
     const auto complete = [&] {
         return js(*view, QStringLiteral("document.getElementById('in') && document.getElementById('in').complete && "
                                         "document.getElementById('out').complete"))
@@ -203,4 +203,4 @@ TEST_F(WebFixture, PageStaysInsideItsFences)
     QFile::remove(inside);
 }
 
-}  // namespace
+} // namespace

@@ -13,10 +13,11 @@ QString tag(int n, const ChatPaths &paths)
 void numeric(QString &text, int first, int last, const ChatPaths &paths)
 {
     for (int n = first; n <= last; ++n)
-        text.replace(QStringLiteral(":") + QString::number(n) + QStringLiteral("."), tag(n, paths), Qt::CaseInsensitive);
+        text.replace(QStringLiteral(":") + QString::number(n) + QStringLiteral("."), tag(n, paths),
+                     Qt::CaseInsensitive);
 }
 
-}  // namespace
+} // namespace
 
 QString ChkSml(const QString &text, const EmoticonSettings &settings, const ChatPaths &paths)
 {
@@ -30,9 +31,9 @@ QString ChkSml(const QString &text, const EmoticonSettings &settings, const Chat
         numeric(out, ranges[g][0], ranges[g][1], paths);
         if (g == 0) {
             static const std::pair<const char16_t *, int> codes[] = {
-                {u":))", 2},  {u":)", 1},   {u";)", 4},   {u":O", 5},   {u":P", 7},  {u":>)", 9},  {u":@", 9},
-                {u":\">", 12}, {u":$", 12}, {u":((", 14}, {u":(", 13},  {u":4u", 28}, {u":-*", 26}, {u":!!", 32},
-                {u":!", 33},  {u":mo", 30}, {u":XX", 22}, {u":X", 29},  {u"\u2665", 23},
+                {u":))", 2},   {u":)", 1},   {u";)", 4},   {u":O", 5},  {u":P", 7},      {u":>)", 9},  {u":@", 9},
+                {u":\">", 12}, {u":$", 12},  {u":((", 14}, {u":(", 13}, {u":4u", 28},    {u":-*", 26}, {u":!!", 32},
+                {u":!", 33},   {u":mo", 30}, {u":XX", 22}, {u":X", 29}, {u"\u2665", 23},
             };
             for (const auto &[code, n] : codes)
                 out.replace(QString::fromUtf16(code), tag(n, paths), Qt::CaseInsensitive);
@@ -48,4 +49,4 @@ QString SmlAll(const QString &text, const ChatPaths &paths)
     return out;
 }
 
-}  // namespace tarnelo::chat::reference
+} // namespace tarnelo::chat::reference

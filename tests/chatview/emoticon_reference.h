@@ -9,4 +9,4 @@ namespace tarnelo::chat::reference {
 QString ChkSml(const QString &text, const EmoticonSettings &settings, const ChatPaths &paths);
 QString SmlAll(const QString &text, const ChatPaths &paths);
 
-}  // namespace tarnelo::chat::reference
+} // namespace tarnelo::chat::reference

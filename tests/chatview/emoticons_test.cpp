@@ -11,15 +11,18 @@ namespace {
 
 const ChatPaths kPaths{QStringLiteral("file:///opt/tarnelo")};
 
-QString pic(int n) { return emoticonTag(n, kPaths); }
+QString pic(int n)
+{
+    return emoticonTag(n, kPaths);
+}
 
 EmoticonSettings groups(bool g1, bool g2, bool g3, bool g4, bool g5)
 {
     return EmoticonSettings::fromRoomSettings(QStringLiteral("0"), {g1 ? QStringLiteral("1") : QStringLiteral("0"),
-                                                                     g2 ? QStringLiteral("1") : QStringLiteral("0"),
-                                                                     g3 ? QStringLiteral("1") : QStringLiteral("0"),
-                                                                     g4 ? QStringLiteral("1") : QStringLiteral("0"),
-                                                                     g5 ? QStringLiteral("1") : QStringLiteral("0")});
+                                                                    g2 ? QStringLiteral("1") : QStringLiteral("0"),
+                                                                    g3 ? QStringLiteral("1") : QStringLiteral("0"),
+                                                                    g4 ? QStringLiteral("1") : QStringLiteral("0"),
+                                                                    g5 ? QStringLiteral("1") : QStringLiteral("0")});
 }
 
 TEST(ChkSml, PictureTagFormat)
@@ -41,8 +44,8 @@ TEST(ChkSml, TextCodesOfGroupOne)
         {QStringLiteral(":(( :("), pic(14) + QStringLiteral(" ") + pic(13)},
         {QStringLiteral(":!! :!"), pic(32) + QStringLiteral(" ") + pic(33)},
         {QStringLiteral(":xx :X"), pic(22) + QStringLiteral(" ") + pic(29)},
-        {QStringLiteral(":4U :-* :MO ;)"), pic(28) + QStringLiteral(" ") + pic(26) + QStringLiteral(" ") + pic(30) +
-                                               QStringLiteral(" ") + pic(4)},
+        {QStringLiteral(":4U :-* :MO ;)"),
+         pic(28) + QStringLiteral(" ") + pic(26) + QStringLiteral(" ") + pic(30) + QStringLiteral(" ") + pic(4)},
         {QStringLiteral("I ♥ you"), QStringLiteral("I ") + pic(23) + QStringLiteral(" you")},
         {QStringLiteral("no codes: here"), QStringLiteral("no codes: here")},
     };
@@ -55,7 +58,8 @@ TEST(ChkSml, NumericCodesFollowTheGroups)
     const auto noGroupTwo = groups(true, false, true, true, true);
     EXPECT_EQ(ChkSml(QStringLiteral(":40."), noGroupTwo, kPaths), QStringLiteral(":40."));
     EXPECT_EQ(ChkSml(QStringLiteral(":20."), noGroupTwo, kPaths), pic(20));
-    EXPECT_EQ(ChkSml(QStringLiteral(":338.:149."), groups(false, false, false, false, true), kPaths), pic(338) + pic(149));
+    EXPECT_EQ(ChkSml(QStringLiteral(":338.:149."), groups(false, false, false, false, true), kPaths),
+              pic(338) + pic(149));
     // Without group 1 its text codes stay too.
     EXPECT_EQ(ChkSml(QStringLiteral(":) :81."), groups(false, false, true, false, false), kPaths),
               QStringLiteral(":) ") + pic(81));
@@ -68,8 +72,8 @@ TEST(ChkSml, NumericCodesFollowTheGroups)
 
 TEST(ChkSml, DisabledEmoticonsLeaveTheText)
 {
-    const std::array<QString, 5> on{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
-                                    QStringLiteral("1"), QStringLiteral("1")};
+    const std::array<QString, 5> on{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
+                                    QStringLiteral("1")};
     for (const char *flag : {"1", "", "2"}) {
         const auto s = EmoticonSettings::fromRoomSettings(QString::fromLatin1(flag), on);
         EXPECT_EQ(ChkSml(QStringLiteral(":) :5."), s, kPaths), QStringLiteral(":) :5.")) << flag;
@@ -89,10 +93,12 @@ TEST(SmlAll, AllNumericCodesNoTextCodes)
 TEST(ChkSml, SameAsReplaceAllSequenceOnRandomMessages)
 {
     static const char *const pieces[] = {
-        ":", ":", ":", ";", ")", ")", "(", "(", "O", "o", "P", "p", ">", "\"", "$", "@", "!", "!", "X", "x", "m",
-        "M", "4", "u", "U", "-", "*", "♥", ".", ".", "0", "1", "2", "3", "5", "8", "9", "a", " ", "ع", "<B>", "</B>",
-        ":1", ":12.", ":35.", ":36.", ":80.", ":81.", ":116.", ":117.", ":148.", ":149.", ":338.", ":339.", ":0",
-        ":))", ":((", ":XX", ":!!", ":>", ":\"", ":-", ":4", ":m", "&gt;", "<br>", "١",
+        ":",     ":",     ":",     ";",     ")",     ")",     "(",  "(",    "O",    "o",    "P",    "p",
+        ">",     "\"",    "$",     "@",     "!",     "!",     "X",  "x",    "m",    "M",    "4",    "u",
+        "U",     "-",     "*",     "♥",     ".",     ".",     "0",  "1",    "2",    "3",    "5",    "8",
+        "9",     "a",     " ",     "ع",     "<B>",   "</B>",  ":1", ":12.", ":35.", ":36.", ":80.", ":81.",
+        ":116.", ":117.", ":148.", ":149.", ":338.", ":339.", ":0", ":))",  ":((",  ":XX",  ":!!",  ":>",
+        ":\"",   ":-",    ":4",    ":m",    "&gt;",  "<br>",  "١",
     };
     constexpr int pieceCount = sizeof(pieces) / sizeof(pieces[0]);
     QRandomGenerator random(20240607);
@@ -115,7 +121,7 @@ TEST(ChkSml, SameAsReplaceAllSequenceOnRandomMessages)
         }
         withPictures += expected != text;
     }
-    EXPECT_GT(withPictures, 2000);  // the generator really exercised the codes
+    EXPECT_GT(withPictures, 2000); // the generator really exercised the codes
 }
 
-}  // namespace
+} // namespace

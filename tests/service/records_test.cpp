@@ -24,7 +24,7 @@ TEST(RecordField, ClientDecodingGivesTheTextBackAndNoMarkerSurvives)
     for (const QString &text : texts) {
         SCOPED_TRACE(text.toStdString());
         const QString encoded = service::encodeRecordField(text);
-        EXPECT_EQ(UrlToName(encoded), text);
+        EXPECT_EQ(chat::UrlToName(encoded), text);
         EXPECT_FALSE(encoded.contains(QRegularExpression("Sf\\(\\d\\d\\)le|<Mv\\(@\\)Mv>|\\*Sfile|<EnT")));
     }
     // Line breaks cannot stay in a one-line record.

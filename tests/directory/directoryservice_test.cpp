@@ -9,6 +9,7 @@
 #include "testenv.h"
 
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTextStream>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -36,18 +37,41 @@ QStringList idsOf(const NetworkTileModel &model)
 
 class DirectoryOverService : public ::testing::Test {
 protected:
+    // A room number whose voice port (room + 2500) nobody holds right now.
+    static bool voicePortFree(int room)
+    {
+        QTcpServer probe;
+        return probe.listen(QHostAddress::LocalHost, quint16(room + 2500));
+    }
+
+    // Three more rooms, away from the fixture's range, added to the running service's
+    // database; a restart brings them up. A clash with another test's ports picks new ones.
+    bool addRooms()
+    {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const int base = 40000 + int(QRandomGenerator::global()->bounded(2000)) * 10;
+            if (!voicePortFree(base + 1) || !voicePortFree(base + 2) || !voicePortFree(base + 3))
+                continue;
+            sports = base + 1;
+            world = base + 2;
+            plain = base + 3;
+            const bool added =
+                service.admin({"room", "add", QString::number(sports), "--name-ar", "رياضـة", "--name-en", "Sports talk"}).ok() &&
+                service.admin({"room", "add", QString::number(world), "--name-ar", "عالم", "--name-en", "World"}).ok() &&
+                service.admin({"room", "add", QString::number(plain)}).ok();  // no names at all
+            if (added && service.restart() &&
+                service.output().contains(QStringLiteral("room %1 control").arg(plain)))
+                return true;
+            for (int room : {sports, world, plain})
+                service.admin({"room", "del", QString::number(room)});
+        }
+        return false;
+    }
+
     void SetUp() override
     {
-        // Extra rooms away from the fixture's range, so that parallel services never
-        // share a voice port.
-        const int base = 40000 + int(QRandomGenerator::global()->bounded(2000)) * 10;
-        sports = base + 1;
-        world = base + 2;
-        plain = base + 3;
-        ASSERT_TRUE(service.admin({"room", "add", QString::number(sports), "--name-ar", "رياضـة", "--name-en", "Sports talk"}).ok());
-        ASSERT_TRUE(service.admin({"room", "add", QString::number(world), "--name-ar", "عالم", "--name-en", "World"}).ok());
-        ASSERT_TRUE(service.admin({"room", "add", QString::number(plain)}).ok());  // no names at all
         ASSERT_TRUE(service.start({"--bots", "2", "--rate", "0"})) << service.output().toStdString();
+        ASSERT_TRUE(addRooms()) << service.output().toStdString();
 
         // The directory's entries, written into the running service's database.
         ASSERT_EQ(directoryCommand({"network", "add", "1", "المميزة", "Featured"}), 0);
@@ -117,7 +141,7 @@ TEST_F(DirectoryOverService, ListsTheServiceRoomsByNetwork)
     ASSERT_TRUE(botsCounted()) << service.output().toStdString();
 
     EXPECT_EQ(idsOf(*d.networkTiles()), (QStringList{"7", "1"}));  // first-tab networks, the last on top
-    EXPECT_EQ(d.totalRooms(), 4);
+    ASSERT_EQ(d.totalRooms(), 4) << service.output().toStdString();
     EXPECT_EQ(d.usersTotalText(), QStringLiteral("2 Users "));
     const QModelIndex sportsTile = d.networkTiles()->index(0);
     EXPECT_EQ(sportsTile.data(NameRole).toString(), QStringLiteral("Sports"));

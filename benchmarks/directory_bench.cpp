@@ -17,12 +17,16 @@ QList<service::DirectoryRoom> manyRooms(int count)
 {
     QList<service::DirectoryRoom> rooms;
     for (int i = 0; i < count; ++i)
-        rooms.append({1000 + i, 20000 + i, QStringLiteral("غرفـة الأصدقاء %1").arg(i), QStringLiteral("Friends room %1").arg(i),
-                      i % 40, i % 3 ? QStringLiteral("50") : QStringLiteral("150"), QString::number(2 + i % 10)});
+        rooms.append({1000 + i, 20000 + i, QStringLiteral("غرفـة الأصدقاء %1").arg(i),
+                      QStringLiteral("Friends room %1").arg(i), i % 40,
+                      i % 3 ? QStringLiteral("50") : QStringLiteral("150"), QString::number(2 + i % 10)});
     return rooms;
 }
 
-QByteArray roomPage(int count) { return service::directoryRoomsPage(manyRooms(count)).toUtf8(); }
+QByteArray roomPage(int count)
+{
+    return service::directoryRoomsPage(manyRooms(count)).toUtf8();
+}
 
 directory::RoomDirectory::Options options()
 {
@@ -48,7 +52,7 @@ void BM_RoomListReply(benchmark::State &state)
 {
     const QStringList lines = directory::pageLines(roomPage(int(state.range(0))), "text/html");
     directory::RoomDirectory dir(options());
-    dir.clickNetwork(QStringLiteral("1"));  // a network is selected, as after the network list
+    dir.clickNetwork(QStringLiteral("1")); // a network is selected, as after the network list
     for (auto _ : state)
         dir.handleRoomPage(lines);
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -98,7 +102,7 @@ void BM_ScrollRoomColumn(benchmark::State &state)
 }
 BENCHMARK(BM_ScrollRoomColumn)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

@@ -37,7 +37,7 @@ bool inNetwork(const DirectoryRoom &room, const QString &network)
     return network == kFeaturedNetworkId ? room.size == kFeaturedRoomSize : room.network == network;
 }
 
-}  // namespace
+} // namespace
 
 QString directoryField(const QString &text)
 {
@@ -98,7 +98,7 @@ QList<DirectoryNetwork> defaultDirectoryNetworks()
     };
 }
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service
 
 // The service's side: tables, pages and commands.
 namespace tarnelo::service {
@@ -112,7 +112,7 @@ bool validNetworkId(const QString &id)
         return false;
     return std::all_of(id.begin(), id.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
-}  // namespace
+} // namespace
 
 DirectoryTable::DirectoryTable()
     : m_connection(QStringLiteral("tarnelo-directory-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
@@ -169,7 +169,8 @@ QList<DirectoryNetwork> DirectoryTable::networks() const
 {
     QList<DirectoryNetwork> result;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (q.exec(QStringLiteral("SELECT id, name_ar, name_en, image, type FROM directory_networks ORDER BY position, id"))) {
+    if (q.exec(
+            QStringLiteral("SELECT id, name_ar, name_en, image, type FROM directory_networks ORDER BY position, id"))) {
         while (q.next())
             result.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                            q.value(4).toString()});
@@ -181,11 +182,12 @@ QList<DirectoryNetwork> DirectoryTable::networks() const
 
 bool DirectoryTable::setNetwork(const DirectoryNetwork &n)
 {
-    return exec(QStringLiteral("INSERT INTO directory_networks (id, name_ar, name_en, image, type, position) "
-                               "VALUES (?, ?, ?, ?, ?, (SELECT COALESCE(MAX(position), 0) + 1 FROM directory_networks)) "
-                               "ON CONFLICT(id) DO UPDATE SET name_ar = excluded.name_ar, name_en = excluded.name_en, "
-                               "image = excluded.image, type = excluded.type"),
-                {n.id, directoryField(n.nameAr), directoryField(n.nameEn), directoryField(n.image), n.type});
+    return exec(
+        QStringLiteral("INSERT INTO directory_networks (id, name_ar, name_en, image, type, position) "
+                       "VALUES (?, ?, ?, ?, ?, (SELECT COALESCE(MAX(position), 0) + 1 FROM directory_networks)) "
+                       "ON CONFLICT(id) DO UPDATE SET name_ar = excluded.name_ar, name_en = excluded.name_en, "
+                       "image = excluded.image, type = excluded.type"),
+        {n.id, directoryField(n.nameAr), directoryField(n.nameEn), directoryField(n.image), n.type});
 }
 
 bool DirectoryTable::removeNetwork(const QString &id)
@@ -226,7 +228,7 @@ QList<DirectoryRoom> directoryRooms(const QList<RoomInfo> &rooms, const QMap<int
     for (const RoomInfo &info : rooms) {
         const std::optional<LiveRoom> now = live ? live(info.number) : std::nullopt;
         if (!now || now->port <= 0)
-            continue;  // a room that does not run cannot be entered
+            continue; // a room that does not run cannot be entered
         const DirectoryPlacement place = placements.value(info.number);
         QString nameAr = directoryField(info.settings.value(slot::NameArabic));
         QString nameEn = directoryField(info.settings.value(slot::NameEnglish));
@@ -259,7 +261,10 @@ void registerDirectoryPages(WebServer &web, const Store &store, LiveRoomLookup l
                  [current](const WebRequest &) { return WebReply::html(directoryRoomsPage(current())); });
 }
 
-bool isDirectoryCommand(const QString &word) { return word == QLatin1String("network"); }
+bool isDirectoryCommand(const QString &word)
+{
+    return word == QLatin1String("network");
+}
 
 QString directoryUsage()
 {
@@ -351,4 +356,4 @@ int runDirectoryCommand(const QString &dbPath, const QStringList &args, QTextStr
     return fail(QStringLiteral("unknown network command; the commands are:\n") + directoryUsage());
 }
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

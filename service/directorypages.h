@@ -22,7 +22,7 @@ struct DirectoryNetwork {
     QString id;
     QString nameAr;
     QString nameEn;
-    QString image;  // index of the directory's network icon
+    QString image; // index of the directory's network icon
     QString type = QStringLiteral("0");
 };
 
@@ -32,8 +32,8 @@ struct DirectoryRoom {
     QString nameAr;
     QString nameEn;
     int users = 0;
-    QString size;     // room class; "150" marks a featured room
-    QString network;  // id of its network
+    QString size;    // room class; "150" marks a featured room
+    QString network; // id of its network
 };
 
 inline const QString kFeaturedNetworkId = QStringLiteral("1");
@@ -77,8 +77,8 @@ public:
     // The configured networks in the order they were first added; the defaults
     // while none is configured.
     QList<DirectoryNetwork> networks() const;
-    bool setNetwork(const DirectoryNetwork &network);  // adds it, or changes the one with its id
-    bool removeNetwork(const QString &id);             // false when there is none
+    bool setNetwork(const DirectoryNetwork &network); // adds it, or changes the one with its id
+    bool removeNetwork(const QString &id);            // false when there is none
     QMap<int, DirectoryPlacement> placements() const;
     bool placeRoom(int room, const DirectoryPlacement &placement);
     bool unplaceRoom(int room);
@@ -113,4 +113,4 @@ bool isDirectoryCommand(const QString &word);
 int runDirectoryCommand(const QString &dbPath, const QStringList &args, QTextStream &out, QTextStream &err);
 QString directoryUsage();
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

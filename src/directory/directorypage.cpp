@@ -9,7 +9,10 @@ namespace tarnelo::directory {
 
 namespace {
 
-QString marker(int index) { return QLatin1Char('<') + QString::number(index) + QLatin1Char('>'); }
+QString marker(int index)
+{
+    return QLatin1Char('<') + QString::number(index) + QLatin1Char('>');
+}
 
 bool isWholeNumber(const QString &text, qsizetype maxDigits)
 {
@@ -73,7 +76,8 @@ QString htmlBodyText(QString html)
     static const QRegularExpression hidden(QStringLiteral("<(script|style|head|title)\\b.*?</\\1\\s*>"),
                                            QRegularExpression::CaseInsensitiveOption |
                                                QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression comment(QStringLiteral("<!--.*?-->"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression comment(QStringLiteral("<!--.*?-->"),
+                                            QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression space(QStringLiteral("\\s+"));
     static const QRegularExpression breaks(QStringLiteral("<br\\s*/?>|</(p|div|tr|li|h[1-6]|table)\\s*>"),
                                            QRegularExpression::CaseInsensitiveOption);
@@ -108,9 +112,12 @@ QString htmlBodyText(QString html)
     return decodeEntities(text);
 }
 
-}  // namespace
+} // namespace
 
-QString rowField(const QString &line, int index) { return textBetween(line, marker(index), marker(index + 1)); }
+QString rowField(const QString &line, int index)
+{
+    return textBetween(line, marker(index), marker(index + 1));
+}
 
 std::optional<NetworkRow> parseNetworkRow(const QString &line)
 {
@@ -125,8 +132,7 @@ std::optional<RoomRow> parseRoomRow(const QString &line)
 {
     RoomRow row{rowField(line, 0), rowField(line, 1), rowField(line, 2), rowField(line, 3),
                 rowField(line, 4), rowField(line, 5), rowField(line, 6)};
-    if (row.count.isEmpty() || row.nameAr.isEmpty() || row.number.isEmpty() || row.port.isEmpty() ||
-        row.size.isEmpty())
+    if (row.count.isEmpty() || row.nameAr.isEmpty() || row.number.isEmpty() || row.port.isEmpty() || row.size.isEmpty())
         return std::nullopt;
     if (!isWholeNumber(row.count, 9))
         return std::nullopt;
@@ -168,7 +174,7 @@ QUrl pageUrl(QString base, const QString &page, const QList<std::pair<QString, Q
     url.setQuery(query);
     return url;
 }
-}  // namespace
+} // namespace
 
 QUrl networkListUrl(const QString &base, bool arabic, const QDateTime &now)
 {
@@ -185,6 +191,9 @@ QUrl roomListUrl(const QString &base, bool arabic, const QDateTime &now)
                     {QStringLiteral("lang"), arabic ? QStringLiteral("AR") : QStringLiteral("EN")}});
 }
 
-QString withoutTatweel(QString text) { return text.remove(kTatweel); }
+QString withoutTatweel(QString text)
+{
+    return text.remove(kTatweel);
+}
 
-}  // namespace tarnelo::directory
+} // namespace tarnelo::directory

@@ -14,10 +14,10 @@ struct NetworkRow {
     QString nameAr;
     QString userCount;
     QString roomCount;
-    QString image;  // index into the directory's network icons, as text
+    QString image; // index into the directory's network icons, as text
     QString id;
     QString nameEn;
-    QString type;  // "0": first tab, "1": second tab
+    QString type; // "0": first tab, "1": second tab
 };
 
 // One line of the room list page: "<0>count<1>nameAR<2>number<3>port<4>size<5>NameEn<6>Network<7>".
@@ -26,13 +26,13 @@ struct RoomRow {
     QString nameAr;
     QString number;
     QString port;
-    QString size;  // "150" marks a featured room
+    QString size; // "150" marks a featured room
     QString nameEn;
     QString network;
 };
 
 inline const QString kFeaturedSize = QStringLiteral("150");
-inline const QString kFeaturedNetwork = QStringLiteral("1");  // the network that lists featured rooms
+inline const QString kFeaturedNetwork = QStringLiteral("1"); // the network that lists featured rooms
 inline const QString kSecondTabNetwork = QStringLiteral("16");
 inline const QString kTatweel = QStringLiteral("\u0640");
 
@@ -62,4 +62,4 @@ QUrl roomListUrl(const QString &base, bool arabic, const QDateTime &now);
 
 QString withoutTatweel(QString text);
 
-}  // namespace tarnelo::directory
+} // namespace tarnelo::directory

@@ -62,7 +62,7 @@ QToolButton *tabButton(QWidget *parent, const QString &name)
     return button;
 }
 
-}  // namespace
+} // namespace
 
 bool openWithDesktop(const QUrl &url)
 {
@@ -218,7 +218,8 @@ Tfrmmain::Tfrmmain(RoomDirectory &directory, QWidget *parent)
     connect(imgTab2, &QToolButton::clicked, this, [this] { m_directory.showTab(RoomDirectory::Tab::Second); });
     connect(imgFav, &QToolButton::clicked, this, [this] { m_directory.showTab(RoomDirectory::Tab::Favourites); });
     connect(edtSearch, &QLineEdit::returnPressed, this, [this] { m_directory.search(edtSearch->text()); });
-    connect(edtSearch, &QLineEdit::textChanged, this, [this](const QString &text) { m_directory.searchTextChanged(text); });
+    connect(edtSearch, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_directory.searchTextChanged(text); });
     connect(m_networkDelegate, &TfrmCAT::networkClicked, &m_directory, &RoomDirectory::clickNetwork);
     for (TfrmROM *delegate : {m_roomDelegate, m_resultDelegate}) {
         connect(delegate, &TfrmROM::roomClicked, &m_directory, &RoomDirectory::openRoom);
@@ -280,10 +281,12 @@ void Tfrmmain::buildTitleBar(QWidget *bar)
     lblTitle->installEventFilter(this);
     bar->installEventFilter(this);
 
-    btnMin = titleButton(bar, QStringLiteral("btnMin"), QStringLiteral("–"), QStringLiteral("icons/caption/min-white.png"));
-    btnMax = titleButton(bar, QStringLiteral("btnMax"), QStringLiteral("□"), QStringLiteral("icons/caption/max-white.png"));
-    btnClose =
-        titleButton(bar, QStringLiteral("btnClose"), QStringLiteral("✕"), QStringLiteral("icons/caption/close-white.png"));
+    btnMin =
+        titleButton(bar, QStringLiteral("btnMin"), QStringLiteral("–"), QStringLiteral("icons/caption/min-white.png"));
+    btnMax =
+        titleButton(bar, QStringLiteral("btnMax"), QStringLiteral("□"), QStringLiteral("icons/caption/max-white.png"));
+    btnClose = titleButton(bar, QStringLiteral("btnClose"), QStringLiteral("✕"),
+                           QStringLiteral("icons/caption/close-white.png"));
     connect(btnMin, &QToolButton::clicked, this, &QWidget::showMinimized);
     connect(btnMax, &QToolButton::clicked, this, &Tfrmmain::toggleMaximised);
     connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
@@ -301,7 +304,7 @@ QListView *Tfrmmain::makeColumn(const QString &name, QAbstractItemModel *model, 
     view->setObjectName(name);
     view->setModel(model);
     view->setItemDelegate(delegate);
-    view->setUniformItemSizes(true);  // with a thousand rooms only the visible tiles are measured and drawn
+    view->setUniformItemSizes(true); // with a thousand rooms only the visible tiles are measured and drawn
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -400,4 +403,4 @@ bool Tfrmmain::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-}  // namespace tarnelo::directory
+} // namespace tarnelo::directory

@@ -40,8 +40,8 @@ public:
     QLabel *lblTitle = nullptr;
     QToolButton *btnMenu = nullptr, *btnMin = nullptr, *btnMax = nullptr, *btnClose = nullptr;
     QMenu *mnuMain = nullptr, *mnuLanguage = nullptr;
-    QAction *mnuArabic = nullptr, *mnuEnglish = nullptr, *mnuSite = nullptr, *mnuRefresh = nullptr,
-            *mnuSales = nullptr, *mnuAbout = nullptr;
+    QAction *mnuArabic = nullptr, *mnuEnglish = nullptr, *mnuSite = nullptr, *mnuRefresh = nullptr, *mnuSales = nullptr,
+            *mnuAbout = nullptr;
     QToolButton *imgHome = nullptr, *imgTab2 = nullptr, *imgFav = nullptr;
     QLineEdit *edtSearch = nullptr;
     QLabel *lblUsers = nullptr, *lblRooms = nullptr;
@@ -50,7 +50,7 @@ public:
     QLabel *lblResults = nullptr;
     QWidget *pnlLoading = nullptr;
     QLabel *lblLoading = nullptr;
-    QLabel *imgLoading = nullptr;  // the loading animation
+    QLabel *imgLoading = nullptr; // the loading animation
     QWidget *pnlLanguage = nullptr;
     QPushButton *btnArabic = nullptr, *btnEnglish = nullptr, *btnFrench = nullptr, *btnTurkish = nullptr;
 
@@ -76,4 +76,4 @@ private:
     QRect m_savedGeometry;
 };
 
-}  // namespace tarnelo::directory
+} // namespace tarnelo::directory

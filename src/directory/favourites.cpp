@@ -44,8 +44,14 @@ bool Favourites::save() const
     return file.commit();
 }
 
-void Favourites::append(const QString &number) { m_numbers.append(number); }
+void Favourites::append(const QString &number)
+{
+    m_numbers.append(number);
+}
 
-void Favourites::removeAll(const QString &number) { m_numbers.removeAll(number); }
+void Favourites::removeAll(const QString &number)
+{
+    m_numbers.removeAll(number);
+}
 
-}  // namespace tarnelo::directory
+} // namespace tarnelo::directory

@@ -11,7 +11,7 @@ class Favourites {
 public:
     explicit Favourites(QString path = {});
 
-    static QString defaultPath();  // <AppDataLocation>/fav.dat
+    static QString defaultPath(); // <AppDataLocation>/fav.dat
 
     // A missing or unreadable file gives an empty list.
     void load();
@@ -30,4 +30,4 @@ private:
     QStringList m_numbers;
 };
 
-}  // namespace tarnelo::directory
+} // namespace tarnelo::directory

@@ -7,7 +7,7 @@
 int main(int argc, char **argv)
 {
     using namespace tarnelo;
-    SafeApplication app(argc, argv);  // an error escaping a handler is dropped, the program goes on
+    SafeApplication app(argc, argv); // an error escaping a handler is dropped, the program goes on
     // The same data folder as the client, as when both lay in one folder.
     QApplication::setApplicationName(QStringLiteral("Tarnelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnelo Rooms"));
@@ -27,7 +27,7 @@ int main(int argc, char **argv)
 
     directory::Tfrmmain window(rooms);
     window.show();
-    directory::registerUrlScheme(programDir);  // a failure leaves rooms unopenable, without a message
+    directory::registerUrlScheme(programDir); // a failure leaves rooms unopenable, without a message
     rooms.start();
     return app.exec();
 }

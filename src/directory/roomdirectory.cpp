@@ -13,7 +13,7 @@ namespace {
 const QString kNetMarker = QStringLiteral("net");
 const QString kRoomMarker = QStringLiteral("Room");
 const QString kSalesRoom = QStringLiteral("15003");
-}  // namespace
+} // namespace
 
 RoomDirectory::RoomDirectory(Options options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_favourites(m_options.favouritesPath),
@@ -26,7 +26,10 @@ RoomDirectory::RoomDirectory(Options options, QObject *parent)
     connect(&m_refreshTimer, &QTimer::timeout, this, &RoomDirectory::refresh);
 }
 
-RoomDirectory::~RoomDirectory() { abortPending(); }
+RoomDirectory::~RoomDirectory()
+{
+    abortPending();
+}
 
 QString RoomDirectory::roomAddress(const QString &number, const QString &port)
 {
@@ -82,7 +85,7 @@ void RoomDirectory::chooseLanguage(const QString &code)
     m_loadingVisible = true;
     KeyStore store(settingsKeyPath());
     store.setValue(QStringLiteral("LANG"), code);
-    store.sync();  // a store that cannot be written only costs the choice at the next start
+    store.sync(); // a store that cannot be written only costs the choice at the next start
     m_networkTiles.clear();
     m_selected.clear();
     m_pending = kNetMarker;
@@ -143,7 +146,8 @@ void RoomDirectory::replyFinished(QNetworkReply *reply, const QString &marker)
         emit requestFinished(false);
         return;
     }
-    const QStringList lines = pageLines(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+    const QStringList lines =
+        pageLines(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
     if (marker == kNetMarker)
         handleNetworkPage(lines);
     else
@@ -294,11 +298,12 @@ void RoomDirectory::search(const QString &text)
     m_resultTiles.clear();
     m_resultTiles.addOnTop(rows);
     if (!rows.isEmpty()) {
-        m_resultsTitle = arabic() ? QStringLiteral("نتائج البحث : ") + text : QStringLiteral("Search Results : ") + text;
+        m_resultsTitle =
+            arabic() ? QStringLiteral("نتائج البحث : ") + text : QStringLiteral("Search Results : ") + text;
         m_resultsTitleVisible = true;
         m_resultsVisible = true;
     } else {
-        m_resultsTitleVisible = false;  // an old title over an empty panel would name the wrong search
+        m_resultsTitleVisible = false; // an old title over an empty panel would name the wrong search
     }
     emit viewChanged();
 }
@@ -322,7 +327,7 @@ void RoomDirectory::toggleFavourite(const QString &number)
         m_favourites.append(number);
     else
         m_favourites.removeAll(number);
-    m_favourites.save();  // errors are ignored: the list in memory stays right for this run
+    m_favourites.save(); // errors are ignored: the list in memory stays right for this run
     m_roomTiles.favouritesChanged();
     m_resultTiles.favouritesChanged();
     emit viewChanged();
@@ -334,7 +339,10 @@ void RoomDirectory::openRoom(const QString &number, const QString &port)
         (void)m_opener(QUrl(buildRoomAddress(hrf, number, port)));
 }
 
-void RoomDirectory::openSalesRoom() { openRoom(kSalesRoom, kSalesRoom); }
+void RoomDirectory::openSalesRoom()
+{
+    openRoom(kSalesRoom, kSalesRoom);
+}
 
 void RoomDirectory::openSite()
 {
@@ -342,4 +350,4 @@ void RoomDirectory::openSite()
         (void)m_opener(QUrl(m_options.site));
 }
 
-}  // namespace tarnelo::directory
+} // namespace tarnelo::directory

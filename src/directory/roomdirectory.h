@@ -22,8 +22,8 @@ public:
     enum class Tab { Home, Second, Favourites };
 
     struct Options {
-        QString directoryBase;  // host of the "/Rooms/" pages, as a URL
-        QString site;           // the product's web site
+        QString directoryBase; // host of the "/Rooms/" pages, as a URL
+        QString site;          // the product's web site
         QString favouritesPath;
         int startDelayMs = 2500;
         int refreshMs = 120000;
@@ -41,12 +41,12 @@ public:
     void start();
 
     // Actions of the window.
-    void chooseLanguage(const QString &code);  // "1" Arabic, "2" English
+    void chooseLanguage(const QString &code); // "1" Arabic, "2" English
     void refresh();
     void clickNetwork(const QString &id);
     void showTab(Tab tab);
-    void search(const QString &text);             // Enter in the search field
-    void searchTextChanged(const QString &text);  // an emptied field returns to the tab
+    void search(const QString &text);            // Enter in the search field
+    void searchTextChanged(const QString &text); // an emptied field returns to the tab
     void toggleFavourite(const QString &number);
     void openRoom(const QString &number, const QString &port);
     void openSalesRoom();
@@ -83,11 +83,11 @@ public:
     QUrl lastRequestUrl() const { return m_lastUrl; }
 
     static QString roomAddress(const QString &number, const QString &port);
-    const QString hrf = QStringLiteral("tarnelo");  // the URL scheme of the client
+    const QString hrf = QStringLiteral("tarnelo"); // the URL scheme of the client
 
 signals:
-    void viewChanged();      // anything shown above changed
-    void languageChanged();  // captions must be rewritten
+    void viewChanged();     // anything shown above changed
+    void languageChanged(); // captions must be rewritten
     void requestFinished(bool ok);
 
 private:
@@ -131,4 +131,4 @@ private:
     QString m_resultsTitle;
 };
 
-}  // namespace tarnelo::directory
+} // namespace tarnelo::directory

@@ -70,7 +70,7 @@ QStringList setInGroup(QStringList lines, const QString &group, const QString &k
     return lines;
 }
 
-}  // namespace
+} // namespace
 
 QString execArgument(const QString &argument)
 {
@@ -192,4 +192,4 @@ SchemeRegistration registerUrlScheme(const QString &programDir)
 #endif
 }
 
-}  // namespace tarnelo::directory
+} // namespace tarnelo::directory

@@ -8,9 +8,9 @@ namespace tarnelo::directory {
 // argument. Written at every start, so that moving the programs moves the handler.
 struct SchemeRegistration {
     bool ok = false;
-    QString handlerPath;  // the client that receives the addresses
-    QString entryPath;    // where the registration was written
-    QString command;      // the command line the system runs
+    QString handlerPath; // the client that receives the addresses
+    QString entryPath;   // where the registration was written
+    QString command;     // the command line the system runs
     QString error;
 };
 
@@ -31,4 +31,4 @@ QString execArgument(const QString &argument);
 // `mimeapps` with `mimeType` handled by `desktopId` by default, everything else kept.
 QString withDefaultHandler(const QString &mimeapps, const QString &mimeType, const QString &desktopId);
 
-}  // namespace tarnelo::directory
+} // namespace tarnelo::directory

@@ -11,9 +11,12 @@ int iconIndex(const QString &image)
     const int index = image.toInt(&ok);
     return ok && index >= 0 ? index : -1;
 }
-}  // namespace
+} // namespace
 
-int NetworkTileModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int NetworkTileModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
 QVariant NetworkTileModel::data(const QModelIndex &index, int role) const
 {
@@ -77,7 +80,10 @@ RoomTileModel::RoomTileModel(const Favourites *favourites, QObject *parent)
 {
 }
 
-int RoomTileModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int RoomTileModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
 QVariant RoomTileModel::data(const QModelIndex &index, int role) const
 {
@@ -127,7 +133,10 @@ void RoomTileModel::setArabic(bool arabic)
     refreshAll();
 }
 
-void RoomTileModel::favouritesChanged() { refreshAll(); }
+void RoomTileModel::favouritesChanged()
+{
+    refreshAll();
+}
 
 void RoomTileModel::refreshAll()
 {
@@ -135,4 +144,4 @@ void RoomTileModel::refreshAll()
         emit dataChanged(index(0), index(int(m_rows.size()) - 1));
 }
 
-}  // namespace tarnelo::directory
+} // namespace tarnelo::directory

@@ -12,16 +12,16 @@ namespace tarnelo::directory {
 // Views only draw what is visible, so a thousand rooms cost nothing to show.
 
 enum TileRole {
-    NameRole = Qt::DisplayRole,  // in the interface language
-    IdRole = Qt::UserRole + 1,   // network id / room number
-    CountTextRole,               // network: users with suffix; room: user count
-    RoomsTextRole,               // network: rooms with suffix
-    ImageRole,                   // network icon index, -1 when the row's IMAGE is no number
-    SelectedRole,                // network tile of the selected network
+    NameRole = Qt::DisplayRole, // in the interface language
+    IdRole = Qt::UserRole + 1,  // network id / room number
+    CountTextRole,              // network: users with suffix; room: user count
+    RoomsTextRole,              // network: rooms with suffix
+    ImageRole,                  // network icon index, -1 when the row's IMAGE is no number
+    SelectedRole,               // network tile of the selected network
     PortRole,
     FeaturedRole,
     FavouriteRole,
-    BackgroundRole,  // the tile's own colour, as "#rrggbb"
+    BackgroundRole, // the tile's own colour, as "#rrggbb"
 };
 
 class NetworkTileModel : public QAbstractListModel {
@@ -58,7 +58,7 @@ public:
     // Puts `rows` on top of the column one after the other, the last of them ending uppermost.
     void addOnTop(const QList<RoomRow> &rows);
     void setArabic(bool arabic);
-    void favouritesChanged();  // stars follow the favourites
+    void favouritesChanged(); // stars follow the favourites
     const QList<RoomRow> &tiles() const { return m_rows; }
 
 private:
@@ -68,4 +68,4 @@ private:
     bool m_arabic = true;
 };
 
-}  // namespace tarnelo::directory
+} // namespace tarnelo::directory

@@ -52,7 +52,7 @@ QPixmap asset(const QString &relative, QSize size)
         return {};
     return picture.size() == size ? picture : picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
-}  // namespace
+} // namespace
 
 QPixmap network(int index, int size)
 {
@@ -60,7 +60,8 @@ QPixmap network(int index, int size)
         index = -1;
     return cached(QStringLiteral("n%1/%2").arg(index).arg(size), [=] {
         // A missing or unknown icon shows the first of the list.
-        const QPixmap shipped = asset(QStringLiteral("directory/networks/%1.png").arg(qMax(index, 0)), QSize(size, size));
+        const QPixmap shipped =
+            asset(QStringLiteral("directory/networks/%1.png").arg(qMax(index, 0)), QSize(size, size));
         if (!shipped.isNull())
             return shipped;
         QPixmap pixmap = canvas(size);
@@ -108,7 +109,8 @@ QPixmap room(bool featured, int size)
         const QRectF bubble(size * 0.24, size * 0.28, size * 0.52, size * 0.34);
         p.drawRoundedRect(bubble, size * 0.08, size * 0.08);
         QPolygonF tail;
-        tail << QPointF(size * 0.36, size * 0.60) << QPointF(size * 0.33, size * 0.74) << QPointF(size * 0.48, size * 0.61);
+        tail << QPointF(size * 0.36, size * 0.60) << QPointF(size * 0.33, size * 0.74)
+             << QPointF(size * 0.48, size * 0.61);
         p.drawPolygon(tail);
         return pixmap;
     });
@@ -135,8 +137,9 @@ QPixmap tab(TabPicture which, bool active, int size)
 {
     return cached(QStringLiteral("t%1/%2/%3").arg(int(which)).arg(active).arg(size), [=] {
         static const char *const names[] = {"home", "second", "fav"};
-        const QPixmap shipped = asset(QStringLiteral("directory/tabs/%1-%2.png").arg(QLatin1String(names[int(which)])).arg(active ? 1 : 0),
-                                      QSize(size * 6 / 5, size));
+        const QPixmap shipped =
+            asset(QStringLiteral("directory/tabs/%1-%2.png").arg(QLatin1String(names[int(which)])).arg(active ? 1 : 0),
+                  QSize(size * 6 / 5, size));
         if (!shipped.isNull())
             return shipped;
         QPixmap pixmap = canvas(size);
@@ -168,7 +171,7 @@ QPixmap tab(TabPicture which, bool active, int size)
     });
 }
 
-}  // namespace icons
+} // namespace icons
 
 namespace {
 
@@ -194,7 +197,7 @@ bool isLeftRelease(QEvent *event)
     return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
 }
 
-}  // namespace
+} // namespace
 
 void TfrmCAT::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -208,20 +211,22 @@ void TfrmCAT::paint(QPainter *painter, const QStyleOptionViewItem &option, const
     painter->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 
     const int iconSize = 40;
-    const QRect iconRect = placed(r, QRect(r.left() + 8, r.top() + (r.height() - iconSize) / 2, iconSize, iconSize),
-                                  option.direction);
+    const QRect iconRect =
+        placed(r, QRect(r.left() + 8, r.top() + (r.height() - iconSize) / 2, iconSize, iconSize), option.direction);
     painter->drawPixmap(iconRect, icons::network(index.data(ImageRole).toInt(), iconSize));
 
-    const QRect text = placed(r, QRect(r.left() + 8 + iconSize + 10, r.top() + 6, r.width() - iconSize - 26, r.height() - 12),
-                              option.direction);
-    const Qt::Alignment side = Qt::AlignLeft;  // the leading side: the painter mirrors it for right-to-left
+    const QRect text =
+        placed(r, QRect(r.left() + 8 + iconSize + 10, r.top() + 6, r.width() - iconSize - 26, r.height() - 12),
+               option.direction);
+    const Qt::Alignment side = Qt::AlignLeft; // the leading side: the painter mirrors it for right-to-left
     QFont bold = option.font;
     bold.setBold(true);
     painter->setFont(bold);
     painter->setPen(QColor(0x1D, 0x2B, 0x36));
     const QRect nameRect(text.left(), text.top(), text.width(), text.height() / 2);
-    painter->drawText(nameRect, side | Qt::AlignVCenter,
-                      painter->fontMetrics().elidedText(index.data(NameRole).toString(), Qt::ElideRight, nameRect.width()));
+    painter->drawText(
+        nameRect, side | Qt::AlignVCenter,
+        painter->fontMetrics().elidedText(index.data(NameRole).toString(), Qt::ElideRight, nameRect.width()));
     painter->setFont(option.font);
     painter->setPen(QColor(0x5A, 0x6B, 0x78));
     // Users and rooms as two runs, so that numbers and words keep their order in
@@ -275,8 +280,8 @@ void TfrmROM::paint(QPainter *painter, const QStyleOptionViewItem &option, const
     painter->drawPixmap(star, icons::star(index.data(FavouriteRole).toBool(), star.width()));
 
     const int countWidth = 56;
-    const QRect countRect =
-        placed(r, QRect(r.right() - 10 - star.width() - 8 - countWidth, r.top(), countWidth, r.height()), option.direction);
+    const QRect countRect = placed(
+        r, QRect(r.right() - 10 - star.width() - 8 - countWidth, r.top(), countWidth, r.height()), option.direction);
     painter->setPen(QColor(0x2E, 0x7D, 0x32));
     QFont bold = option.font;
     bold.setBold(true);
@@ -289,9 +294,10 @@ void TfrmROM::paint(QPainter *painter, const QStyleOptionViewItem &option, const
                option.direction);
     painter->setFont(option.font);
     painter->setPen(QColor(0x1D, 0x2B, 0x36));
-    const Qt::Alignment side = Qt::AlignLeft;  // the leading side: the painter mirrors it for right-to-left
-    painter->drawText(nameRect, side | Qt::AlignVCenter,
-                      painter->fontMetrics().elidedText(index.data(NameRole).toString(), Qt::ElideRight, nameRect.width()));
+    const Qt::Alignment side = Qt::AlignLeft; // the leading side: the painter mirrors it for right-to-left
+    painter->drawText(
+        nameRect, side | Qt::AlignVCenter,
+        painter->fontMetrics().elidedText(index.data(NameRole).toString(), Qt::ElideRight, nameRect.width()));
     painter->restore();
 }
 
@@ -314,4 +320,4 @@ bool TfrmROM::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptio
     return true;
 }
 
-}  // namespace tarnelo::directory
+} // namespace tarnelo::directory

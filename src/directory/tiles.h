@@ -7,12 +7,12 @@ namespace tarnelo::directory {
 // Drawn pictures of the directory: network icons by index, the room icon, the
 // favourite star and the tab pictures.
 namespace icons {
-QPixmap network(int index, int size);  // index -1 (or out of range): the plain icon
+QPixmap network(int index, int size); // index -1 (or out of range): the plain icon
 QPixmap room(bool featured, int size);
 QPixmap star(bool set, int size);
 enum class TabPicture { Home, Second, Favourites };
 QPixmap tab(TabPicture which, bool active, int size);
-}  // namespace icons
+} // namespace icons
 
 // A network tile: name, users, rooms and icon. White, #D7F5FF under the mouse; the
 // selected network's tile is #A4D9E3 and does not react to the mouse.
@@ -52,4 +52,4 @@ signals:
     void starClicked(const QString &number);
 };
 
-}  // namespace tarnelo::directory
+} // namespace tarnelo::directory

@@ -11,7 +11,10 @@ using namespace tarnelo::directory;
 
 namespace {
 
-QStringList linesOfPage(const QString &html) { return pageLines(html.toUtf8(), "text/html; charset=utf-8"); }
+QStringList linesOfPage(const QString &html)
+{
+    return pageLines(html.toUtf8(), "text/html; charset=utf-8");
+}
 
 TEST(DirectoryRows, FieldsAreBetweenFirstOccurrences)
 {
@@ -20,7 +23,7 @@ TEST(DirectoryRows, FieldsAreBetweenFirstOccurrences)
     EXPECT_EQ(rowField(line, 1), QStringLiteral("b"));
     EXPECT_EQ(rowField(line, 2), QStringLiteral("c<0>d"));
     EXPECT_EQ(rowField(line, 6), QStringLiteral("h"));
-    EXPECT_EQ(rowField(QStringLiteral("<1>b<0>a"), 0), QString());  // wrong order gives nothing
+    EXPECT_EQ(rowField(QStringLiteral("<1>b<0>a"), 0), QString()); // wrong order gives nothing
     EXPECT_EQ(rowField(QStringLiteral("<0>a"), 0), QString());
 }
 
@@ -42,7 +45,8 @@ TEST(DirectoryRows, RoomRowsNeedTheirFieldsAndAUsableAddress)
         {"empty size", QStringLiteral("<0>1<1>مقهى<2>101<3>15101<4><5>Cafe<6>2<7>"), false},
         {"count is no number", QStringLiteral("<0>many<1>مقهى<2>101<3>15101<4>150<5>Cafe<6>2<7>"), false},
         {"number the client refuses", QStringLiteral("<0>1<1>مقهى<2>1 01<3>15101<4>150<5>Cafe<6>2<7>"), false},
-        {"number that would carry a marker", QStringLiteral("<0>1<1>مقهى<2>1Room_35<3>15101<4>150<5>Cafe<6>2<7>"), false},
+        {"number that would carry a marker", QStringLiteral("<0>1<1>مقهى<2>1Room_35<3>15101<4>150<5>Cafe<6>2<7>"),
+         false},
         {"port out of range", QStringLiteral("<0>1<1>مقهى<2>101<3>70000<4>150<5>Cafe<6>2<7>"), false},
         {"missing closing marker of the last used field", QStringLiteral("<0>1<1>مقهى<2>101<3>15101<4>150"), false},
         {"no markers", QStringLiteral("just text"), false},
@@ -91,7 +95,9 @@ TEST(DirectoryPageText, ReadsLinesAsABrowserShowsTheBody)
          "text/html",
          {"<0>x&y", "<0>z"}},
         {"br breaks, source breaks are spaces", "<body>a\nb<br>c<br/>d</body>", "text/html", {"a b", "c", "d"}},
-        {"markers written raw are text, tags vanish", "<body><b><0>x</b><1><br>y</body>", "text/html",
+        {"markers written raw are text, tags vanish",
+         "<body><b><0>x</b><1><br>y</body>",
+         "text/html",
          {"<0>x<1>", "y"}},
         {"html found without a content type", "<!DOCTYPE html><html><body>a<br>b</body></html>", "", {"a", "b"}},
         {"numeric entities", "<body>&#1605;&#x642;</body>", "text/html", {"مق"}},
@@ -120,7 +126,7 @@ TEST(DirectoryPages, RowsReadBackWhateverTheNamesHold)
     EXPECT_EQ(first->port, QStringLiteral("15101"));
     const auto second = parseRoomRow(lines[1]);
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->nameAr, QStringLiteral("abc"));  // markers inside a name cannot shift the fields
+    EXPECT_EQ(second->nameAr, QStringLiteral("abc")); // markers inside a name cannot shift the fields
     EXPECT_EQ(second->nameEn, QStringLiteral("line break"));
     EXPECT_EQ(second->number, QStringLiteral("102"));
     EXPECT_EQ(second->network, QStringLiteral("16"));
@@ -142,7 +148,7 @@ TEST(DirectoryPages, NetworkCountsComeFromTheirRooms)
         ASSERT_TRUE(row) << line.toStdString();
         byId.insert(row->id, *row);
     }
-    EXPECT_EQ(byId.value(QStringLiteral("1")).userCount, QStringLiteral("16"));  // the featured rooms 101 and 103
+    EXPECT_EQ(byId.value(QStringLiteral("1")).userCount, QStringLiteral("16")); // the featured rooms 101 and 103
     EXPECT_EQ(byId.value(QStringLiteral("1")).roomCount, QStringLiteral("2"));
     EXPECT_EQ(byId.value(QStringLiteral("2")).userCount, QStringLiteral("15"));
     EXPECT_EQ(byId.value(QStringLiteral("2")).roomCount, QStringLiteral("2"));
@@ -162,8 +168,9 @@ TEST(DirectoryRequests, AddressesCarryStampAndLanguage)
     QUrlQuery q(net);
     EXPECT_EQ(q.queryItemValue(QStringLiteral("lang")), QStringLiteral("1"));
     EXPECT_EQ(q.queryItemValue(QStringLiteral("time"), QUrl::FullyDecoded), cacheStamp(now));
-    EXPECT_EQ(QUrlQuery(networkListUrl(QStringLiteral("http://h:1"), false, now)).queryItemValue(QStringLiteral("lang")),
-              QStringLiteral("2"));
+    EXPECT_EQ(
+        QUrlQuery(networkListUrl(QStringLiteral("http://h:1"), false, now)).queryItemValue(QStringLiteral("lang")),
+        QStringLiteral("2"));
 
     const QUrl rooms = roomListUrl(QStringLiteral("http://h:1"), false, now);
     EXPECT_EQ(rooms.path(), QStringLiteral("/Rooms/getAllRooms.php"));
@@ -173,4 +180,4 @@ TEST(DirectoryRequests, AddressesCarryStampAndLanguage)
               QStringLiteral("AR"));
 }
 
-}  // namespace
+} // namespace

@@ -56,11 +56,13 @@ protected:
             world = base + 2;
             plain = base + 3;
             const bool added =
-                service.admin({"room", "add", QString::number(sports), "--name-ar", "رياضـة", "--name-en", "Sports talk"}).ok() &&
-                service.admin({"room", "add", QString::number(world), "--name-ar", "عالم", "--name-en", "World"}).ok() &&
-                service.admin({"room", "add", QString::number(plain)}).ok();  // no names at all
-            if (added && service.restart() &&
-                service.output().contains(QStringLiteral("room %1 control").arg(plain)))
+                service
+                    .admin({"room", "add", QString::number(sports), "--name-ar", "رياضـة", "--name-en", "Sports talk"})
+                    .ok() &&
+                service.admin({"room", "add", QString::number(world), "--name-ar", "عالم", "--name-en", "World"})
+                    .ok() &&
+                service.admin({"room", "add", QString::number(plain)}).ok(); // no names at all
+            if (added && service.restart() && service.output().contains(QStringLiteral("room %1 control").arg(plain)))
                 return true;
             for (int room : {sports, world, plain})
                 service.admin({"room", "del", QString::number(room)});
@@ -109,7 +111,10 @@ protected:
         return *dir;
     }
 
-    bool settled() { return test::waitUntil([this] { return !dir->requestPending() && !dir->loadingVisible(); }, 20000); }
+    bool settled()
+    {
+        return test::waitUntil([this] { return !dir->requestPending() && !dir->loadingVisible(); }, 20000);
+    }
 
     // Refreshes until both bots are counted in the fixture's room.
     bool botsCounted()
@@ -140,7 +145,7 @@ TEST_F(DirectoryOverService, ListsTheServiceRoomsByNetwork)
     ASSERT_TRUE(settled());
     ASSERT_TRUE(botsCounted()) << service.output().toStdString();
 
-    EXPECT_EQ(idsOf(*d.networkTiles()), (QStringList{"7", "1"}));  // first-tab networks, the last on top
+    EXPECT_EQ(idsOf(*d.networkTiles()), (QStringList{"7", "1"})); // first-tab networks, the last on top
     ASSERT_EQ(d.totalRooms(), 4) << service.output().toStdString();
     EXPECT_EQ(d.usersTotalText(), QStringLiteral("2 Users "));
     const QModelIndex sportsTile = d.networkTiles()->index(0);
@@ -177,7 +182,7 @@ TEST_F(DirectoryOverService, SearchFindsArabicNamesWithoutTatweel)
 {
     RoomDirectory &d = startDirectory(QStringLiteral("1"));
     ASSERT_TRUE(settled());
-    d.search(QStringLiteral("رياضة"));  // the room is named "رياضـة"
+    d.search(QStringLiteral("رياضة")); // the room is named "رياضـة"
     EXPECT_TRUE(d.resultsVisible());
     ASSERT_EQ(numbersOf(*d.resultTiles()), QStringList{QString::number(sports)});
     EXPECT_EQ(d.resultTiles()->index(0).data(NameRole).toString(), QStringLiteral("رياضـة"));
@@ -202,14 +207,14 @@ TEST_F(DirectoryOverService, ChangesToTheEntriesShowAtTheNextRefreshAndAStoppedS
     RoomDirectory &d = startDirectory(QStringLiteral("2"));
     ASSERT_TRUE(settled());
     ASSERT_EQ(directoryCommand({"network", "del", "7"}), 0);
-    ASSERT_EQ(directoryCommand({"network", "unroom", QString::number(sports)}), 0);  // back to a featured room
+    ASSERT_EQ(directoryCommand({"network", "unroom", QString::number(sports)}), 0); // back to a featured room
     EXPECT_NE(directoryCommand({"network", "del", "7"}), 0);
     EXPECT_NE(directoryCommand({"network", "add", "x", "a", "b"}), 0);
     EXPECT_NE(directoryCommand({"network", "add", "9", "a", "b", "--type", "2"}), 0);
     d.refresh();
     ASSERT_TRUE(settled());
     EXPECT_EQ(idsOf(*d.networkTiles()), QStringList{"1"});
-    EXPECT_EQ(d.roomTiles()->rowCount(), 3);  // the fixture's room, sports and the unnamed one
+    EXPECT_EQ(d.roomTiles()->rowCount(), 3); // the fixture's room, sports and the unnamed one
 
     service.stop();
     bool finished = false, ok = true;
@@ -224,4 +229,4 @@ TEST_F(DirectoryOverService, ChangesToTheEntriesShowAtTheNextRefreshAndAStoppedS
     EXPECT_EQ(d.totalRooms(), 4);
 }
 
-}  // namespace
+} // namespace

@@ -76,8 +76,8 @@ protected:
     static void clickTile(QListView *view, int row, bool onStar = false)
     {
         const QRect rect = view->visualRect(view->model()->index(row, 0));
-        const QPoint at = onStar ? TfrmROM::starRect(rect.adjusted(2, 1, -2, -1), view->layoutDirection()).center()
-                                 : rect.center();
+        const QPoint at =
+            onStar ? TfrmROM::starRect(rect.adjusted(2, 1, -2, -1), view->layoutDirection()).center() : rect.center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     }
 
@@ -126,7 +126,7 @@ TEST_F(DirectoryWindow, ShowsColumnsTotalsAndCaptions)
 
     w.mnuSales->trigger();
     w.mnuSite->trigger();
-    w.mnuAbout->trigger();  // does nothing
+    w.mnuAbout->trigger(); // does nothing
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0].toString(), QStringLiteral("tarnelo:Room_115003Room_215003Room_3"));
     EXPECT_EQ(opened[1].toString(), QStringLiteral("http://site.example/"));
@@ -143,7 +143,7 @@ TEST_F(DirectoryWindow, FirstRunOffersTheLanguages)
     EXPECT_EQ(w.btnFrench->text(), QStringLiteral("Français"));
     EXPECT_EQ(w.btnTurkish->text(), QStringLiteral("Türk"));
     EXPECT_FALSE(w.imgLoading->isVisible());
-    EXPECT_EQ(w.mnuRefresh->text(), QStringLiteral("إعادة تحميل الغرف"));  // Arabic while asking
+    EXPECT_EQ(w.mnuRefresh->text(), QStringLiteral("إعادة تحميل الغرف")); // Arabic while asking
 
     QTest::mouseClick(w.btnEnglish, Qt::LeftButton);
     EXPECT_FALSE(w.pnlLanguage->isVisible());
@@ -159,7 +159,7 @@ TEST_F(DirectoryWindow, TileClicksSelectNetworksOpenRoomsAndSetStars)
     Tfrmmain &w = open();
     ASSERT_TRUE(settled());
 
-    clickTile(w.lvNetworks, 1);  // "General": rooms 101 and 102
+    clickTile(w.lvNetworks, 1); // "General": rooms 101 and 102
     EXPECT_EQ(dir->NetTEXT(), QStringLiteral("2"));
     ASSERT_EQ(w.lvRooms->model()->rowCount(), 2);
     EXPECT_EQ(w.lvRooms->model()->index(1, 0).data().toString(), QStringLiteral("Friends"));
@@ -168,7 +168,7 @@ TEST_F(DirectoryWindow, TileClicksSelectNetworksOpenRoomsAndSetStars)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toString(), QStringLiteral("tarnelo:Room_1102Room_215102Room_3"));
 
-    clickTile(w.lvRooms, 1, true);  // the star: a favourite, not a room to open
+    clickTile(w.lvRooms, 1, true); // the star: a favourite, not a room to open
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(dir->favourites().contains(QStringLiteral("102")));
     EXPECT_TRUE(w.lvRooms->model()->index(1, 0).data(FavouriteRole).toBool());
@@ -186,7 +186,7 @@ TEST_F(DirectoryWindow, TileClicksSelectNetworksOpenRoomsAndSetStars)
     QTest::mouseClick(w.imgTab2, Qt::LeftButton);
     EXPECT_FALSE(w.pnlResults->isVisible());
     EXPECT_EQ(w.lvNetworks->model()->rowCount(), 2);
-    EXPECT_EQ(w.lvRooms->model()->rowCount(), 2);  // network 16
+    EXPECT_EQ(w.lvRooms->model()->rowCount(), 2); // network 16
 }
 
 TEST_F(DirectoryWindow, SearchFieldShowsAndHidesResults)
@@ -194,8 +194,8 @@ TEST_F(DirectoryWindow, SearchFieldShowsAndHidesResults)
     setLanguage(QStringLiteral("1"));
     Tfrmmain &w = open();
     ASSERT_TRUE(settled());
-    w.edtSearch->insert(QStringLiteral("قه"));  // typed
-    EXPECT_FALSE(w.pnlResults->isVisible());  // only Enter searches
+    w.edtSearch->insert(QStringLiteral("قه")); // typed
+    EXPECT_FALSE(w.pnlResults->isVisible());   // only Enter searches
     QTest::keyClick(w.edtSearch, Qt::Key_Return);
     EXPECT_TRUE(w.pnlResults->isVisible());
     EXPECT_TRUE(w.lblResults->isVisible());
@@ -303,11 +303,11 @@ TEST_F(DirectoryWindow, ARoomTileStartsTheRegisteredHandlerWithTheAddress)
     setLanguage(QStringLiteral("2"));
     Tfrmmain &w = open(false);
     ASSERT_TRUE(settled());
-    clickTile(w.lvRooms, 1);  // room 103 on port 15103
+    clickTile(w.lvRooms, 1); // room 103 on port 15103
     ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(record); }, 20000)) << "the handler was not started";
     QFile file(record);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("1\ntarnelo:Room_1103Room_215103Room_3\n"));
 }
 
-}  // namespace
+} // namespace

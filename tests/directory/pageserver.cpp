@@ -10,7 +10,10 @@ PageServer::PageServer(Handler h, QObject *parent) : QObject(parent), handler(st
     connect(&m_server, &QTcpServer::newConnection, this, &PageServer::serve);
 }
 
-QString PageServer::base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+QString PageServer::base() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+}
 
 void PageServer::serve()
 {
@@ -31,8 +34,9 @@ void PageServer::serve()
                 socket->abort();
                 return;
             }
-            QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\nContent-Type: " +
-                                reply.contentType + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
+            QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.status) +
+                                " X\r\nContent-Type: " + reply.contentType +
+                                "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
                                 "\r\nConnection: close\r\n\r\n" + reply.body;
             socket->write(answer);
             socket->disconnectFromHost();
@@ -40,4 +44,4 @@ void PageServer::serve()
     }
 }
 
-}  // namespace tarnelo::test
+} // namespace tarnelo::test

@@ -14,7 +14,7 @@ struct PageReply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "text/html; charset=utf-8";
-    bool hangUp = false;  // close the connection without an answer
+    bool hangUp = false; // close the connection without an answer
 };
 
 class PageServer : public QObject {
@@ -23,7 +23,7 @@ public:
     using Handler = std::function<PageReply(const QUrl &url)>;
     explicit PageServer(Handler handler, QObject *parent = nullptr);
 
-    QString base() const;  // "http://127.0.0.1:<port>"
+    QString base() const; // "http://127.0.0.1:<port>"
     const QList<QUrl> &requests() const { return m_requests; }
 
     Handler handler;
@@ -34,4 +34,4 @@ private:
     QList<QUrl> m_requests;
 };
 
-}  // namespace tarnelo::test
+} // namespace tarnelo::test

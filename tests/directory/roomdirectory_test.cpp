@@ -35,10 +35,7 @@ QStringList idsOf(const NetworkTileModel &model)
 
 class DirectoryFlow : public ::testing::Test {
 protected:
-    DirectoryFlow()
-        : server([this](const QUrl &url) { return answer(url); })
-    {
-    }
+    DirectoryFlow() : server([this](const QUrl &url) { return answer(url); }) {}
 
     PageReply answer(const QUrl &url)
     {
@@ -47,7 +44,9 @@ protected:
         if (url.path() == QLatin1String("/Rooms/getnetwork.php"))
             return {200, service::directoryNetworkPage(networks, rooms).toUtf8()};
         if (url.path() == QLatin1String("/Rooms/getAllRooms.php"))
-            return {200, service::directoryRoomsPage(rooms).replace(QStringLiteral("</pre>"), extraRoomText + QStringLiteral("</pre>")).toUtf8()};
+            return {200, service::directoryRoomsPage(rooms)
+                             .replace(QStringLiteral("</pre>"), extraRoomText + QStringLiteral("</pre>"))
+                             .toUtf8()};
         return {404, "not found"};
     }
 
@@ -75,7 +74,10 @@ protected:
         return *dir;
     }
 
-    bool settled() { return test::waitUntil([this] { return !dir->requestPending() && !dir->loadingVisible(); }, 15000); }
+    bool settled()
+    {
+        return test::waitUntil([this] { return !dir->requestPending() && !dir->loadingVisible(); }, 15000);
+    }
 
     test::IsolatedHome home;
     QList<service::DirectoryNetwork> networks = test::sampleNetworks();
@@ -92,9 +94,9 @@ TEST_F(DirectoryFlow, FirstStartAsksForTheLanguageAndRemembersIt)
     RoomDirectory &d = startDirectory();
     ASSERT_TRUE(test::waitUntil([&] { return d.languageChoiceVisible(); }));
     EXPECT_TRUE(d.loadingVisible());
-    EXPECT_TRUE(d.arabic());  // Arabic captions while asking
+    EXPECT_TRUE(d.arabic()); // Arabic captions while asking
     EXPECT_TRUE(server.requests().isEmpty());
-    d.refresh();  // nothing to refresh before the answer
+    d.refresh(); // nothing to refresh before the answer
     EXPECT_TRUE(server.requests().isEmpty());
 
     d.chooseLanguage(QStringLiteral("2"));
@@ -139,10 +141,10 @@ TEST_F(DirectoryFlow, ListsNetworksFeaturedRoomsAndTotals)
     EXPECT_EQ(d.usersTotalText(), QStringLiteral("23 مستخدم "));
     EXPECT_EQ(d.roomsTotalText(), QStringLiteral("5 غرفة "));
 
-    const QModelIndex cafe = d.networkTiles()->index(1);  // network "2"
+    const QModelIndex cafe = d.networkTiles()->index(1); // network "2"
     EXPECT_EQ(cafe.data(CountTextRole).toString(), QStringLiteral("15 مستخدم"));
     EXPECT_EQ(cafe.data(RoomsTextRole).toString(), QStringLiteral("2 غرفة"));
-    EXPECT_EQ(d.networkTiles()->index(0).data(ImageRole).toInt(), -1);  // IMAGE "x"
+    EXPECT_EQ(d.networkTiles()->index(0).data(ImageRole).toInt(), -1); // IMAGE "x"
     EXPECT_EQ(d.networkTiles()->index(2).data(BackgroundRole).toString(), QStringLiteral("#A4D9E3"));
     EXPECT_EQ(cafe.data(BackgroundRole).toString(), QStringLiteral("#FFFFFF"));
     EXPECT_EQ(d.roomTiles()->index(0).data(BackgroundRole).toString(), QStringLiteral("#E3F0FF"));
@@ -152,15 +154,16 @@ TEST_F(DirectoryFlow, ListsNetworksFeaturedRoomsAndTotals)
 TEST_F(DirectoryFlow, InvalidRoomLinesAreNeitherCountedNorShown)
 {
     setLanguage(QStringLiteral("2"));
-    rooms = {test::sampleRooms()[1]};  // one valid room, not featured
-    extraRoomText = QStringLiteral("\n&lt;0&gt;40&lt;1&gt;بلا منفذ&lt;2&gt;200&lt;3&gt;&lt;4&gt;150&lt;5&gt;No port&lt;6&gt;2&lt;7&gt;"
-                                   "\n&lt;0&gt;&lt;1&gt;بلا عدد&lt;2&gt;201&lt;3&gt;1&lt;4&gt;150&lt;5&gt;x&lt;6&gt;2&lt;7&gt;"
-                                   "\ngarbage");
+    rooms = {test::sampleRooms()[1]}; // one valid room, not featured
+    extraRoomText = QStringLiteral(
+        "\n&lt;0&gt;40&lt;1&gt;بلا منفذ&lt;2&gt;200&lt;3&gt;&lt;4&gt;150&lt;5&gt;No port&lt;6&gt;2&lt;7&gt;"
+        "\n&lt;0&gt;&lt;1&gt;بلا عدد&lt;2&gt;201&lt;3&gt;1&lt;4&gt;150&lt;5&gt;x&lt;6&gt;2&lt;7&gt;"
+        "\ngarbage");
     RoomDirectory &d = startDirectory();
     ASSERT_TRUE(settled());
     EXPECT_EQ(d.totalRooms(), 1);
     EXPECT_EQ(d.totalUsers(), 3);
-    EXPECT_EQ(d.roomTiles()->rowCount(), 0);  // no featured room: an empty column with right totals
+    EXPECT_EQ(d.roomTiles()->rowCount(), 0); // no featured room: an empty column with right totals
     EXPECT_EQ(d.usersTotalText(), QStringLiteral("3 Users "));
     EXPECT_EQ(d.roomsTotalText(), QStringLiteral("1 Rooms "));
 }
@@ -198,7 +201,7 @@ TEST_F(DirectoryFlow, NetworkClicksAndTabsRebuildFromKeptRows)
     EXPECT_EQ(idsOf(*d.networkTiles()), (QStringList{"5", "2", "1"}));
     EXPECT_EQ(d.NetTEXT(), QStringLiteral("1"));
     EXPECT_EQ(numbersOf(*d.roomTiles()), (QStringList{"101", "103"}));
-    EXPECT_EQ(server.requests().size(), requests);  // all from kept rows
+    EXPECT_EQ(server.requests().size(), requests); // all from kept rows
 
     // Home while home is active is ignored.
     d.clickNetwork(QStringLiteral("5"));
@@ -215,14 +218,14 @@ TEST_F(DirectoryFlow, SearchIgnoresTatweelAndFollowsTheLanguage)
     d.search(QStringLiteral("قه"));
     EXPECT_TRUE(d.resultsVisible());
     EXPECT_EQ(numbersOf(*d.resultTiles()), QStringList{"101"});
-    EXPECT_EQ(d.resultTiles()->index(0).data(NameRole).toString(), QStringLiteral("مقـهى"));  // shown as named
+    EXPECT_EQ(d.resultTiles()->index(0).data(NameRole).toString(), QStringLiteral("مقـهى")); // shown as named
     EXPECT_TRUE(d.resultsTitleVisible());
     EXPECT_EQ(d.resultsTitle(), QStringLiteral("نتائج البحث : قه"));
 
-    d.search(QStringLiteral("مقـهى"));  // typed as shown, tatweel and all
+    d.search(QStringLiteral("مقـهى")); // typed as shown, tatweel and all
     EXPECT_EQ(numbersOf(*d.resultTiles()), QStringList{"101"});
 
-    d.search(QStringLiteral("Cafe"));  // English names are not searched in Arabic
+    d.search(QStringLiteral("Cafe")); // English names are not searched in Arabic
     EXPECT_EQ(d.resultTiles()->rowCount(), 0);
     EXPECT_FALSE(d.resultsTitleVisible());
 
@@ -234,7 +237,7 @@ TEST_F(DirectoryFlow, SearchIgnoresTatweelAndFollowsTheLanguage)
     d.search(QStringLiteral("Cafe"));
     EXPECT_EQ(numbersOf(*d.resultTiles()), (QStringList{"101", "105"}));
     EXPECT_EQ(d.resultsTitle(), QStringLiteral("Search Results : Cafe"));
-    d.search(QStringLiteral("cafe"));  // case counts
+    d.search(QStringLiteral("cafe")); // case counts
     EXPECT_EQ(d.resultTiles()->rowCount(), 0);
 }
 
@@ -257,10 +260,10 @@ TEST_F(DirectoryFlow, FavouritesKeepDuplicatesAndLoseThemTogether)
     // Every kept room once per matching favourite line; room 999 is not listed.
     EXPECT_EQ(numbersOf(*d.resultTiles()), (QStringList{"101", "104", "104"}));
     EXPECT_TRUE(d.resultTiles()->index(0).data(FavouriteRole).toBool());
-    EXPECT_TRUE(d.roomTiles()->index(0).data(FavouriteRole).toBool());   // 101 in the column
-    EXPECT_FALSE(d.roomTiles()->index(1).data(FavouriteRole).toBool());  // 103
+    EXPECT_TRUE(d.roomTiles()->index(0).data(FavouriteRole).toBool());  // 101 in the column
+    EXPECT_FALSE(d.roomTiles()->index(1).data(FavouriteRole).toBool()); // 103
 
-    d.toggleFavourite(QStringLiteral("104"));  // a favourite: every line of it goes
+    d.toggleFavourite(QStringLiteral("104")); // a favourite: every line of it goes
     EXPECT_FALSE(d.favourites().contains(QStringLiteral("104")));
     EXPECT_FALSE(d.resultTiles()->index(1).data(FavouriteRole).toBool());
     {
@@ -295,7 +298,7 @@ TEST_F(DirectoryFlow, AFailedRequestLeavesTheTiles)
     bool failed = false;
     QObject::connect(&d, &RoomDirectory::requestFinished, [&](bool ok) { failed = !ok; });
     d.refresh();
-    EXPECT_EQ(d.networkTiles()->rowCount(), 0);  // the refresh clears the networks at once
+    EXPECT_EQ(d.networkTiles()->rowCount(), 0); // the refresh clears the networks at once
     ASSERT_TRUE(test::waitUntil([&] { return failed; }, 15000));
     EXPECT_EQ(numbersOf(*d.roomTiles()), (QStringList{"101", "102"}));
     EXPECT_EQ(d.roomRows().size(), 5);
@@ -344,4 +347,4 @@ TEST_F(DirectoryFlow, RoomsOpenThroughTheirAddress)
               QStringLiteral("tarnelo:Room_17Room_280Room_3"));
 }
 
-}  // namespace
+} // namespace

@@ -62,8 +62,8 @@ TEST(SchemeEntry, DefaultHandlerIsSetAndOtherEntriesKept)
                                           "\n"
                                           "[Removed Associations]\n"
                                           "image/png=gimp.desktop\n");
-    const QString after = withDefaultHandler(before, QStringLiteral("x-scheme-handler/tarnelo"),
-                                             QStringLiteral("tarnelo.desktop"));
+    const QString after =
+        withDefaultHandler(before, QStringLiteral("x-scheme-handler/tarnelo"), QStringLiteral("tarnelo.desktop"));
     EXPECT_EQ(after, QStringLiteral("[Default Applications]\n"
                                     "text/html=firefox.desktop\n"
                                     "x-scheme-handler/tarnelo=tarnelo.desktop;\n"
@@ -93,7 +93,8 @@ TEST(SchemeRegistrationTest, WritesTheEntryBesideTheProgramsAndFollowsThemWhenMo
     EXPECT_EQ(result.handlerPath, first.path() + QStringLiteral("/tarnelo"));
     const QString entry = readText(result.entryPath);
     EXPECT_TRUE(entry.startsWith(QStringLiteral("[Desktop Entry]\n")));
-    EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=") + first.path() + QStringLiteral("/tarnelo %u\n"))) << entry.toStdString();
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=") + first.path() + QStringLiteral("/tarnelo %u\n")))
+        << entry.toStdString();
     EXPECT_TRUE(entry.contains(QStringLiteral("\nMimeType=x-scheme-handler/tarnelo;\n")));
     EXPECT_TRUE(entry.contains(QStringLiteral("\nType=Application\n")));
     const QString mimeapps = readText(home.configDir() + QStringLiteral("/mimeapps.list"));
@@ -111,16 +112,20 @@ TEST(SchemeRegistrationTest, WritesTheEntryBesideTheProgramsAndFollowsThemWhenMo
     // The programs moved: the next start points the scheme at the new folder.
     result = registerUrlScheme(second.path());
     ASSERT_TRUE(result.ok);
-    EXPECT_TRUE(readText(result.entryPath).contains(QStringLiteral("\nExec=") + second.path() + QStringLiteral("/tarnelo %u\n")));
+    EXPECT_TRUE(readText(result.entryPath)
+                    .contains(QStringLiteral("\nExec=") + second.path() + QStringLiteral("/tarnelo %u\n")));
     EXPECT_FALSE(readText(result.entryPath).contains(first.path()));
-    EXPECT_EQ(readText(home.configDir() + QStringLiteral("/mimeapps.list")).count(QStringLiteral("x-scheme-handler/tarnelo=")), 2);
+    EXPECT_EQ(readText(home.configDir() + QStringLiteral("/mimeapps.list"))
+                  .count(QStringLiteral("x-scheme-handler/tarnelo=")),
+              2);
 
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (xdgMime.isEmpty())
         GTEST_SKIP() << "xdg-mime is not installed";
     QProcess query;
     query.setProcessEnvironment(plainSession());
-    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/tarnelo")});
+    query.start(xdgMime,
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/tarnelo")});
     ASSERT_TRUE(query.waitForFinished(20000));
     EXPECT_EQ(QString::fromUtf8(query.readAllStandardOutput()).trimmed(), QStringLiteral("tarnelo.desktop"));
 }
@@ -133,7 +138,8 @@ TEST(SchemeRegistrationTest, AFolderWithSpacesIsQuoted)
     QDir().mkpath(folder);
     const SchemeRegistration result = registerUrlScheme(folder);
     ASSERT_TRUE(result.ok);
-    EXPECT_TRUE(readText(result.entryPath).contains(QStringLiteral("\nExec=\"") + folder + QStringLiteral("/tarnelo\" %u\n")));
+    EXPECT_TRUE(
+        readText(result.entryPath).contains(QStringLiteral("\nExec=\"") + folder + QStringLiteral("/tarnelo\" %u\n")));
 }
 
 TEST(FavouritesFile, MissingFileIsEmptyAndSavingReplacesTheWholeFile)
@@ -152,7 +158,7 @@ TEST(FavouritesFile, MissingFileIsEmptyAndSavingReplacesTheWholeFile)
     favourites.removeAll(QStringLiteral("7"));
     ASSERT_TRUE(favourites.save());
     EXPECT_EQ(readText(path), QStringLiteral("12\n"));
-    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{"fav.dat"});  // no leftovers
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{"fav.dat"}); // no leftovers
 
     // A folder where the file should be: nothing read, and saving fails without harm.
     Favourites blocked(home.dataDir());
@@ -162,4 +168,4 @@ TEST(FavouritesFile, MissingFileIsEmptyAndSavingReplacesTheWholeFile)
     EXPECT_FALSE(blocked.save());
 }
 
-}  // namespace
+} // namespace

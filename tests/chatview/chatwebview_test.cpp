@@ -14,6 +14,9 @@
 #include <QGuiApplication>
 #include <QFile>
 #include <QImage>
+#include <QBuffer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <gtest/gtest.h>
@@ -201,6 +204,64 @@ TEST_F(WebFixture, PageStaysInsideItsFences)
     EXPECT_EQ(js(*view, QStringLiteral("document.getElementById('in').naturalWidth")).toInt(), 4);
     EXPECT_EQ(js(*view, QStringLiteral("document.getElementById('out').naturalWidth")).toInt(), 0);
     QFile::remove(inside);
+}
+
+// A tiny web server on 127.0.0.1 that answers every request with a picture and
+// remembers the paths it was asked for.
+class PictureServer : public QObject {
+public:
+    PictureServer()
+    {
+        QImage image(3, 5, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QBuffer buffer(&m_png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray request = socket->readAll();
+                    paths << QString::fromLatin1(request.split(' ').value(1));
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: " +
+                                  QByteArray::number(m_png.size()) + "\r\n\r\n" + m_png);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    QStringList paths;
+
+private:
+    QTcpServer m_server;
+    QByteArray m_png;
+};
+
+// Remote content: pictures from the service's hosts only; frames, style sheets,
+// scripts, fetches and pictures of other hosts never leave the page.
+TEST_F(WebFixture, RemoteContentIsPicturesFromTheServiceOnly)
+{
+    PictureServer server;
+    ASSERT_NE(server.port(), 0);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+    const QString other = QStringLiteral("http://localhost:%1").arg(server.port());
+    // Straight into the model, past the sanitiser, to test the page's own fence.
+    chat.publicDocument().append(
+        QStringLiteral("<img id=\"ok\" src=\"%1/ok.png\"><img id=\"other\" src=\"%2/other.png\">"
+                       "<iframe src=\"%1/frame\"></iframe><link rel=\"stylesheet\" href=\"%1/style.css\">"
+                       "<video src=\"%1/video\"></video><object data=\"%1/object\"></object>")
+            .arg(base, other),
+        false, {});
+    js(*view, QStringLiteral("var s = document.createElement('script'); s.src = '%1/script.js'; "
+                             "document.head.appendChild(s); fetch('%1/fetch').catch(function () {}); 0")
+                  .arg(base));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return js(*view, QStringLiteral("document.getElementById('ok').naturalWidth")).toInt() == 3; }, 15000));
+    test::waitUntil([] { return false; }, 500); // give any stray request time to arrive
+    EXPECT_EQ(server.paths.join(QLatin1Char(' ')).toStdString(), "/ok.png");
+    EXPECT_EQ(js(*view, QStringLiteral("document.getElementById('other').naturalWidth")).toInt(), 0);
 }
 
 } // namespace

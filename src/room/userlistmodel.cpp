@@ -41,7 +41,7 @@ QVariant UserListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= count())
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return m_rows.at(index.row()).at(index.column());
+        return rec(index.row()).at(index.column());
     return {};
 }
 
@@ -63,7 +63,7 @@ QString UserListModel::text(int row, UserColumn column) const
 {
     if (row < 0 || row >= count())
         return {};
-    return m_rows.at(row)[column];
+    return rec(row)[column];
 }
 
 void UserListModel::rowChanged(int row)
@@ -75,7 +75,7 @@ void UserListModel::setText(int row, UserColumn column, const QString &value)
 {
     if (row < 0 || row >= count())
         return;
-    QString &slot = m_rows[row][column];
+    QString &slot = rec(row)[column];
     if (slot == value)
         return;
     if (column == UserColumn::Nickname)
@@ -91,7 +91,7 @@ void UserListModel::ensureIndex() const
     m_byNickname.clear();
     m_byNickname.reserve(m_rows.size());
     for (int r = 0; r < count(); ++r)
-        m_byNickname[m_rows.at(r)[UserColumn::Nickname]].append(r);
+        m_byNickname[rec(r)[UserColumn::Nickname]].append(r);
     m_indexValid = true;
 }
 
@@ -126,9 +126,9 @@ int UserListModel::addRow(UserRecord record)
         picture.clear();
     const int row = count();
     beginInsertRows({}, row, row);
-    m_rows.append(std::move(record));
+    m_rows.push_back(std::make_unique<UserRecord>(std::move(record)));
     if (m_indexValid)
-        m_byNickname[m_rows.constLast()[UserColumn::Nickname]].append(row);
+        m_byNickname[(*m_rows.back())[UserColumn::Nickname]].append(row);
     endInsertRows();
     emit countChanged(count());
     return row;
@@ -141,7 +141,7 @@ void UserListModel::removeRowAt(int row)
     beginRemoveRows({}, row, row);
     if (m_indexValid) {
         // Patch the index in place: a leave in a big room must not rebuild it.
-        const auto own = m_byNickname.find(m_rows.at(row)[UserColumn::Nickname]);
+        const auto own = m_byNickname.find(rec(row)[UserColumn::Nickname]);
         if (own != m_byNickname.end()) {
             own->removeOne(row);
             if (own->isEmpty())
@@ -152,7 +152,7 @@ void UserListModel::removeRowAt(int row)
                 if (r > row)
                     --r;
     }
-    m_rows.removeAt(row);
+    m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
     emit countChanged(count());
 }
@@ -168,7 +168,7 @@ bool UserListModel::removeUser(const QString &nickname)
 
 void UserListModel::clear()
 {
-    if (m_rows.isEmpty())
+    if (m_rows.empty())
         return;
     beginResetModel();
     m_rows.clear();
@@ -201,7 +201,7 @@ bool UserListModel::SortNum()
     const int n = count();
     std::vector<Entry> queued;
     for (int r = 0; r < n; ++r) {
-        const QString &mic = m_rows.at(r)[UserColumn::Mic];
+        const QString &mic = rec(r)[UserColumn::Mic];
         if (mic == kZero) // the common case, without a number conversion
             continue;
         if (const auto target = micTarget(mic))
@@ -245,11 +245,11 @@ bool UserListModel::SortNum()
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newRowOf(static_cast<size_t>(n));
-    QList<UserRecord> sorted;
-    sorted.reserve(n);
+    std::vector<std::unique_ptr<UserRecord>> sorted;
+    sorted.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         newRowOf[static_cast<size_t>(order[static_cast<size_t>(i)])] = i;
-        sorted.append(std::move(m_rows[order[static_cast<size_t>(i)]]));
+        sorted.push_back(std::move(m_rows[static_cast<size_t>(order[static_cast<size_t>(i)])]));
     }
     m_rows = std::move(sorted);
     m_indexValid = false;
@@ -269,7 +269,7 @@ void UserListModel::setTyping(bool on)
     if (on)
         return;
     for (int r = 0; r < count(); ++r)
-        if (m_rows.at(r)[UserColumn::Typing] == kOne)
+        if (rec(r)[UserColumn::Typing] == kOne)
             setText(r, UserColumn::Typing, kZero);
 }
 
@@ -277,8 +277,8 @@ bool UserListModel::toggleIgnore(int row)
 {
     if (row < 0 || row >= count())
         return false;
-    const QString nickname = m_rows.at(row)[UserColumn::Nickname];
-    const bool nowIgnored = m_rows.at(row)[UserColumn::IdUser] != kOne;
+    const QString nickname = rec(row)[UserColumn::Nickname];
+    const bool nowIgnored = rec(row)[UserColumn::IdUser] != kOne;
     setText(row, UserColumn::IdUser, nowIgnored ? kOne : kZero);
     if (nowIgnored)
         m_ignore.append(nickname);
@@ -291,7 +291,7 @@ std::optional<QString> UserListModel::takePictureUrl(int row)
 {
     if (row < 0 || row >= count())
         return std::nullopt;
-    const QString url = m_rows.at(row)[UserColumn::ImageUrl];
+    const QString url = rec(row)[UserColumn::ImageUrl];
     if (!url.contains(kHttp))
         return std::nullopt;
     setText(row, UserColumn::ImageUrl, kQueued);
@@ -307,7 +307,7 @@ void UserListModel::setPictureFor(const QString &nickname, int index)
 void UserListModel::dropPendingPictureFor(const QString &nickname)
 {
     for (const int row : rowsOf(nickname))
-        if (m_rows.at(row)[UserColumn::ImageUrl] == kQueued)
+        if (rec(row)[UserColumn::ImageUrl] == kQueued)
             setText(row, UserColumn::ImageUrl, QString());
 }
 

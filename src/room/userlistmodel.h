@@ -10,7 +10,9 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace tarnelo::room {
 
@@ -28,7 +30,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     int count() const { return static_cast<int>(m_rows.size()); }
-    const UserRecord &record(int row) const { return m_rows.at(row); }
+    const UserRecord &record(int row) const { return *m_rows.at(static_cast<size_t>(row)); }
     QString text(int row, UserColumn column) const;
     // Sets one column and repaints that row. Out-of-range rows are ignored.
     void setText(int row, UserColumn column, const QString &value);
@@ -84,10 +86,13 @@ signals:
     void countChanged(int count);
 
 private:
+    UserRecord &rec(int row) { return *m_rows[static_cast<size_t>(row)]; }
+    const UserRecord &rec(int row) const { return *m_rows[static_cast<size_t>(row)]; }
     void ensureIndex() const;
     void rowChanged(int row);
 
-    QList<UserRecord> m_rows;
+    // Rows are held by pointer so that re-ordering and leaves move pointers, not records.
+    std::vector<std::unique_ptr<UserRecord>> m_rows;
     mutable QHash<QString, QList<int>> m_byNickname;
     mutable bool m_indexValid = true;
     bool m_typing = false;

@@ -53,8 +53,12 @@ void RoomDirectory::startupTimerFired()
         m_pending = kNetMarker;
         request(kNetMarker);
     } else {
+        // A list asked for before now (an early refresh) must not close the question.
+        abortPending();
+        m_pending.clear();
         applyLanguage(QStringLiteral("1"));
         m_languageChoiceVisible = true;
+        m_loadingVisible = true;  // the question sits on the central panel
     }
     emit viewChanged();
 }

@@ -63,7 +63,7 @@ protected:
         options.directoryBase = server.base();
         options.site = QStringLiteral("http://site.example/");
         options.favouritesPath = home.dataDir() + QStringLiteral("/Tarnelo/fav.dat");
-        options.startDelayMs = 0;
+        options.startDelayMs = startDelayMs;
         options.requestTimeoutMs = 10000;
         dir = std::make_unique<RoomDirectory>(options);
         dir->setOpener([this](const QUrl &url) {
@@ -84,6 +84,7 @@ protected:
     QList<service::DirectoryRoom> rooms = test::sampleRooms();
     QString extraRoomText;
     bool failAll = false;
+    int startDelayMs = 0;
     test::PageServer server;
     std::unique_ptr<RoomDirectory> dir;
     QList<QUrl> opened;
@@ -113,6 +114,18 @@ TEST_F(DirectoryFlow, FirstStartAsksForTheLanguageAndRemembersIt)
     ASSERT_TRUE(settled());
     EXPECT_FALSE(again.languageChoiceVisible());
     EXPECT_FALSE(again.arabic());
+}
+
+TEST_F(DirectoryFlow, AnEarlyRefreshDoesNotAnswerTheLanguageQuestion)
+{
+    startDelayMs = 300;
+    RoomDirectory &d = startDirectory();
+    d.refresh();  // from the menu, before the start-up timer
+    ASSERT_TRUE(test::waitUntil([&] { return d.languageChoiceVisible(); }));
+    (void)test::waitUntil([] { return false; }, 500);  // time for a reply, were one still coming
+    EXPECT_TRUE(d.languageChoiceVisible());
+    EXPECT_TRUE(d.loadingVisible());
+    EXPECT_FALSE(d.requestPending());
 }
 
 TEST_F(DirectoryFlow, ListsNetworksFeaturedRoomsAndTotals)

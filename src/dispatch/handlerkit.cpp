@@ -2,6 +2,8 @@
 
 #include "dispatcher.h"
 
+#include <QCoreApplication>
+
 namespace tarnelo::kit {
 
 bool inRoom(RoomContext &ctx, const QString &roomField) { return roomField == ctx.currentRoom(); }
@@ -68,5 +70,7 @@ QString escapeName(QString name)
     name.replace(QLatin1Char('>'), QLatin1String("&gt;"));
     return name;
 }
+
+void process() { QCoreApplication::processEvents(); }
 
 }  // namespace tarnelo::kit

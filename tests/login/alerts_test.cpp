@@ -3,6 +3,7 @@
 #include "testenv.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -119,22 +120,25 @@ TEST(Alerts, TakeTheRoomColoursOnceKnown)
 TEST(Alerts, NotificationLivesItsTimeFromTheFirstShowing)
 {
     AlertWindows alerts;
-    alerts.setLifetimes(400, 300);
+    alerts.setLifetimes(1000, 300);
+    QElapsedTimer clock;
+    clock.start();
     alerts.showNotification(QStringLiteral("Settings saved"));
     QPointer<TfrmNotification> first = alerts.notification();
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->size(), QSize(331, 60));
     EXPECT_NEAR(first->windowOpacity(), 190.0 / 255.0, 0.01);
-    test::waitUntil([] { return false; }, 200);
+    test::waitUntil([] { return false; }, 500);
     alerts.showNotification(QStringLiteral("Account saved"));
     EXPECT_EQ(alerts.notification(), first.data());
     EXPECT_EQ(first->lblN->text(), QStringLiteral("Account saved"));
-    // Still 400 ms from the first showing, not from the second.
-    ASSERT_TRUE(test::waitUntil([&] { return first.isNull(); }, 350));
+    ASSERT_TRUE(test::waitUntil([&] { return first.isNull(); }, 5000));
+    // Counted from the first showing: a restart at the second would close at 1500 ms or later.
+    EXPECT_LT(clock.elapsed(), 1450);
     alerts.showNotification(QStringLiteral("again"));
-    EXPECT_TRUE(alerts.notification());
-    EXPECT_NE(alerts.notification(), nullptr);
+    ASSERT_NE(alerts.notification(), nullptr);  // the next one is a new window
+    EXPECT_EQ(alerts.notification()->lblN->text(), QStringLiteral("again"));
 }
 
 TEST(Alerts, MentionToastAtTheLeftEdge)

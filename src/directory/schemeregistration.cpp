@@ -15,7 +15,7 @@ namespace {
 const QString kDesktopId = QStringLiteral("tarnelo.desktop");
 const QString kMimeType = QStringLiteral("x-scheme-handler/tarnelo");
 
-bool writeWhole(const QString &path, const QByteArray &data)
+[[maybe_unused]] bool writeWhole(const QString &path, const QByteArray &data)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -102,13 +102,13 @@ QSize UserListDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex
     return {m_view->viewport()->width(), kUserRowHeight};
 }
 
-void UserListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &, const QModelIndex &index) const
+void UserListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int row = index.row();
     // A picture address seen for the first time joins the download queue; until the
     // picture is in, the row shows neither picture nor avatar.
     m_view->pictureQueue()->claimRow(row);
-    const RowPlan plan = m_view->planFor(row);
+    const RowPlan plan = m_view->planFor(row, option.rect.top());
     painter->save();
     paintPlan(painter, plan, m_view->images(), m_view->pictures(), m_view->selectionColor());
     painter->restore();
@@ -169,7 +169,6 @@ UserListView::UserListView(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: %1px; }").arg(kScrollBarWidth));
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     setFont(listFont(10, false));
     QPalette pal = palette();
@@ -241,8 +240,13 @@ RowGeometry UserListView::geometryNow() const
 
 RowPlan UserListView::planFor(int row) const
 {
+    return planFor(row, visualRect(m_model->index(row, 0)).top());
+}
+
+RowPlan UserListView::planFor(int row, int top) const
+{
     RowInputs inputs;
-    inputs.top = visualRect(m_model->index(row, 0)).top();
+    inputs.top = top;
     inputs.selected = selectionModel()->isRowSelected(row, {});
     inputs.typingFlag = m_model->typing();
     inputs.pictureCount = m_pictures.pictureCount();
@@ -251,17 +255,10 @@ RowPlan UserListView::planFor(int row) const
 
 QImage UserListView::renderRow(int row) const
 {
-    RowInputs inputs;
-    inputs.top = 0;
-    inputs.selected = selectionModel()->isRowSelected(row, {});
-    inputs.typingFlag = m_model->typing();
-    inputs.pictureCount = m_pictures.pictureCount();
-    const RowGeometry g = geometryNow();
-    QImage image(g.listWidth, kUserRowHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage image(width(), kUserRowHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
-    UserListDelegate::paintPlan(&painter, planUserRow(m_model->record(row), g, inputs), m_images, &m_pictures,
-                                m_selectionColor);
+    UserListDelegate::paintPlan(&painter, planFor(row, 0), m_images, &m_pictures, m_selectionColor);
     return image;
 }
 

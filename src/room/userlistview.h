@@ -90,8 +90,10 @@ public:
     // One tick of the room window's ticker for the list: the picture queue moves on.
     void tick();
 
-    // The plan the delegate paints for a row, as the list stands now.
+    // The plan the delegate paints for a row, as the list stands now (at its place in
+    // the viewport, or with its top at `top`).
     RowPlan planFor(int row) const;
+    RowPlan planFor(int row, int top) const;
     RowGeometry geometryNow() const;
     // A picture of one row as it is painted (for checks and the drag image).
     QImage renderRow(int row) const;

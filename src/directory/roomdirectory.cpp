@@ -58,7 +58,7 @@ void RoomDirectory::startupTimerFired()
         m_pending.clear();
         applyLanguage(QStringLiteral("1"));
         m_languageChoiceVisible = true;
-        m_loadingVisible = true;  // the question sits on the central panel
+        m_loadingVisible = true; // the question sits on the central panel
     }
     emit viewChanged();
 }

@@ -211,6 +211,12 @@ TEST_F(DirectoryOverService, ChangesToTheEntriesShowAtTheNextRefreshAndAStoppedS
     EXPECT_NE(directoryCommand({"network", "del", "7"}), 0);
     EXPECT_NE(directoryCommand({"network", "add", "x", "a", "b"}), 0);
     EXPECT_NE(directoryCommand({"network", "add", "9", "a", "b", "--type", "2"}), 0);
+    ASSERT_EQ(directoryCommand({"network", "list"}), 0);
+    EXPECT_TRUE(lastOutput.contains(QStringLiteral("network 16 type 1 image 0 name \"دولية\" / \"International\"\n")))
+        << lastOutput.toStdString();
+    EXPECT_TRUE(lastOutput.contains(QStringLiteral("room %1 network 16 size 60\n").arg(world)))
+        << lastOutput.toStdString();
+    EXPECT_FALSE(lastOutput.contains(QStringLiteral("network 7 type"))); // its rooms keep their place
     d.refresh();
     ASSERT_TRUE(settled());
     EXPECT_EQ(idsOf(*d.networkTiles()), QStringList{"1"});

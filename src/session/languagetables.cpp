@@ -1,5 +1,7 @@
 #include "languagetables.h"
 
+#include "room/roomlanguagerows.h"
+
 namespace tarnelo::lang {
 
 namespace {
@@ -66,8 +68,8 @@ QList<Row> loginEnglish()
 // password dialog, room window, profile window, admin panel, mute dialog, ban dialog,
 // received-vote dialog, vote request dialog, own-webcam window. Each window's rows
 // are added here as the window is built.
-QList<Row> buildArabic() { return loginArabic(); }
-QList<Row> buildEnglish() { return loginEnglish(); }
+QList<Row> buildArabic() { return loginArabic() + roomWindowArabic(); }
+QList<Row> buildEnglish() { return loginEnglish() + roomWindowEnglish(); }
 
 void applyTable(LanguageTarget &target, const QList<Row> &rows, const QString &code)
 {

@@ -5,11 +5,12 @@
 #include "dispatch/clientsession.h"
 #include "processend.h"
 #include "room/alertwindows.h"
+#include "room/roomwindow.h"
 #include "roomaddress.h"
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QMessageBox>
-#include <QSoundEffect>
 #include <cstdio>
 
 namespace tarnelo {
@@ -29,27 +30,15 @@ ClientStartup::ClientStartup(Deployment deployment, QString programDir, QObject 
 
 ClientStartup::~ClientStartup()
 {
-    // The session refers to the windows and the form: it goes first.
+    // The room window reads the session's settings slots, and the session refers to
+    // the windows and the form: the room window goes first, then the session.
+    if (m_session)
+        m_session->attachRoom(nullptr);
+    if (m_alerts)
+        m_alerts->setColourSource({});
+    m_room.reset();
     m_session.reset();
 }
-
-namespace {
-
-// Plays one of the program's sounds; a missing file is no sound. The player is made
-// on first use so that it costs nothing at start.
-void playProgramSound(const QString &file)
-{
-    static QSoundEffect *effect = nullptr;
-    const QString path = assetPath(QStringLiteral("sounds/") + file);
-    if (!QFile::exists(path))
-        return;
-    if (!effect)
-        effect = new QSoundEffect(qApp);
-    effect->setSource(QUrl::fromLocalFile(path));
-    effect->play();
-}
-
-}  // namespace
 
 void ClientStartup::applyLanguage(const QString &code)
 {
@@ -88,7 +77,6 @@ bool ClientStartup::start(const QStringList &arguments, const HardwareInfo &hard
         m_store.sync();
     });
     connect(m_login.get(), &TfrmLogin::closing, this, &ClientStartup::writeSettings);
-    m_login->setSoundPlayer(&playProgramSound);
 
     // The alert template.
     m_alerts = std::make_unique<AlertWindows>();
@@ -100,8 +88,8 @@ bool ClientStartup::start(const QStringList &arguments, const HardwareInfo &hard
     m_soc = std::make_unique<TfrmSoc>(m_deployment, m_programDir);
     m_soc->computeIdentity(hardware);
     m_session = std::make_unique<ClientSession>(*m_soc, *m_login, *m_alerts);
-    m_session->setSoundPlayer(&playProgramSound);
     m_alerts->setModalHooks([this] { m_soc->holdLines(); }, [this] { m_soc->releaseLines(); });
+    createRoomWindow();
     connect(m_login.get(), &TfrmLogin::loginRequested, m_soc.get(), &TfrmSoc::loginAttempt);
     if (m_settings.keyExisted)
         applyLanguage(m_settings.lang);
@@ -111,10 +99,54 @@ bool ClientStartup::start(const QStringList &arguments, const HardwareInfo &hard
     return true;
 }
 
+void ClientStartup::createRoomWindow()
+{
+    // Hidden until the room is entered; its sound player serves every window.
+    m_room = std::make_unique<TfrmMain>(m_deployment, m_session->settings(), *m_login, *m_alerts);
+    bool sizeOk = false;
+    const int size = m_settings.fontSize.toInt(&sizeOk);
+    m_room->FontSize = sizeOk ? qBound(9, size, 20) : 10;
+    m_room->ColorStr = m_settings.colorStr;
+    m_room->ColorHtml = m_settings.colorHtml;
+    m_room->setRememberedDevices(m_settings.devWaveIn, m_settings.devWaveOu);
+    m_room->setLanguageCode(m_login->Lang);
+    TfrmSoc *soc = m_soc.get();
+    m_room->setSender([soc](const QString &line) { return soc->sendFromRoom(line); });
+    m_session->attachRoom(m_room.get());
+    TfrmMain *room = m_room.get();
+    auto play = [room](const QString &file) { room->PlaySnd(file); };
+    m_login->setSoundPlayer(play);
+    m_session->setSoundPlayer(play);
+    m_alerts->setColourSource([room] { return room->look().alertColours(); });
+    m_texts->addWindow(room);
+    m_texts->setDynamicRows([room](const QString &code) { room->applyDynamicRows(code); });
+    m_texts->setMenuCheck([room](const QString &code) { room->setLanguageCode(code); });
+    connect(room, &TfrmMain::exitRequested, m_login.get(), &QWidget::close);
+    connect(room, &TfrmMain::openAddressRequested, this,
+            [](const QString &address) { QDesktopServices::openUrl(QUrl(address)); });
+    connect(room, &TfrmMain::languageMenuChosen, this, [this](const QString &code) {
+        if (code == QLatin1String("1"))
+            lang::Lang1(*m_texts);
+        else if (code == QLatin1String("2"))
+            lang::Lang2(*m_texts);
+        else if (code == QLatin1String("3"))
+            lang::Lang3(*m_texts);
+        else if (code == QLatin1String("4"))
+            lang::Lang4(*m_texts);
+    });
+}
+
 void ClientStartup::writeSettings()
 {
     m_settings.lang = m_login->Lang;
     m_settings.nickname = m_login->edtName->text();
+    if (m_room) {
+        m_settings.devWaveIn = m_room->DevWaveIn;
+        m_settings.devWaveOu = m_room->DevWaveOu;
+        m_settings.fontSize = QString::number(m_room->FontSize);
+        m_settings.colorStr = m_room->ColorStr;
+        m_settings.colorHtml = m_room->ColorHtml;
+    }
     m_settings.write(m_store);  // a store that cannot be written keeps its old values
 }
 

@@ -14,6 +14,7 @@ namespace tarnelo {
 
 class AlertWindows;
 class ClientSession;
+class TfrmMain;
 
 // The client's start: windows in their fixed order, the room address, the stored
 // settings and the machine identity; program end writes the settings back.
@@ -34,12 +35,15 @@ public:
     TfrmSoc *soc() const { return m_soc.get(); }
     AlertWindows *alerts() const { return m_alerts.get(); }
     ClientSession *session() const { return m_session.get(); }
+    TfrmMain *room() const { return m_room.get(); }
     WindowTexts *texts() const { return m_texts.get(); }
     // `Lang(code)` over the program's windows.
     void applyLanguage(const QString &code);
     const UserSettings &settings() const { return m_settings; }
 
 private:
+    void createRoomWindow();
+
     Deployment m_deployment;
     QString m_programDir;
     KeyStore m_store;
@@ -48,6 +52,7 @@ private:
     std::unique_ptr<AlertWindows> m_alerts;
     std::unique_ptr<TfrmSoc> m_soc;
     std::unique_ptr<ClientSession> m_session;
+    std::unique_ptr<TfrmMain> m_room;
     std::unique_ptr<WindowTexts> m_texts;
 };
 

@@ -1,0 +1,13 @@
+#pragma once
+// The room window's rows of the interface language tables.
+
+#include <QList>
+
+#include "session/languagetables.h"
+
+namespace tarnelo::lang {
+
+QList<Row> roomWindowArabic();
+QList<Row> roomWindowEnglish();
+
+}  // namespace tarnelo::lang

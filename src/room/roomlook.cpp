@@ -1,0 +1,88 @@
+#include "roomlook.h"
+
+#include "session/settingsstore.h"
+
+namespace tarnelo::room {
+
+RoomLook::RoomLook(SettingsStore &settings, QObject *parent) : QObject(parent), m_settings(settings)
+{
+    connect(&settings, &SettingsStore::slotStored, this, &RoomLook::onStored);
+    connect(&settings, &SettingsStore::blockStored, this, [this] {
+        m_applicationTitle = m_settings.slot(kArabicName);
+        emit applicationTitleChanged(m_applicationTitle);
+    });
+    // Slots stored before the look was made count as well.
+    for (int line = 0; line < SettingsStore::kSlotCount; ++line)
+        if (!settings.slot(line).isEmpty())
+            onStored(line, settings.slot(line));
+}
+
+std::optional<ColourValue> RoomLook::colour(int line) const
+{
+    if (line < kTitleColour || line > kFontColour)
+        return std::nullopt;
+    return m_colours[size_t(line - kTitleColour)];
+}
+
+QString RoomLook::roomTitle() const
+{
+    const QString title = m_settings.slot(kRoomTitle);
+    return title.isEmpty() ? m_settings.slot(kArabicName) : title;
+}
+
+QString RoomLook::barBackground() const
+{
+    const auto frame = frameColour();
+    if (!frame)
+        return {};
+    if (m_flat)
+        return htmlColour(*frame);
+    return QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF, stop:1 %1)").arg(htmlColour(*frame));
+}
+
+std::optional<AlertColours> RoomLook::alertColours() const
+{
+    if (!backColour() && !frameColour() && !borderColour())
+        return std::nullopt;
+    AlertColours colours;
+    colours.back = backColour() ? htmlColour(*backColour()) : QString();
+    colours.frame = frameColour() ? htmlColour(*frameColour()) : QString();
+    colours.border = borderColour() ? htmlColour(*borderColour()) : QString();
+    colours.flat = m_flat;
+    return colours;
+}
+
+void RoomLook::onStored(int line, const QString &value)
+{
+    if (line >= kTitleColour && line <= kFontColour) {
+        // A text that is no colour leaves the colour as it was.
+        if (const auto parsed = parseColourText(value)) {
+            m_colours[size_t(line - kTitleColour)] = parsed;
+            emit lookChanged();
+        }
+        return;
+    }
+    switch (line) {
+    case kFlatFrames:
+        m_flat = value == QLatin1String("1");
+        emit lookChanged();
+        break;
+    case kArabicName:
+        emit roomNamesChanged();
+        emit titleChanged(roomTitle());
+        break;
+    case kEnglishName:
+        emit roomNamesChanged();
+        break;
+    case kRoomTitle:
+        emit titleChanged(roomTitle());
+        break;
+    case kWelcome:
+        m_welcome = decodeWelcome(value);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace tarnelo::room

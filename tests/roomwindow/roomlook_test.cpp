@@ -1,0 +1,121 @@
+// The apply rules of the settings slots onto the room's look and titles.
+
+#include "room/roomlook.h"
+#include "session/settingsstore.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace tarnelo;
+using namespace tarnelo::room;
+
+namespace {
+
+TEST(RoomLook, ColourSlotsTakeColourTextAndKeepTheirColourOtherwise)
+{
+    SettingsStore store;
+    RoomLook look(store);
+    EXPECT_FALSE(look.backColour());
+    EXPECT_FALSE(look.alertColours());
+    EXPECT_TRUE(look.barBackground().isEmpty());
+
+    struct Case {
+        int line;
+        const char *value;
+        const char *html;  // what the colour is afterwards; "" = none yet
+    };
+    const Case cases[] = {
+        {kTitleColour, "clRed", "#FF0000"},
+        {kTitleColour, "", "#FF0000"},           // empty: unchanged
+        {kTitleColour, "not a colour", "#FF0000"},  // unchanged
+        {kTitleColour, "$00302010", "#102030"},
+        {kBackColour, "clMoneyGreen", "#C0DCC0"},
+        {kFrameColour, "$00FF870F", "#0F87FF"},
+        {kBorderColour, "32768", "#008000"},
+        {kFontColour, "clNavy", "#000080"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.line) + " " + c.value);
+        store.store(c.line, QString::fromLatin1(c.value));
+        const auto colour = look.colour(c.line);
+        ASSERT_TRUE(colour.has_value());
+        EXPECT_EQ(htmlColour(*colour), QString::fromLatin1(c.html));
+    }
+    const auto alert = look.alertColours();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->back, QStringLiteral("#C0DCC0"));
+    EXPECT_EQ(alert->frame, QStringLiteral("#0F87FF"));
+    EXPECT_EQ(alert->border, QStringLiteral("#008000"));
+    EXPECT_FALSE(alert->flat);
+}
+
+TEST(RoomLook, FlatFramesChangeTheBarsFromShadedToPlain)
+{
+    SettingsStore store;
+    RoomLook look(store);
+    QSignalSpy changed(&look, &RoomLook::lookChanged);
+    store.store(kFrameColour, QStringLiteral("$00FF870F"));
+    EXPECT_EQ(look.barBackground(),
+              QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF, stop:1 #0F87FF)"));
+    store.store(kFlatFrames, QStringLiteral("1"));
+    EXPECT_TRUE(look.flat());
+    EXPECT_EQ(look.barBackground(), QStringLiteral("#0F87FF"));
+    EXPECT_TRUE(look.alertColours()->flat);
+    store.store(kFlatFrames, QStringLiteral("0"));
+    EXPECT_FALSE(look.flat());
+    EXPECT_EQ(changed.count(), 3);
+}
+
+TEST(RoomLook, TitleIsTheRoomTitleOrTheArabicName)
+{
+    SettingsStore store;
+    RoomLook look(store);
+    QSignalSpy titles(&look, &RoomLook::titleChanged);
+    QSignalSpy appTitles(&look, &RoomLook::applicationTitleChanged);
+
+    QStringList block;
+    for (int i = 0; i < 53; ++i)
+        block << QString();
+    block[kArabicName] = QStringLiteral("غرفة الأصدقاء");
+    block[kEnglishName] = QStringLiteral("Friends");
+    block[kRoomTitle] = QString();
+    block[kWelcome] = QStringLiteral("أهلا %NAME%\u2195\u2195\u2195&lt;3");
+    store.AddSetting(block.join(QStringLiteral("\r\n")));
+    EXPECT_EQ(look.roomTitle(), QStringLiteral("غرفة الأصدقاء"));
+    EXPECT_EQ(titles.last().at(0).toString(), QStringLiteral("غرفة الأصدقاء"));
+    EXPECT_EQ(look.applicationTitle(), QStringLiteral("غرفة الأصدقاء"));
+    EXPECT_EQ(appTitles.count(), 1);
+    EXPECT_EQ(look.welcomeText(), QStringLiteral("أهلا %NAME%\r\n<3"));
+
+    store.store(kRoomTitle, QStringLiteral("Friends of the evening"));
+    EXPECT_EQ(titles.last().at(0).toString(), QStringLiteral("Friends of the evening"));
+    // A later Arabic name does not replace a room title.
+    store.store(kArabicName, QStringLiteral("اسم آخر"));
+    EXPECT_EQ(look.roomTitle(), QStringLiteral("Friends of the evening"));
+}
+
+TEST(RoomLook, ABlockWithoutMarkersEmptiesTextsButKeepsColours)
+{
+    SettingsStore store;
+    RoomLook look(store);
+    store.store(kBackColour, QStringLiteral("clWhite"));
+    store.store(kArabicName, QStringLiteral("غرفة"));
+    store.AddSetting(SettingsStore::blockOf(QStringLiteral("no markers here")));
+    ASSERT_TRUE(look.backColour());
+    EXPECT_EQ(htmlColour(*look.backColour()), QStringLiteral("#FFFFFF"));
+    EXPECT_EQ(look.roomTitle(), QString());
+    EXPECT_EQ(look.applicationTitle(), QString());
+}
+
+TEST(RoomLook, SlotsStoredBeforeTheLookExistedCountToo)
+{
+    SettingsStore store;
+    store.store(kTitleColour, QStringLiteral("clYellow"));
+    store.store(kWelcome, QStringLiteral("a\u2195\u2195\u2195b"));
+    RoomLook look(store);
+    ASSERT_TRUE(look.titleColour());
+    EXPECT_EQ(htmlColour(*look.titleColour()), QStringLiteral("#FFFF00"));
+    EXPECT_EQ(look.welcomeText(), QStringLiteral("a\r\nb"));
+}
+
+}  // namespace

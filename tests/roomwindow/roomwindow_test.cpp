@@ -1,0 +1,610 @@
+// The room window with real widgets under the offscreen platform: room settings on
+// its buttons, the device choosers, the send failure path over the real connection
+// form, the look and titles from the settings slots, the language rows, the frame,
+// sounds and the ticker.
+
+#include "room/roomlanguagerows.h"
+#include "room/roomwindow.h"
+#include "room/userlistview.h"
+#include "session/connectionform.h"
+#include "session/languagetables.h"
+#include "session/settingsstore.h"
+#include "session/windowtexts.h"
+#include "testenv.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace tarnelo;
+
+namespace {
+
+struct StubLogin : LoginSurface {
+    QString langCode = QStringLiteral("2");
+    QString name = QStringLiteral("Ali");
+    QString room = QStringLiteral("7");
+    QString lang() const override { return langCode; }
+    QString currentRoom() const override { return room; }
+    QString ownName() const override { return name; }
+    void setOwnName(const QString &n) override { name = n; }
+    QString port() const override { return QStringLiteral("0"); }
+    LoginFields loginFields() const override { return {name, {}, {}, room, 0}; }
+    void setErrorTexts(const QString &, const QString &) override {}
+    void TmrTrue() override {}
+    void ErrorLogin() override {}
+    void NewVirs(const QString &) override {}
+    void showLogin() override {}
+    bool isLoginVisible() const override { return false; }
+    void runLoginButton() override {}
+};
+
+struct StubAlerts : AlertSurface {
+    QString title;
+    QStringList notifications, mentions;
+    void FormClone(const QString &t, const QString &, const QString &, int, bool, bool) override { title = t; }
+    QString alertTitle() const override { return title; }
+    void showNotification(const QString &text) override { notifications << text; }
+    void showMentionToast(const QString &text) override { mentions << text; }
+};
+
+struct Room {
+    test::IsolatedHome home;
+    Deployment deployment;
+    StubLogin login;
+    StubAlerts alerts;
+    SettingsStore settings;
+    TfrmMain w{deployment, settings, login, alerts};
+    QStringList sent;
+
+    Room()
+    {
+        w.setSender([this](const QString &line) {
+            sent << line;
+            return true;
+        });
+        w.setLanguageCode(QStringLiteral("2"));
+    }
+};
+
+room::UserRecord user(const QString &nickname)
+{
+    room::UserRecord record;
+    record[room::UserColumn::Nickname] = nickname;
+    return record;
+}
+
+// ---- ChangeSetting -----------------------------------------------------------------
+
+TEST(ChangeSetting, AQueuedMemberLosesTheButtonAndGivesTheMicrophoneBack)
+{
+    Room r;
+    r.settings.store(room::kWhoTalks, QStringLiteral("2"));
+    r.settings.store(room::kTalkMembers, QStringLiteral("45"));
+    r.w.RTBA = QStringLiteral("1");
+    r.w.setTalkHint(QStringLiteral("1"));
+    r.w.ChangeSetting(1);
+    EXPECT_FALSE(r.w.btnTalk->isEnabled());
+    EXPECT_EQ(r.sent, QStringList({QStringLiteral("**Ma(0)**<Mv(@)Mv>*Sfile*0Ali*Sfile*17*Sfile*2")}));
+    EXPECT_EQ(r.w.se6->value(), 45);
+
+    // An administrator keeps it; nothing is sent.
+    r.w.RTBA = QStringLiteral("2");
+    r.w.ChangeSetting(1);
+    EXPECT_TRUE(r.w.btnTalk->isEnabled());
+    EXPECT_EQ(r.sent.size(), 1);
+
+    // Microphone disabled for everyone, idle user: disabled, still nothing sent.
+    r.settings.store(room::kWhoTalks, QStringLiteral("3"));
+    r.w.setTalkHint(QStringLiteral("0"));
+    r.w.ChangeSetting(1);
+    EXPECT_FALSE(r.w.btnTalk->isEnabled());
+    EXPECT_EQ(r.sent.size(), 1);
+}
+
+TEST(ChangeSetting, AMicrophoneBanOutlastsARoomThatLetsEveryoneTalk)
+{
+    Room r;
+    r.settings.store(room::kWhoTalks, QStringLiteral("0"));
+    r.w.RTBA = QStringLiteral("2");
+    r.w.MU3 = QStringLiteral("1");
+    r.w.ChangeSetting(-1);
+    EXPECT_FALSE(r.w.btnTalk->isEnabled());
+    EXPECT_TRUE(r.sent.isEmpty());
+}
+
+TEST(ChangeSetting, WebcamPolicyClosesTheOwnWebcamWhereItIsNotAllowed)
+{
+    Room r;
+    QSignalSpy closes(&r.w, &TfrmMain::closeOwnWebcam);
+    r.w.RTBA = QStringLiteral("1");
+    r.settings.store(room::kWhoPublishes, QStringLiteral("1"));
+    r.w.ChangeSetting(2);
+    EXPECT_TRUE(r.w.btnCam->isEnabled());
+    EXPECT_EQ(closes.count(), 0);
+    r.settings.store(room::kWhoPublishes, QStringLiteral("2"));
+    r.w.ChangeSetting(2);
+    EXPECT_FALSE(r.w.btnCam->isEnabled());
+    EXPECT_EQ(closes.count(), 1);
+}
+
+TEST(ChangeSetting, EmoticonButtonFollowsTheSwitchAndTheGroups)
+{
+    Room r;
+    r.settings.store(room::kEmoticonsOff, QStringLiteral("0"));
+    for (int g = 0; g < 5; ++g)
+        r.settings.store(room::kEmoticonGroup1 + g, QStringLiteral("0"));
+    r.w.ChangeSetting(3);
+    EXPECT_FALSE(r.w.btnSml->isEnabled());
+    EXPECT_EQ(r.w.btnSml->property("picture").toInt(), 1);
+
+    r.settings.store(room::kEmoticonGroup1 + 2, QStringLiteral("1"));
+    r.w.ChangeSetting(3);
+    EXPECT_TRUE(r.w.btnSml->isEnabled());
+
+    r.settings.store(room::kEmoticonsOff, QStringLiteral("1"));
+    r.w.ChangeSetting(3);
+    EXPECT_FALSE(r.w.btnSml->isEnabled());
+    EXPECT_EQ(r.w.btnSml->property("picture").toInt(), 42);
+}
+
+TEST(ChangeSetting, OtherGroupsDoNothingAndMinusOneDoesAllThree)
+{
+    Room r;
+    r.settings.store(room::kWhoTalks, QStringLiteral("3"));
+    r.settings.store(room::kWhoPublishes, QStringLiteral("3"));
+    r.settings.store(room::kEmoticonsOff, QStringLiteral("1"));
+    for (int group : {0, 4, -2}) {
+        r.w.ChangeSetting(group);
+        EXPECT_TRUE(r.w.btnTalk->isEnabled());
+        EXPECT_TRUE(r.w.btnCam->isEnabled());
+        EXPECT_TRUE(r.w.btnSml->isEnabled());
+    }
+    r.w.ChangeSetting(-1);
+    EXPECT_FALSE(r.w.btnTalk->isEnabled());
+    EXPECT_FALSE(r.w.btnCam->isEnabled());
+    EXPECT_FALSE(r.w.btnSml->isEnabled());
+}
+
+// ---- Devices -----------------------------------------------------------------------
+
+TEST(AudioDevices, MenusHoldAtMostTenEntriesWithTheirIndexAsHint)
+{
+    Room r;
+    QStringList mics, speakers;
+    for (int i = 1; i <= 12; ++i)
+        mics << QStringLiteral("Mic %1").arg(i);
+    speakers << QStringLiteral("Speaker 1") << QStringLiteral("Speaker 2");
+    r.w.DevWaveIn = QStringLiteral("2");
+    r.w.DevWaveOu = QStringLiteral("1");
+    r.w.fillDeviceLists(mics, speakers);
+
+    EXPECT_EQ(r.w.cbb1->count(), 13);
+    EXPECT_EQ(r.w.cbb1->currentIndex(), 2);
+    const QList<QAction *> items = r.w.btnInDev->menu()->actions();
+    ASSERT_EQ(items.size(), 10);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Default recording device"));
+    EXPECT_EQ(items[9]->text(), QStringLiteral("Mic 9"));
+    for (int i = 0; i < items.size(); ++i)
+        EXPECT_EQ(items[i]->toolTip(), QString::number(i));
+    EXPECT_EQ(r.w.btnInDev->text(), QStringLiteral("Mic 2"));
+    EXPECT_EQ(r.w.btnOutDev->menu()->actions().size(), 3);
+    EXPECT_EQ(r.w.btnOutDev->text(), QStringLiteral("Speaker 1"));
+}
+
+TEST(AudioDevices, ChoosingADeviceRemembersItAndRestartsTheVoiceAsItWas)
+{
+    Room r;
+    r.w.fillDeviceLists({QStringLiteral("Mic 1"), QStringLiteral("Mic 2")}, {QStringLiteral("Speaker 1")});
+    QSignalSpy chosen(&r.w, &TfrmMain::deviceChosen);
+    QSignalSpy voice(&r.w, &TfrmMain::voiceChanged);
+    r.w.setVoiceOn(true);
+    r.w.tmrMic.start();
+    voice.clear();
+
+    r.w.btnInDev->menu()->actions().at(2)->trigger();
+    EXPECT_EQ(r.w.DevWaveIn, QStringLiteral("2"));
+    EXPECT_EQ(r.w.btnInDev->text(), QStringLiteral("Mic 2"));
+    EXPECT_EQ(r.w.cbb1->currentIndex(), 2);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).value<room::DeviceDirection>(), room::DeviceDirection::Recording);
+    EXPECT_EQ(chosen.at(0).at(1).toInt(), 1);
+    ASSERT_EQ(voice.count(), 2);  // off, then on again
+    EXPECT_FALSE(voice.at(0).at(0).toBool());
+    EXPECT_TRUE(voice.at(1).at(0).toBool());
+    EXPECT_TRUE(r.w.tmrMic.isActive());
+
+    // The default entry asks for the system's default device; voice that was off stays off.
+    r.w.setVoiceOn(false);
+    r.w.tmrMic.stop();
+    voice.clear();
+    r.w.chooseOutputDevice(0);
+    EXPECT_EQ(r.w.DevWaveOu, QStringLiteral("0"));
+    EXPECT_EQ(chosen.last().at(1).toInt(), -1);
+    EXPECT_EQ(voice.count(), 0);
+    EXPECT_FALSE(r.w.tmrMic.isActive());
+    r.w.chooseOutputDevice(5);  // no such entry
+    EXPECT_EQ(r.w.DevWaveOu, QStringLiteral("0"));
+}
+
+TEST(AudioDevices, TheSystemListStartsWithTheDefaultEntry)
+{
+    Room r;
+    r.w.GetAudioDevice();
+    ASSERT_FALSE(r.w.inputDevices().entries.isEmpty());
+    EXPECT_EQ(r.w.inputDevices().entries.first(), QStringLiteral("Default recording device"));
+    EXPECT_EQ(r.w.outputDevices().entries.first(), QStringLiteral("Default reading device"));
+    EXPECT_LE(r.w.btnInDev->menu()->actions().size(), 10);
+}
+
+// ---- Send failure --------------------------------------------------------------------
+
+struct Connected : Room {
+    TfrmSoc soc{Deployment{}, QString()};
+    Connected()
+    {
+        soc.attach(&login, &w, &alerts);
+        w.setSender([this](const QString &line) { return soc.sendFromRoom(line); });
+        w.lv1->users()->addRow(user(QStringLiteral("Ali")));
+        w.lv1->users()->addRow(user(QStringLiteral("Sara")));
+        w.setTalkHint(QStringLiteral("1"));
+        w.btnTalk->setText(QStringLiteral("Stop"));
+        w.btnTalk->setEnabled(false);
+        w.btnMute->setChecked(true);
+        w.btnMute->setEnabled(false);
+        w.setVoiceOn(true);
+        w.show();
+    }
+};
+
+TEST(SendFailure, AFailedWriteInTheRoomStartsReconnecting)
+{
+    Connected r;
+    EXPECT_FALSE(r.w.SendString(QStringLiteral("**Ma(1)**<Mv(@)Mv>")));
+    EXPECT_FALSE(r.w.PnlReconnect->isHidden());
+    EXPECT_EQ(r.w.lblAttemps->text(), QStringLiteral("0"));
+    EXPECT_FALSE(r.w.pnlMain->isEnabled());
+    EXPECT_EQ(r.w.lv1->users()->count(), 0);
+    EXPECT_FALSE(r.w.isVoiceOn());
+    // The buttons are enabled for when the room area comes back.
+    EXPECT_TRUE(r.w.btnTalk->isEnabledTo(r.w.pnlMain));
+    EXPECT_EQ(r.w.talkHint(), QStringLiteral("0"));
+    EXPECT_EQ(r.w.btnTalk->text(), QStringLiteral("تحدث"));
+    EXPECT_TRUE(r.w.btnMute->isEnabledTo(r.w.pnlMain));
+    EXPECT_FALSE(r.w.btnMute->isChecked());
+    EXPECT_TRUE(r.soc.ReConnect);
+
+    // Already reconnecting: the attempt count goes on.
+    r.w.setAttemptLabel(QStringLiteral("7"));
+    r.w.sendStatus(1);
+    EXPECT_EQ(r.w.lblAttemps->text(), QStringLiteral("7"));
+}
+
+TEST(SendFailure, AKickedUserDoesNotReconnectButABannedOneDoes)
+{
+    {
+        Connected r;
+        r.alerts.title = kKickedTitle;
+        EXPECT_FALSE(r.w.SendString(QStringLiteral("**ChAck**<Mv(@)Mv>")));
+        EXPECT_TRUE(r.w.PnlReconnect->isHidden());
+        EXPECT_TRUE(r.w.pnlMain->isEnabled());
+        EXPECT_EQ(r.w.lv1->users()->count(), 2);
+        EXPECT_FALSE(r.soc.ReConnect);
+    }
+    {
+        // The room window's own send stops only for a kick.
+        Connected r;
+        r.alerts.title = kBannedTitle;
+        r.w.SendString(QStringLiteral("**ChAck**<Mv(@)Mv>"));
+        EXPECT_FALSE(r.w.PnlReconnect->isHidden());
+        EXPECT_TRUE(r.soc.ReConnect);
+    }
+}
+
+TEST(SendFailure, AHiddenRoomWindowStaysAsItIs)
+{
+    Connected r;
+    r.w.hide();
+    EXPECT_FALSE(r.w.SendString(QStringLiteral("**ChAck**<Mv(@)Mv>")));
+    EXPECT_TRUE(r.w.PnlReconnect->isHidden());
+    EXPECT_EQ(r.w.lv1->users()->count(), 2);
+    EXPECT_FALSE(r.soc.ReConnect);
+}
+
+TEST(StatusLines, StatusMenuItemsSendTheirState)
+{
+    Room r;
+    for (QAction *item : r.w.statusItems)
+        item->trigger();
+    ASSERT_EQ(r.sent.size(), 6);
+    for (int state = 0; state < 6; ++state)
+        EXPECT_EQ(r.sent[state], QStringLiteral("**Change(State)**<Mv(@)Mv>*Sfile*0Ali*Sfile*17*Sfile*2%1*Sfile*3").arg(state));
+    EXPECT_EQ(r.w.statusItems[3]->objectName(), QStringLiteral("Phone2"));
+}
+
+// ---- Look, titles and local options -------------------------------------------------------
+
+TEST(RoomLookOnTheWindow, SlotsRepaintTheWindowAndRetitleIt)
+{
+    Room r;
+    QStringList block;
+    for (int i = 0; i < 53; ++i)
+        block << QString();
+    block[room::kArabicName] = QStringLiteral("غرفة الأصدقاء");
+    block[room::kEnglishName] = QStringLiteral("Friends");
+    block[room::kTitleColour] = QStringLiteral("$00302010");
+    block[room::kBackColour] = QStringLiteral("clMoneyGreen");
+    block[room::kFrameColour] = QStringLiteral("$00FF870F");
+    block[room::kBorderColour] = QStringLiteral("clNavy");
+    block[room::kFontColour] = QStringLiteral("clMaroon");
+    block[room::kFlatFrames] = QStringLiteral("1");
+    r.settings.AddSetting(block.join(QStringLiteral("\r\n")));
+
+    EXPECT_EQ(r.w.windowTitle(), QStringLiteral("غرفة الأصدقاء"));
+    EXPECT_EQ(r.w.lblTitle->text(), QStringLiteral("غرفة الأصدقاء"));
+    EXPECT_EQ(r.w.btnRoomName->text(), QStringLiteral("Room Name : Friends"));
+    const QString sheet = r.w.styleSheet();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("#lblTitle { color: #102030; }")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("background: #C0DCC0")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("QMenu::item:selected { background: #0F87FF; }")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("border: 1px solid #000080")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("color: #800000")));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("qlineargradient")));  // flat frames
+    EXPECT_EQ(r.w.lv1->selectionColor(), QColor(QStringLiteral("#0F87FF")));
+
+    r.settings.store(room::kRoomTitle, QStringLiteral("Evening room"));
+    EXPECT_EQ(r.w.windowTitle(), QStringLiteral("Evening room"));
+    r.settings.store(room::kFlatFrames, QStringLiteral("0"));
+    EXPECT_TRUE(r.w.styleSheet().contains(QStringLiteral("stop:1 #0F87FF")));
+}
+
+TEST(LocalOptions, EachItemTogglesItsOwnMark)
+{
+    Room r;
+    EXPECT_FALSE(r.w.noSoundAlerts());
+    EXPECT_TRUE(r.w.noSoundWhileTalking());
+    EXPECT_FALSE(r.w.noRoomNotices());
+    EXPECT_FALSE(r.w.imagesDisabled());
+    r.w.mnuNoSoundAlerts->trigger();
+    r.w.DisableImg->trigger();
+    r.w.MnuNoSoundWTalk->trigger();
+    EXPECT_TRUE(r.w.noSoundAlerts());
+    EXPECT_TRUE(r.w.imagesDisabled());
+    EXPECT_FALSE(r.w.noSoundWhileTalking());
+    EXPECT_FALSE(r.w.noRoomNotices());
+    EXPECT_TRUE(r.sent.isEmpty());  // local options are never sent
+}
+
+TEST(LocalOptions, RejectingPrivateMessagesMovesButtonAndMenuTogether)
+{
+    Room r;
+    r.w.MenuItem17->trigger();
+    EXPECT_TRUE(r.w.btnNPvt->isChecked());
+    EXPECT_TRUE(r.w.rejectsPrivateMessages());
+    r.w.btnNPvt->click();
+    EXPECT_FALSE(r.w.MenuItem17->isChecked());
+    EXPECT_EQ(r.alerts.notifications,
+              QStringList({QStringLiteral("Private Messages rejected"), QStringLiteral("Private Messages allowed")}));
+    EXPECT_TRUE(r.sent.isEmpty());
+}
+
+// ---- Language rows --------------------------------------------------------------------
+
+TEST(RoomLanguageRows, BothTablesNameTheSameControlsInTheSameOrder)
+{
+    const QList<lang::Row> arabic = lang::roomWindowArabic();
+    const QList<lang::Row> english = lang::roomWindowEnglish();
+    ASSERT_EQ(arabic.size(), english.size());
+    for (int i = 0; i < arabic.size(); ++i) {
+        EXPECT_EQ(arabic[i].window, QStringLiteral("TfrmMain"));
+        EXPECT_EQ(arabic[i].control, english[i].control);
+        EXPECT_EQ(arabic[i].property, english[i].property);
+    }
+    // The room window's rows follow the login window's in the full tables.
+    EXPECT_EQ(lang::arabicTable().mid(lang::arabicTable().size() - arabic.size()).first().control,
+              arabic.first().control);
+}
+
+TEST(RoomLanguageRows, SwitchingLanguageRewritesTheRoomWindow)
+{
+    Room r;
+    r.settings.store(room::kArabicName, QStringLiteral("غرفة"));
+    r.settings.store(room::kEnglishName, QStringLiteral("Room"));
+    r.w.lv1->users()->addRow(user(QStringLiteral("Ali")));
+    r.w.btnTalking->setText(QStringLiteral("Talking User : Ali"));
+    WindowTexts texts(nullptr);
+    texts.addWindow(&r.w);
+    texts.setDynamicRows([&](const QString &code) { r.w.applyDynamicRows(code); });
+    texts.setMenuCheck([&](const QString &code) { r.w.setLanguageCode(code); });
+
+    lang::Lang(texts, QStringLiteral("1"));
+    EXPECT_TRUE(r.w.LG1->isChecked());
+    EXPECT_EQ(r.w.menuLanguage(), QStringLiteral("1"));
+    EXPECT_EQ(r.w.layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(r.w.mnuFile->text(), QStringLiteral("ملف"));
+    EXPECT_EQ(r.w.MenuItem1->text(), QStringLiteral("مسح النص"));
+    EXPECT_EQ(r.w.MenuItem3->title(), QStringLiteral("اللغة"));
+    EXPECT_EQ(r.w.btnSend->text(), QStringLiteral("ارسال"));
+    EXPECT_EQ(r.w.btnMute->text(), QStringLiteral("كتم"));
+    EXPECT_EQ(r.w.PTab->tabText(0), QStringLiteral("الجميع"));
+    EXPECT_EQ(r.w.lblReconnect->text(), QStringLiteral("اعادة الاتصال ..."));
+    EXPECT_EQ(r.w.findChild<QLabel *>(QStringLiteral("Label3"))->text(), QStringLiteral("المحاولات : "));
+    EXPECT_EQ(r.w.btnRoomName->text(), QStringLiteral("اسم الغرفة : غرفة"));
+    EXPECT_EQ(r.w.btnUserName->text(), QStringLiteral("اسم المستخدم : Ali"));
+    EXPECT_EQ(r.w.btnCount->text(), QStringLiteral("عدد الزوار : 1"));
+    EXPECT_EQ(r.w.btnTalking->text(), QStringLiteral("المتحدث الان : Ali"));
+    EXPECT_EQ(r.w.btnTalk->text(), QStringLiteral("تحدث"));
+
+    lang::Lang(texts, QStringLiteral("2"));
+    EXPECT_TRUE(r.w.LG2->isChecked());
+    EXPECT_EQ(r.w.layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(r.w.mnuFile->text(), QStringLiteral("File"));
+    EXPECT_EQ(r.w.Status1->title(), QStringLiteral("Status"));
+    EXPECT_EQ(r.w.btnRoomName->text(), QStringLiteral("Room Name : Room"));
+    EXPECT_EQ(r.w.btnTalking->text(), QStringLiteral("Talking User : Ali"));
+    EXPECT_EQ(r.w.btnTalk->text(), QStringLiteral("Talk"));
+
+    // French: no text changes, but the run-time texts follow the checked entry.
+    lang::Lang3(texts);
+    EXPECT_TRUE(r.w.LG3->isChecked());
+    EXPECT_EQ(r.w.menuLanguage(), QStringLiteral("3"));
+    EXPECT_EQ(r.w.mnuFile->text(), QStringLiteral("File"));
+    EXPECT_EQ(r.w.btnCount->text(), QStringLiteral("Nombre de salles : 1"));
+    EXPECT_FALSE(r.w.LG3->isVisible());
+}
+
+TEST(RoomLanguageRows, TheMenuEntriesAskForTheirLanguage)
+{
+    Room r;
+    QSignalSpy chosen(&r.w, &TfrmMain::languageMenuChosen);
+    r.w.LG1->trigger();
+    r.w.LG4->trigger();
+    ASSERT_EQ(chosen.count(), 2);
+    EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("1"));
+    EXPECT_EQ(chosen.at(1).at(0).toString(), QStringLiteral("4"));
+}
+
+// ---- Frame --------------------------------------------------------------------------
+
+TEST(Frame, SizeLimitsAndTheWorkAreaMaximise)
+{
+    Room r;
+    EXPECT_EQ(r.w.minimumSize(), QSize(700, 500));
+    EXPECT_EQ(r.w.size(), QSize(871, 526));
+    r.w.show();
+    // The first showing fills the work area.
+    ASSERT_TRUE(test::waitUntil([&] { return r.w.isMaximized(); }));
+    EXPECT_FALSE(r.w.SHON);
+    const QRect area = r.w.screen()->availableGeometry();
+    ASSERT_TRUE(test::waitUntil([&] { return r.w.frameGeometry().size() == area.size(); }));
+    const QRect created = r.w.restoreBounds();
+    EXPECT_EQ(created.size(), QSize(871, 526));
+
+    // Maximise toggles back to the creation bounds, and again.
+    r.w.TBMaxClick();
+    ASSERT_TRUE(test::waitUntil([&] { return !r.w.isMaximized() && r.w.size() == QSize(871, 526); }));
+    EXPECT_EQ(r.w.geometry(), created);
+    r.w.TBMaxClick();
+    ASSERT_TRUE(test::waitUntil([&] { return r.w.isMaximized(); }));
+    r.w.TBMaxClick();
+    ASSERT_TRUE(test::waitUntil([&] { return !r.w.isMaximized() && r.w.geometry() == created; }));
+
+    r.w.resize(300, 200);
+    EXPECT_EQ(r.w.size(), QSize(700, 500));
+}
+
+TEST(Frame, ShowingAppendsTheWaitingWelcomeOnceAndHonoursTheBans)
+{
+    Room r;
+    r.w.MU3 = QStringLiteral("1");
+    r.w.MU4 = QStringLiteral("1");
+    r.w.WELCOM = QStringLiteral("<div class=\"wl3\">hello</div>");
+    r.w.show();
+    EXPECT_FALSE(r.w.btnTalk->isEnabled());
+    EXPECT_FALSE(r.w.btnCam->isEnabled());
+    EXPECT_TRUE(r.w.WELCOM.isEmpty());
+    EXPECT_EQ(r.w.chat().publicDocument().count(), 1);
+    EXPECT_TRUE(r.w.chat().publicDocument().last().contains(QStringLiteral("hello")));
+    EXPECT_TRUE(r.w.ticker().isRunning());
+    EXPECT_TRUE(r.w.tmrTyping.isActive());
+    r.w.hide();
+    r.w.show();
+    EXPECT_EQ(r.w.chat().publicDocument().count(), 1);
+}
+
+// ---- Sounds, flashing, ticker ---------------------------------------------------------------
+
+TEST(Sounds, OneSoundAtATimeAndMissingFilesAreNoSound)
+{
+    Room r;
+    r.w.PlaySnd(QStringLiteral("add.wav"));
+    EXPECT_EQ(r.w.playingSound(), QStringLiteral("add.wav"));
+    ASSERT_NE(r.w.mp1(), nullptr);
+    EXPECT_TRUE(r.w.mp1()->source().toLocalFile().endsWith(QStringLiteral("sounds/add.wav")));
+    r.w.PlaySnd(QStringLiteral("mention.mp3"));
+    EXPECT_EQ(r.w.playingSound(), QStringLiteral("mention.mp3"));
+    EXPECT_TRUE(r.w.mp1()->source().toLocalFile().endsWith(QStringLiteral("sounds/mention.mp3")));
+    // A missing file stops what played and plays nothing.
+    r.w.PlaySnd(QStringLiteral("nothing-here.wav"));
+    EXPECT_TRUE(r.w.playingSound().isEmpty());
+    EXPECT_TRUE(r.w.mp1()->source().isEmpty());
+    EXPECT_NE(r.w.mp1()->playbackState(), QMediaPlayer::PlayingState);
+    r.w.PlaySnd(QStringLiteral("../web/1.html"));
+    EXPECT_TRUE(r.w.playingSound().isEmpty());
+}
+
+TEST(Sounds, AMentionShowsTheToastPlaysItsSoundAndFlashes)
+{
+    Room r;
+    r.w.mentionAlert(QStringLiteral("غرفة\rSara\rذكر اسمك بالمحادثة العامة"));
+    EXPECT_EQ(r.alerts.mentions.size(), 1);
+    EXPECT_EQ(r.w.playingSound(), QStringLiteral("mention.mp3"));
+    EXPECT_EQ(r.w.flashCount(), 1);  // the room window is not the active window
+    r.w.Flash(false);
+    EXPECT_EQ(r.w.flashCount(), 1);
+}
+
+TEST(Ticker, HidesTheAntiFloodPanelAndBlinksUnreadTabs)
+{
+    Room r;
+    r.w.PTab->addTab(QStringLiteral("Sara"));
+    r.w.setTabTag(1, 1);
+    r.w.showAntiFlood(QStringLiteral("Anti-Flood"), QString());
+    r.w.ticker().tickNow();
+    EXPECT_TRUE(r.w.pnlNoFlood->isHidden());
+    EXPECT_TRUE(r.w.isTabHighlighted(1));
+    EXPECT_FALSE(r.w.isTabHighlighted(0));
+    r.w.ticker().tickNow();
+    EXPECT_FALSE(r.w.isTabHighlighted(1));
+
+    // Paused chat: the panel carries a hint and stays.
+    r.w.showAntiFlood(QStringLiteral("Text Paused"), QStringLiteral("Passe"));
+    r.w.ticker().tickNow();
+    EXPECT_FALSE(r.w.pnlNoFlood->isHidden());
+
+    // Selecting the tab stops the blinking.
+    EXPECT_TRUE(r.w.isTabHighlighted(1));
+    r.w.PTab->setCurrentIndex(1);
+    EXPECT_FALSE(r.w.isTabHighlighted(1));
+    r.w.ticker().tickNow();
+    EXPECT_FALSE(r.w.isTabHighlighted(1));
+
+    // While reconnecting only the picture queue moves.
+    r.w.showAntiFlood(QStringLiteral("Anti-Flood"), QString());
+    r.w.setRoomAreaEnabled(false);
+    r.w.ticker().tickNow();
+    EXPECT_FALSE(r.w.pnlNoFlood->isHidden());
+}
+
+TEST(Controls, TheDesignNamesAreTheObjectNames)
+{
+    Room r;
+    for (const char *name : {"pnlTT", "lblTitle", "barMMenu", "mnuFile", "mnuOptions", "menuHelp", "pnlMain", "lv1",
+                             "btnTalk", "btnMute", "lblTTime", "se6", "btnInDev", "btnOutDev", "cbb1", "cbb2", "PTab",
+                             "pnlPublic", "pnlNoFlood", "txtMessage", "btnSml", "btnCam", "btnSend", "pnlTB",
+                             "btnCount", "btnRoomName", "btnUserName", "btnTalking", "btnVer", "btnStatus",
+                             "PnlReconnect", "lblReconnect", "lblAttemps"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(r.w.findChild<QWidget *>(QString::fromLatin1(name)), nullptr);
+    }
+    for (const char *name : {"MenuItem1", "MenuItem2", "LG1", "LG2", "LG3", "LG4", "MenuItem4", "MenuItem14",
+                             "MenuItem17", "Available1", "Sleeping2", "mnuNoSoundAlerts", "MnuNoSoundWTalk",
+                             "ShowRoomNotices1", "DisableImg", "mnuChangePW", "MenuItem20", "MenuItem31", "F1",
+                             "MenuItem33"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(r.w.findChild<QAction *>(QString::fromLatin1(name)), nullptr);
+    }
+}
+
+}  // namespace

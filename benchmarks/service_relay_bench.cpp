@@ -134,7 +134,7 @@ void BM_RoomRelay(benchmark::State &state)
 
 BENCHMARK(BM_RoomRelay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

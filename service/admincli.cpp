@@ -62,12 +62,12 @@ QString when(qint64 secs)
 
 void printRoom(const RoomInfo &r, QTextStream &out)
 {
-    out << "room " << r.number << " control " << (r.controlPort ? QString::number(r.controlPort) : QStringLiteral("any"))
-        << " voice " << r.number + 2500 << " name \"" << r.settings.value(0) << "\" / \"" << r.settings.value(1)
-        << "\"\n";
+    out << "room " << r.number << " control "
+        << (r.controlPort ? QString::number(r.controlPort) : QStringLiteral("any")) << " voice " << r.number + 2500
+        << " name \"" << r.settings.value(0) << "\" / \"" << r.settings.value(1) << "\"\n";
 }
 
-}  // namespace
+} // namespace
 
 bool isAdminCommand(const QString &word)
 {
@@ -136,7 +136,8 @@ int runAdmin(const QString &dbPath, const QStringList &args, QTextStream &out, Q
             return fail(QStringLiteral("a room number is 1..63035 (its voice port is room + 2500)"));
         if (sub == QLatin1String("add") && w.size() == 3) {
             int port = 0, capacity = 0;
-            if (p.options.contains(QStringLiteral("port")) && !toInt(p.options.value(QStringLiteral("port")), port, 0, 65535))
+            if (p.options.contains(QStringLiteral("port")) &&
+                !toInt(p.options.value(QStringLiteral("port")), port, 0, 65535))
                 return fail(QStringLiteral("bad --port"));
             QMap<int, QString> settings;
             if (p.options.contains(QStringLiteral("name-ar")))
@@ -192,7 +193,8 @@ int runAdmin(const QString &dbPath, const QStringList &args, QTextStream &out, Q
                 return fail(QStringLiteral("a privilege string has 15 characters"));
             const QString lock = p.options.value(QStringLiteral("lock"));
             a.machineLock = lock == QLatin1String("add") ? QStringLiteral("add hdd") : lock;
-            if (p.options.contains(QStringLiteral("badge")) && !toInt(p.options.value(QStringLiteral("badge")), a.badge, 0, 7))
+            if (p.options.contains(QStringLiteral("badge")) &&
+                !toInt(p.options.value(QStringLiteral("badge")), a.badge, 0, 7))
                 return fail(QStringLiteral("a badge is 0..7"));
             return done(store.addAccount(a));
         }
@@ -247,8 +249,8 @@ int runAdmin(const QString &dbPath, const QStringList &args, QTextStream &out, Q
                 only = room;
             }
             for (const Ban &b : store.bans(only))
-                out << "ban " << b.id << " room " << b.room << " " << banKindText(b.kind) << " " << b.value
-                    << " until " << when(b.expires) << (b.reason.isEmpty() ? QString() : QStringLiteral(" reason ") + b.reason)
+                out << "ban " << b.id << " room " << b.room << " " << banKindText(b.kind) << " " << b.value << " until "
+                    << when(b.expires) << (b.reason.isEmpty() ? QString() : QStringLiteral(" reason ") + b.reason)
                     << "\n";
             return 0;
         }
@@ -272,4 +274,4 @@ int runAdmin(const QString &dbPath, const QStringList &args, QTextStream &out, Q
     return fail(QStringLiteral("unknown command; see \"tarnelo-service help\""));
 }
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

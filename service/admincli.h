@@ -18,4 +18,4 @@ bool isAdminCommand(const QString &word);
 int runAdmin(const QString &dbPath, const QStringList &args, QTextStream &out, QTextStream &err);
 QString usage();
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

@@ -3,9 +3,9 @@
 namespace tarnelo::service {
 
 const DemoAccount kDemoAccounts[9] = {
-    {"Member", "member1234", 1}, {"Admin", "admin1234", 2},   {"SuperAdmin", "super1234", 3},
+    {"Member", "member1234", 1}, {"Admin", "admin1234", 2},     {"SuperAdmin", "super1234", 3},
     {"Master", "master1234", 4}, {"MasterGirl", "girl1234", 5}, {"Owner", "owner1234", 6},
-    {"Staff7", "staff7pass", 7}, {"Staff8", "staff8pass", 8}, {"Staff9", "staff9pass", 9},
+    {"Staff7", "staff7pass", 7}, {"Staff8", "staff8pass", 8},   {"Staff9", "staff9pass", 9},
 };
 
 namespace {
@@ -22,7 +22,7 @@ QString privilegesFor(int rank)
         return QStringLiteral("111111111111111");
     }
 }
-}  // namespace
+} // namespace
 
 bool seedDemo(Store &store, QString *error)
 {
@@ -33,7 +33,8 @@ bool seedDemo(Store &store, QString *error)
     settings.insert(1, QStringLiteral("Tarnelo demo room"));
     settings.insert(2, QStringLiteral("Owner"));
     settings.insert(3, QStringLiteral("owner@example.org"));
-    settings.insert(22, QStringLiteral("أهلا وسهلا بك يا %NAME% في غرفة تارنيلو↕↕↕Welcome %NAME%, have a nice time :1."));
+    settings.insert(22,
+                    QStringLiteral("أهلا وسهلا بك يا %NAME% في غرفة تارنيلو↕↕↕Welcome %NAME%, have a nice time :1."));
     if (!store.addRoom(kDemoRoom, kDemoControlPort, settings)) {
         *error = QStringLiteral("cannot create the demo room: %1").arg(store.lastError());
         return false;
@@ -64,4 +65,4 @@ void printDemoAccounts(QTextStream &out)
     out << "demo registered name " << kDemoRegisteredName << " name password " << kDemoRegisteredPassword << "\n";
 }
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

@@ -24,4 +24,4 @@ inline const QString kDemoMemberRoomPassword = QStringLiteral("room1234");
 bool seedDemo(Store &store, QString *error);
 void printDemoAccounts(QTextStream &out);
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

@@ -35,7 +35,7 @@ const QRegularExpression &forbiddenParts()
         R"(<Mv\(|\)Mv>|\*Sfile|Sf\(\d\d\)le|Se\(\d\d\)nD|fi\(\d\d\)le|<EnT\(|<\d>|\x{2195}|%|GET[12]GET)"));
     return re;
 }
-}  // namespace
+} // namespace
 
 bool isWellFormedName(const QString &name)
 {
@@ -65,4 +65,4 @@ QString suggestName(const QString &name)
     return out;
 }
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

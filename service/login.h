@@ -11,8 +11,8 @@ inline const QString kLoginToken = QStringLiteral("*كسامموريونايكك
 namespace reply {
 inline const QString Accepted = QStringLiteral("*MRoom*");
 inline const QString Enter = QStringLiteral("*MrROpE3*");
-inline const QString NameInRoom = QStringLiteral("*Mr0*");      // another machine uses the name
-inline const QString AlreadyIn = QStringLiteral("*Mr1*");       // this machine is in under this name
+inline const QString NameInRoom = QStringLiteral("*Mr0*"); // another machine uses the name
+inline const QString AlreadyIn = QStringLiteral("*Mr1*");  // this machine is in under this name
 inline const QString BannedHere = QStringLiteral("*Mr2*");
 inline const QString RoomFull = QStringLiteral("*Mr4*");
 inline const QString RoomLocked = QStringLiteral("*Mr5*");
@@ -22,7 +22,7 @@ inline const QString BadName = QStringLiteral("*Mr(Kick)RR*");
 inline const QString BadPage = QStringLiteral("*Mrss*");
 inline const QString WrongPassword = QStringLiteral("*Master-Error*");
 inline const QString NewVersion = QStringLiteral("**new(version)**");
-}  // namespace reply
+} // namespace reply
 
 struct LoginRequest {
     QString name;
@@ -49,4 +49,4 @@ bool isWellFormedName(const QString &name);
 // A name close to `name` that passes the check, for the refusal that offers it back.
 QString suggestName(const QString &name);
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

@@ -19,7 +19,7 @@ QString defaultDbPath()
     return QDir(dir).filePath(QStringLiteral("tarnelo-service.db"));
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -47,7 +47,7 @@ int main(int argc, char **argv)
         QString v;
         bool ok = true;
         if (!rest.isEmpty()) {
-            rest << a;  // everything after the command word belongs to the command
+            rest << a; // everything after the command word belongs to the command
         } else if (a == QLatin1String("--db")) {
             ok = value(options.dbPath);
         } else if (a == QLatin1String("--listen")) {
@@ -72,7 +72,8 @@ int main(int argc, char **argv)
             bool okRoom = false, okPort = true;
             const int room = parts.value(0).toInt(&okRoom);
             const int port = parts.size() > 1 ? parts[1].toInt(&okPort) : 0;
-            ok = ok && okRoom && okPort && parts.size() <= 2 && room >= 1 && room <= 63035 && port >= 0 && port <= 65535;
+            ok =
+                ok && okRoom && okPort && parts.size() <= 2 && room >= 1 && room <= 63035 && port >= 0 && port <= 65535;
             options.rooms.insert(room, quint16(port));
         } else if (a == QLatin1String("--idle-timeout")) {
             ok = value(v);

@@ -95,7 +95,7 @@ QString withMarkers(const QStringList &values)
     out += sf(int(values.size()));
     return out;
 }
-}  // namespace
+} // namespace
 
 QString joinRecordLine(const UserState &current, int room, qint64 nowMs)
 {
@@ -117,7 +117,10 @@ QString pageRecord(const UserState &current, qint64 nowMs)
     return withMarkers(f);
 }
 
-QString htmlText(const QString &text) { return text.toHtmlEscaped(); }
+QString htmlText(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
 
 namespace {
 QString page(const QString &title, const QString &preText)
@@ -126,7 +129,7 @@ QString page(const QString &title, const QString &preText)
                           "<body><pre>%2</pre></body></html>\n")
         .arg(title, preText);
 }
-}  // namespace
+} // namespace
 
 QString settingsPage(const QStringList &settings)
 {
@@ -174,4 +177,4 @@ QString colourTextFromHtml(const QString &text)
     return QStringLiteral("$00") + h.mid(4, 2) + h.mid(2, 2) + h.mid(0, 2);
 }
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

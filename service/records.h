@@ -13,9 +13,9 @@ inline const QString kAllPrivileges = QStringLiteral("111111111111111");
 
 struct UserState {
     QString name;
-    QString machine;  // login field 1, the machine identifier ("hdd" column)
-    QString uuid;     // login field 6 ("cpu" column)
-    QString address;  // the connection's peer address
+    QString machine; // login field 1, the machine identifier ("hdd" column)
+    QString uuid;    // login field 6 ("cpu" column)
+    QString address; // the connection's peer address
     QString computerName;
     int rank = 0;
     QString privileges = kVisitorPrivileges;
@@ -24,18 +24,18 @@ struct UserState {
     QString imageUrl;
     QString statusText;
     QString status = QStringLiteral("0");
-    int mic = 0;  // 0 none, 1 holder, -1 duplex partner, n >= 2 place in the queue
+    int mic = 0; // 0 none, 1 holder, -1 duplex partner, n >= 2 place in the queue
     bool cam = false;
     bool speakerMuted = false;
     bool muteText = false, mutePrivate = false, muteMic = false, muteCam = false;
-    qint64 muteUntilMs = 0;  // 0: no end (or no mute)
+    qint64 muteUntilMs = 0; // 0: no end (or no mute)
     qint64 loginAtMs = 0;
     QString loginDate;
     QString device = QStringLiteral("PC");
     int country = kCountryUnknown;
-    qint64 micSinceMs = 0;    // when the user got the microphone
-    qint64 turnStartMs = 0;   // start of the current turn
-    int turnSeconds = 0;      // 0: open time
+    qint64 micSinceMs = 0;  // when the user got the microphone
+    qint64 turnStartMs = 0; // start of the current turn
+    int turnSeconds = 0;    // 0: open time
 
     bool anyMute() const { return muteText || mutePrivate || muteMic || muteCam; }
     // A timed mute whose time is over ends by itself (the end time stays, so that the
@@ -75,4 +75,4 @@ QString encodeWelcome(QString text);
 // any other text is returned unchanged.
 QString colourTextFromHtml(const QString &text);
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

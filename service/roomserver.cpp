@@ -16,9 +16,15 @@ using wire::LineBuilder;
 
 namespace {
 
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
-QString withSeparator(const QString &token) { return token + wire::kSeparator; }
+QString withSeparator(const QString &token)
+{
+    return token + wire::kSeparator;
+}
 
 QString defaultPrivileges(int rank)
 {
@@ -50,7 +56,7 @@ bool hasPrivilege(const UserState &u, int position)
     return position >= 1 && position <= u.privileges.size() && u.privileges.at(position - 1) == u'1';
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------
 // What the service does with each line a logged-in client writes. A line whose token
@@ -71,14 +77,14 @@ using Action = bool (*)(RoomServer &, ClientConnection &, const QString &line);
 
 struct LineRule {
     FieldRef room;
-    FieldRef sender;  // must be the sender's own name
-    FieldRef target;  // the user the line is about or for
+    FieldRef sender; // must be the sender's own name
+    FieldRef target; // the user the line is about or for
     int privilege = 0;
     int minRank = 0;
-    bool outranksTarget = false;  // a moderator may only act on lower ranks
+    bool outranksTarget = false; // a moderator may only act on lower ranks
     Scope scope = Scope::Room;
-    Action before = nullptr;  // false: drop the line
-    Action after = nullptr;   // runs once the line has been delivered
+    Action before = nullptr; // false: drop the line
+    Action after = nullptr;  // runs once the line has been delivered
 };
 
 struct RoomActions {
@@ -94,8 +100,14 @@ struct RoomActions {
 
 namespace act {
 
-bool msgAll(RoomServer &, ClientConnection &c, const QString &) { return !c.user.muteText; }
-bool msgPrivate(RoomServer &, ClientConnection &c, const QString &) { return !c.user.mutePrivate; }
+bool msgAll(RoomServer &, ClientConnection &c, const QString &)
+{
+    return !c.user.muteText;
+}
+bool msgPrivate(RoomServer &, ClientConnection &c, const QString &)
+{
+    return !c.user.mutePrivate;
+}
 
 bool changeIcon(RoomServer &, ClientConnection &c, const QString &line)
 {
@@ -185,7 +197,10 @@ bool openTurnTime(RoomServer &s, ClientConnection &, const QString &)
     return true;
 }
 
-void endTarget(RoomServer &s, const QString &name) { s.endUser(name); }
+void endTarget(RoomServer &s, const QString &name)
+{
+    s.endUser(name);
+}
 
 // Kick and ban end the target once everybody has the order.
 bool kickAfterAction(RoomServer &s, ClientConnection &, const QString &line)
@@ -225,8 +240,14 @@ bool storeBan(RoomServer &s, ClientConnection &c, const QString &line, BanKind k
     return RoomActions::store(s).addBan(ban) != 0;
 }
 
-bool banMachine(RoomServer &s, ClientConnection &c, const QString &l) { return storeBan(s, c, l, BanKind::Machine, s.room()); }
-bool banAddress(RoomServer &s, ClientConnection &c, const QString &l) { return storeBan(s, c, l, BanKind::Address, s.room()); }
+bool banMachine(RoomServer &s, ClientConnection &c, const QString &l)
+{
+    return storeBan(s, c, l, BanKind::Machine, s.room());
+}
+bool banAddress(RoomServer &s, ClientConnection &c, const QString &l)
+{
+    return storeBan(s, c, l, BanKind::Address, s.room());
+}
 
 bool banEverywhere(RoomServer &s, ClientConnection &c, const QString &line)
 {
@@ -352,14 +373,17 @@ bool deleteAccount(RoomServer &s, ClientConnection &c, const QString &line)
     const auto account = RoomActions::store(s).account(s.room(), name);
     if (!account)
         return false;
-    const int manage = account->rank == 1 ? 10 : account->rank == 2 ? 11 : account->rank == 3 ? 12
-                                                  : (account->rank == 4 || account->rank == 5) ? 13 : 0;
+    const int manage = account->rank == 1                           ? 10
+                       : account->rank == 2                         ? 11
+                       : account->rank == 3                         ? 12
+                       : (account->rank == 4 || account->rank == 5) ? 13
+                                                                    : 0;
     if (manage == 0 || !hasPrivilege(c.user, manage))
         return false;
     return RoomActions::store(s).removeAccount(s.room(), name);
 }
 
-}  // namespace act
+} // namespace act
 
 namespace {
 
@@ -396,7 +420,8 @@ const QHash<QString, LineRule> &rules()
         t.insert(QStringLiteral("**Mute(Btn)**"), {S(2), S(1), {}, 0, 0, false, Scope::Room, act::speakerMute});
         t.insert(QStringLiteral("**GiveMic**"), {S(2), S(1), S(0), 4, 0, false, Scope::Room, act::giveMic});
         t.insert(QStringLiteral("**DuplexTalk**"), {S(2), S(1), S(0), 4, 0, false, Scope::Room, act::duplex});
-        for (const char *lower : {"**LowerHand**(ONLY)", "**LowerHand**(ALL_BUT_SELECTED)", "**LowerHand**(ALL_BUT_ME)"})
+        for (const char *lower :
+             {"**LowerHand**(ONLY)", "**LowerHand**(ALL_BUT_SELECTED)", "**LowerHand**(ALL_BUT_ME)"})
             t.insert(QString::fromLatin1(lower), {S(2), S(1), {}, 4, 0, false, Scope::Room});
         t.insert(QStringLiteral("**NewTimMic**(1)"), {S(2), S(1), {}, 4, 0, false, Scope::Room, act::newTurnTime});
         t.insert(QStringLiteral("**NewTimMic**(2)"), {S(2), S(1), {}, 4, 0, false, Scope::Room, act::openTurnTime});
@@ -418,12 +443,15 @@ const QHash<QString, LineRule> &rules()
         t.insert(QStringLiteral("**Mute(00)**"), {S2(3), S2(4), S2(0), 2, 0, true, Scope::Room, act::unmute});
         t.insert(QStringLiteral("**Mute(Auto)**"), {S2(2), S2(0), {}, 0, 0, false, Scope::Room, act::muteOver});
         // Room settings.
-        t.insert(QStringLiteral("**Design(Setting)**"), {S2(10), S2(11), {}, 14, 0, false, Scope::Room, act::designSettings});
+        t.insert(QStringLiteral("**Design(Setting)**"),
+                 {S2(10), S2(11), {}, 14, 0, false, Scope::Room, act::designSettings});
         t.insert(QStringLiteral("**Voice(Setting)**"), {S(6), S(7), {}, 14, 0, false, Scope::Room, act::voiceSettings});
-        t.insert(QStringLiteral("**WebCam(Setting)**"), {S(2), S(3), {}, 14, 0, false, Scope::Room, act::webcamSettings});
+        t.insert(QStringLiteral("**WebCam(Setting)**"),
+                 {S(2), S(3), {}, 14, 0, false, Scope::Room, act::webcamSettings});
         t.insert(QStringLiteral("**Emoticons(Setting)**"),
                  {S(6), S(7), {}, 14, 0, false, Scope::Room, act::emoticonSettings});
-        t.insert(QStringLiteral("**Private(Setting)**"), {S(1), S(2), {}, 14, 0, false, Scope::Room, act::privateSettings});
+        t.insert(QStringLiteral("**Private(Setting)**"),
+                 {S(1), S(2), {}, 14, 0, false, Scope::Room, act::privateSettings});
         t.insert(QStringLiteral("**advanced(Setting)**"),
                  {S(6), S(7), {}, 14, 0, false, Scope::Room, act::advancedSettings});
         t.insert(QStringLiteral("**Cam(Btn)**"), {S(2), S(1), {}, 0, 0, false, Scope::Room, act::camera});
@@ -443,7 +471,7 @@ const QHash<QString, LineRule> &rules()
     return table;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------
 
@@ -492,7 +520,10 @@ bool RoomServer::listen(const QHostAddress &address, quint16 controlPort, QStrin
     }
     if (!m_control.listen(address, controlPort)) {
         if (error)
-            *error = QStringLiteral("room %1: control port %2: %3").arg(m_room).arg(controlPort).arg(m_control.errorString());
+            *error = QStringLiteral("room %1: control port %2: %3")
+                         .arg(m_room)
+                         .arg(controlPort)
+                         .arg(m_control.errorString());
         return false;
     }
     if (!m_voice->listen(address, quint16(voice), error)) {
@@ -503,8 +534,14 @@ bool RoomServer::listen(const QHostAddress &address, quint16 controlPort, QStrin
     return true;
 }
 
-quint16 RoomServer::controlPort() const { return m_control.serverPort(); }
-quint16 RoomServer::voicePort() const { return m_voice->port(); }
+quint16 RoomServer::controlPort() const
+{
+    return m_control.serverPort();
+}
+quint16 RoomServer::voicePort() const
+{
+    return m_voice->port();
+}
 
 QList<const UserState *> RoomServer::users() const
 {
@@ -656,7 +693,7 @@ void RoomServer::handleLogin(ClientConnection *client, const QString &line)
 {
     const auto request = parseLoginLine(line);
     if (!request)
-        return;  // nothing but the login line counts before the login
+        return; // nothing but the login line counts before the login
     const LoginRequest &r = *request;
 
     UserState who;
@@ -782,8 +819,7 @@ void RoomServer::handleRoomLine(ClientConnection *client, const QString &line)
         return;
     }
     if (token == QLatin1String("**Ma(1)**")) {
-        if (wire::field(line, wire::sfile, 0) == client->user.name &&
-            wire::field(line, wire::sfile, 1) == roomText())
+        if (wire::field(line, wire::sfile, 0) == client->user.name && wire::field(line, wire::sfile, 1) == roomText())
             raiseHand(client);
         return;
     }
@@ -964,4 +1000,4 @@ void RoomServer::checkIdle()
         reap();
 }
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

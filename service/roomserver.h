@@ -25,13 +25,13 @@ class VoiceRelay;
 struct LineRule;
 
 struct RoomLimits {
-    int idleTimeoutMs = 90000;         // a client silent this long is dropped
-    qint64 writeLimitBytes = 1 << 20;  // unsent bytes a client may hold before it is dropped
-    int ghostAfterMs = 35000;          // an older connection of the same user silent this long is stale
+    int idleTimeoutMs = 90000;        // a client silent this long is dropped
+    qint64 writeLimitBytes = 1 << 20; // unsent bytes a client may hold before it is dropped
+    int ghostAfterMs = 35000;         // an older connection of the same user silent this long is stale
 };
 
 struct ClientConnection {
-    QTcpSocket *socket = nullptr;  // owned by the room server
+    QTcpSocket *socket = nullptr; // owned by the room server
     wire::LineReader reader;
     QElapsedTimer lastSeen;
     bool loggedIn = false;
@@ -90,7 +90,7 @@ private:
     // Microphone queue.
     void raiseHand(ClientConnection *client);
     void releaseMic(const QString &name);
-    void releaseMicOf(UserState &user);  // the queue moves up behind the user
+    void releaseMicOf(UserState &user); // the queue moves up behind the user
     void startTurn(UserState &user, int rank);
 
     // Mutes outlive the connection: a muted user who comes back is still muted.
@@ -99,7 +99,7 @@ private:
         qint64 untilMs = 0;
     };
     void rememberMute(const UserState &user);
-    QHash<QString, Mute> m_mutes;  // by machine identifier
+    QHash<QString, Mute> m_mutes; // by machine identifier
 
     Store &m_store;
     int m_room;
@@ -113,4 +113,4 @@ private:
     QElapsedTimer m_clock;
 };
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

@@ -14,14 +14,19 @@ using wire::LineBuilder;
 
 namespace {
 const char *const kPhrases[] = {
-    "مرحبا بالجميع :1.", "Hello everyone :2.", "كيف الحال؟ :5.", "<B>Good evening</B> :12.",
-    "<I>nice voice</I> :7.", "هههه :3.", "<U>welcome back</U> :20.", "Anyone from Cairo? :9.",
-    "صباح الخير :15.", "<B><I>Great song</I></B> :33.",
+    "مرحبا بالجميع :1.",        "Hello everyone :2.",
+    "كيف الحال؟ :5.",           "<B>Good evening</B> :12.",
+    "<I>nice voice</I> :7.",    "هههه :3.",
+    "<U>welcome back</U> :20.", "Anyone from Cairo? :9.",
+    "صباح الخير :15.",          "<B><I>Great song</I></B> :33.",
 };
 const char *const kColours[] = {"#000000", "#800000", "#008000", "#000080", "#800080", "#FF0000", "#0000FF"};
-}  // namespace
+} // namespace
 
-QString botName(int index) { return QStringLiteral("Bot-%1").arg(index + 1, 3, 10, QLatin1Char('0')); }
+QString botName(int index)
+{
+    return QStringLiteral("Bot-%1").arg(index + 1, 3, 10, QLatin1Char('0'));
+}
 
 ScriptedUser::ScriptedUser(ScriptedUserOptions options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_random(m_options.seed)
@@ -29,8 +34,7 @@ ScriptedUser::ScriptedUser(ScriptedUserOptions options, QObject *parent)
     m_actions.setSingleShot(true);
     connect(&m_actions, &QTimer::timeout, this, &ScriptedUser::act);
     m_keepAlive.setInterval(30000);
-    connect(&m_keepAlive, &QTimer::timeout, this,
-            [this] { sendLine(QStringLiteral("**ChAck**") + wire::kSeparator); });
+    connect(&m_keepAlive, &QTimer::timeout, this, [this] { sendLine(QStringLiteral("**ChAck**") + wire::kSeparator); });
     m_comeBack.setSingleShot(true);
     connect(&m_comeBack, &QTimer::timeout, this, &ScriptedUser::login);
     connect(&m_socket, &QTcpSocket::connected, this, [this] {
@@ -59,7 +63,10 @@ ScriptedUser::ScriptedUser(ScriptedUserOptions options, QObject *parent)
     });
 }
 
-ScriptedUser::~ScriptedUser() { stop(); }
+ScriptedUser::~ScriptedUser()
+{
+    stop();
+}
 
 void ScriptedUser::start()
 {
@@ -105,7 +112,10 @@ void ScriptedUser::sendLine(const QString &line)
         m_socket.write(wire::encodeLine(line));
 }
 
-void ScriptedUser::sendChat(const QString &styledText) { sendLine(chatLine(styledText)); }
+void ScriptedUser::sendChat(const QString &styledText)
+{
+    sendLine(chatLine(styledText));
+}
 
 void ScriptedUser::onReadyRead()
 {
@@ -169,4 +179,4 @@ void ScriptedUser::act()
     scheduleNext();
 }
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

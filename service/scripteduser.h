@@ -19,9 +19,9 @@ struct ScriptedUserOptions {
     int room = 0;
     QString name;
     QString roomPassword;
-    double rate = 1.0;   // actions per second; 0: only what the owner asks for
+    double rate = 1.0; // actions per second; 0: only what the owner asks for
     quint32 seed = 1;
-    bool rejoin = true;  // leaving and coming back is one of the actions
+    bool rejoin = true; // leaving and coming back is one of the actions
 };
 
 QString botName(int index);
@@ -69,4 +69,4 @@ private:
     QString m_refusal;
 };
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

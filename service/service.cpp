@@ -61,8 +61,10 @@ WebReply usersReply(const Service &service, const WebRequest &request)
 void Service::addPages()
 {
     const QString base = QLatin1Char('/') + kWebRoot;
-    m_web.addRoute(base + QStringLiteral("/getsetting.php"), [this](const WebRequest &r) { return settingsReply(*this, r); });
-    m_web.addRoute(base + QStringLiteral("/getusers.php"), [this](const WebRequest &r) { return usersReply(*this, r); });
+    m_web.addRoute(base + QStringLiteral("/getsetting.php"),
+                   [this](const WebRequest &r) { return settingsReply(*this, r); });
+    m_web.addRoute(base + QStringLiteral("/getusers.php"),
+                   [this](const WebRequest &r) { return usersReply(*this, r); });
     // Pages of other parts of the product register here.
     registerDirectoryPages(m_web, m_store, [this](int number) -> std::optional<LiveRoom> {
         const RoomServer *r = room(number);
@@ -90,7 +92,8 @@ bool Service::start(QString *error)
     }
     const QList<RoomInfo> rooms = m_store.rooms();
     if (rooms.isEmpty()) {
-        *error = QStringLiteral("no rooms: add one with \"tarnelo-service room add NUMBER\" or start with --room or --demo");
+        *error =
+            QStringLiteral("no rooms: add one with \"tarnelo-service room add NUMBER\" or start with --room or --demo");
         return false;
     }
     addPages();
@@ -132,4 +135,4 @@ bool Service::start(QString *error)
     return true;
 }
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

@@ -20,10 +20,10 @@ struct ServiceOptions {
     QString dbPath;
     int webPort = 8380;
     QString certFile, keyFile;
-    QMap<int, quint16> rooms;  // --room NUMBER[:PORT]: created when missing, port for this run
+    QMap<int, quint16> rooms; // --room NUMBER[:PORT]: created when missing, port for this run
     bool demo = false;
     int bots = 0;
-    double rate = 1.0;  // scripted actions per bot per second
+    double rate = 1.0; // scripted actions per bot per second
     RoomLimits limits;
 };
 
@@ -40,7 +40,7 @@ public:
     Store &store() { return m_store; }
     WebServer &web() { return m_web; }
     RoomServer *room(int number) const;
-    QString webBase() const;  // "http://HOST:PORT/tarnelochatwebroot/"
+    QString webBase() const; // "http://HOST:PORT/tarnelochatwebroot/"
 
 private:
     void addPages();
@@ -56,4 +56,4 @@ private:
 WebReply settingsReply(const Service &service, const WebRequest &request);
 WebReply usersReply(const Service &service, const WebRequest &request);
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

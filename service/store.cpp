@@ -49,7 +49,7 @@ QString colourText(const char *rgb)
     const QString s = QString::fromLatin1(rgb);
     return QStringLiteral("$00") + s.mid(5, 2) + s.mid(3, 2) + s.mid(1, 2);
 }
-}  // namespace
+} // namespace
 
 QString banKindText(BanKind kind)
 {
@@ -277,8 +277,9 @@ bool Store::removeRoom(int number)
 
 bool Store::setRoomPort(int number, quint16 controlPort)
 {
-    return transaction(
-        [&] { return exec(QStringLiteral("UPDATE rooms SET control_port = ? WHERE number = ?"), {controlPort, number}); });
+    return transaction([&] {
+        return exec(QStringLiteral("UPDATE rooms SET control_port = ? WHERE number = ?"), {controlPort, number});
+    });
 }
 
 bool Store::setSettings(int room, const QMap<int, QString> &values)
@@ -310,7 +311,7 @@ Account accountFrom(const QSqlQuery &q)
     return a;
 }
 const QString kAccountColumns = QStringLiteral("id, room, name, rank, privileges, password, machine_lock, badge");
-}  // namespace
+} // namespace
 
 std::optional<Account> Store::account(int room, const QString &name) const
 {
@@ -456,8 +457,8 @@ qint64 Store::addBan(const Ban &ban)
         q.prepare(QStringLiteral("INSERT INTO bans (room, kind, value, expires, reason, by_name, created)"
                                  " VALUES (?, ?, ?, ?, ?, ?, ?)"));
         const qint64 created = ban.created ? ban.created : QDateTime::currentSecsSinceEpoch();
-        for (const QVariant &v : QVariantList{ban.room, banKindText(ban.kind), ban.value, ban.expires, ban.reason,
-                                              ban.byName, created})
+        for (const QVariant &v :
+             QVariantList{ban.room, banKindText(ban.kind), ban.value, ban.expires, ban.reason, ban.byName, created})
             q.addBindValue(bindable(v));
         if (!q.exec()) {
             m_lastError = q.lastError().text();
@@ -499,7 +500,7 @@ Ban banFrom(const QSqlQuery &q)
     return b;
 }
 const QString kBanColumns = QStringLiteral("id, room, kind, value, expires, reason, by_name, created");
-}  // namespace
+} // namespace
 
 QList<Ban> Store::bans(std::optional<int> room) const
 {
@@ -536,10 +537,10 @@ std::optional<Ban> Store::findBan(int room, const QString &name, const QString &
 bool Store::recordLogin(const LoginRecord &r)
 {
     return transaction([&] {
-        return exec(QStringLiteral("INSERT INTO login_history (at, room, name, address, machine, rank, result)"
-                                   " VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                    {r.at ? r.at : QDateTime::currentSecsSinceEpoch(), r.room, r.name, r.address, r.machine, r.rank,
-                     r.result});
+        return exec(
+            QStringLiteral("INSERT INTO login_history (at, room, name, address, machine, rank, result)"
+                           " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {r.at ? r.at : QDateTime::currentSecsSinceEpoch(), r.room, r.name, r.address, r.machine, r.rank, r.result});
     });
 }
 
@@ -567,4 +568,4 @@ QList<LoginRecord> Store::loginHistory(int room, int limit) const
     return result;
 }
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

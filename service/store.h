@@ -26,15 +26,15 @@ inline constexpr int Capacity = 4;
 inline constexpr int RoomNumber = 5;
 inline constexpr int Welcome = 22;
 inline constexpr int WhoCanTalk = 23;
-inline constexpr int TalkGuests = 24;  // 24..28 guests, members, admins, super admins, masters
+inline constexpr int TalkGuests = 24; // 24..28 guests, members, admins, super admins, masters
 inline constexpr int RoomLock = 42;
 inline constexpr int LockReason = 43;
-}  // namespace slot
+} // namespace slot
 
 struct RoomInfo {
     int number = 0;
-    quint16 controlPort = 0;  // 0: any free port
-    QStringList settings;     // kSettingSlots values as they travel on the wire
+    quint16 controlPort = 0; // 0: any free port
+    QStringList settings;    // kSettingSlots values as they travel on the wire
 };
 
 struct Account {
@@ -44,7 +44,7 @@ struct Account {
     int rank = 1;
     QString privileges;  // 15 characters
     QString password;    // kept readable: the account list shows it to the room's staff
-    QString machineLock;  // empty: not bound; "add hdd": bind at the next login; else the machine
+    QString machineLock; // empty: not bound; "add hdd": bind at the next login; else the machine
     int badge = 0;
 };
 
@@ -54,10 +54,10 @@ std::optional<BanKind> banKindFromText(const QString &text);
 
 struct Ban {
     qint64 id = 0;
-    int room = 0;  // 0: banned from the whole program
+    int room = 0; // 0: banned from the whole program
     BanKind kind = BanKind::Name;
     QString value;
-    qint64 expires = 0;  // seconds since the epoch; 0: never
+    qint64 expires = 0; // seconds since the epoch; 0: never
     QString reason;
     QString byName;
     qint64 created = 0;
@@ -70,7 +70,7 @@ struct LoginRecord {
     QString address;
     QString machine;
     int rank = 0;
-    QString result;  // "ok" or the refusal token
+    QString result; // "ok" or the refusal token
 };
 
 // The settings a new room starts with.
@@ -95,15 +95,15 @@ public:
     bool setRoomPort(int number, quint16 controlPort);
     bool setSettings(int room, const QMap<int, QString> &values);
 
-    std::optional<Account> account(int room, const QString &name) const;  // name ignoring case
+    std::optional<Account> account(int room, const QString &name) const; // name ignoring case
     QList<Account> accounts(int room) const;
-    bool addAccount(Account &account);  // fills in the id
+    bool addAccount(Account &account); // fills in the id
     bool updateAccount(const Account &account);
     bool removeAccount(int room, const QString &name);
 
     // The highest rank whose room password equals `password`.
     std::optional<int> rankForRoomPassword(int room, const QString &password) const;
-    bool setRoomPassword(int room, int rank, const QString &password);  // empty removes it
+    bool setRoomPassword(int room, int rank, const QString &password); // empty removes it
     QMap<int, QString> roomPasswords(int room) const;
 
     std::optional<QString> registeredNamePassword(const QString &name) const;
@@ -111,7 +111,7 @@ public:
     bool removeRegisteredName(const QString &name);
     QMap<QString, QString> registeredNames() const;
 
-    qint64 addBan(const Ban &ban);  // the new id, 0 on failure
+    qint64 addBan(const Ban &ban); // the new id, 0 on failure
     bool removeBan(qint64 id);
     QList<Ban> bans(std::optional<int> room = std::nullopt) const;
     // The first ban in force at `now` that matches the name (ignoring case), machine or
@@ -132,4 +132,4 @@ private:
     mutable QString m_lastError;
 };
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

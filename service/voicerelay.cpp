@@ -42,8 +42,8 @@ void VoiceRelay::speakersChanged()
     for (auto &c : m_connections) {
         if (c->speaker.isEmpty())
             continue;
-        const bool still = std::any_of(speakers.begin(), speakers.end(),
-                                       [&](const Speaker &s) { return s.name == c->speaker; });
+        const bool still =
+            std::any_of(speakers.begin(), speakers.end(), [&](const Speaker &s) { return s.name == c->speaker; });
         if (!still)
             c->speaker.clear();
     }
@@ -95,7 +95,7 @@ void VoiceRelay::onReadyRead(Connection *c)
                 speaker = &s;
         }
         if (!speaker)
-            return;  // not a speaker: nobody hears it
+            return; // not a speaker: nobody hears it
         c->speaker = speaker->name;
     }
     const QHostAddress speakerAddress = plainAddress(speaker->address);
@@ -137,4 +137,4 @@ void VoiceRelay::reap()
     });
 }
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

@@ -29,7 +29,7 @@ struct Speaker {
     QString name;
     QHostAddress address;
     qint64 micSinceMs = 0;
-    bool addressShared = false;  // another user of the room connects from the same address
+    bool addressShared = false; // another user of the room connects from the same address
 };
 
 class VoiceRelay : public QObject {
@@ -50,7 +50,7 @@ private:
     struct Connection {
         QTcpSocket *socket = nullptr;
         bool sender = false;
-        QString speaker;  // the speaker a send connection is tied to
+        QString speaker; // the speaker a send connection is tied to
         bool closing = false;
     };
     void onNewConnection();
@@ -68,4 +68,4 @@ private:
 // Peer addresses compared without the IPv4-mapped IPv6 prefix.
 QHostAddress plainAddress(const QHostAddress &address);
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

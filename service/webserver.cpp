@@ -43,12 +43,15 @@ QByteArray encodeReply(const WebReply &reply, bool withBody)
         out += reply.body;
     return out;
 }
-}  // namespace
+} // namespace
 
 WebServer::WebServer(QObject *parent) : QObject(parent) {}
 WebServer::~WebServer() = default;
 
-void WebServer::addRoute(const QString &path, WebHandler handler) { m_routes.insert(normalisePath(path), std::move(handler)); }
+void WebServer::addRoute(const QString &path, WebHandler handler)
+{
+    m_routes.insert(normalisePath(path), std::move(handler));
+}
 
 QString WebServer::normalisePath(const QString &path)
 {
@@ -98,7 +101,10 @@ bool WebServer::listen(const QHostAddress &address, quint16 port, const QString 
     return true;
 }
 
-quint16 WebServer::port() const { return m_server ? m_server->serverPort() : 0; }
+quint16 WebServer::port() const
+{
+    return m_server ? m_server->serverPort() : 0;
+}
 
 QByteArray WebServer::respond(const QByteArray &head, const QHostAddress &peer) const
 {
@@ -148,4 +154,4 @@ void WebServer::onNewConnection()
     }
 }
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

@@ -16,7 +16,7 @@ namespace tarnelo::service {
 
 struct WebRequest {
     QString method;
-    QString path;  // normalised, percent-decoded
+    QString path; // normalised, percent-decoded
     QUrlQuery query;
     QHostAddress peer;
     QString value(const QString &key) const { return query.queryItemValue(key, QUrl::FullyDecoded); }
@@ -27,7 +27,10 @@ struct WebReply {
     QByteArray contentType = "text/html; charset=utf-8";
     QByteArray body;
     static WebReply html(const QString &text) { return {200, "text/html; charset=utf-8", text.toUtf8()}; }
-    static WebReply notFound() { return {404, "text/html; charset=utf-8", "<!DOCTYPE html>\n<html><body></body></html>\n"}; }
+    static WebReply notFound()
+    {
+        return {404, "text/html; charset=utf-8", "<!DOCTYPE html>\n<html><body></body></html>\n"};
+    }
 };
 
 using WebHandler = std::function<WebReply(const WebRequest &)>;
@@ -60,4 +63,4 @@ private:
     QHash<QString, WebHandler> m_routes;
 };
 
-}  // namespace tarnelo::service
+} // namespace tarnelo::service

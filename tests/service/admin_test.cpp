@@ -17,7 +17,7 @@ TEST_F(AdminTest, CommandsChangeTheRoomAndBadOnesFailWithoutChanges)
     };
     const std::vector<Case> cases = {
         {{"account", "add", r, "Ali", "secret", "2"}, true, "ok"},
-        {{"account", "add", r, "ali", "other", "1"}, false, ""},  // the same name in another case
+        {{"account", "add", r, "ali", "other", "1"}, false, ""}, // the same name in another case
         {{"account", "add", r, "Bad", "pw", "12"}, false, "rank"},
         {{"account", "add", r, "Bad", "pw", "2", "--privileges", "111"}, false, "15"},
         {{"account", "add", "7", "Ali", "secret", "2"}, false, "room"},
@@ -94,5 +94,5 @@ TEST_F(GhostTest, ComingBackOverAStaleConnectionEndsItSoTheNextAttemptGetsIn)
     EXPECT_EQ(last.login(as("Sami")), "*MRoom*");
 }
 
-}  // namespace
-}  // namespace tarnelo::test
+} // namespace
+} // namespace tarnelo::test

@@ -56,5 +56,5 @@ TEST(DemoSeed, DemoRoomHasAnAccountOfEveryRankAndIsSeededOnce)
     EXPECT_FALSE(store.account(service::kDemoRoom, "Member").has_value());
 }
 
-}  // namespace
-}  // namespace tarnelo::test
+} // namespace
+} // namespace tarnelo::test

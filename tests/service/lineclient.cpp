@@ -45,8 +45,14 @@ bool LineClient::connectTo(quint16 port, int timeoutMs)
     return waitUntil([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, timeoutMs);
 }
 
-void LineClient::send(const QString &line) { m_socket.write(wire::encodeLine(line)); }
-void LineClient::sendRaw(const QByteArray &bytes) { m_socket.write(bytes); }
+void LineClient::send(const QString &line)
+{
+    m_socket.write(wire::encodeLine(line));
+}
+void LineClient::sendRaw(const QByteArray &bytes)
+{
+    m_socket.write(bytes);
+}
 
 void LineClient::pump()
 {
@@ -125,4 +131,4 @@ bool LineClient::enter(const LoginFields &fields, int timeoutMs)
            waitFor(QStringLiteral("*MrROpE3*"), from, timeoutMs).has_value();
 }
 
-}  // namespace tarnelo::test
+} // namespace tarnelo::test

@@ -11,13 +11,13 @@ namespace tarnelo::test {
 
 struct LoginFields {
     QString name;
-    QString machine;  // empty: derived from the name
+    QString machine; // empty: derived from the name
     QString roomPassword;
     QString room;
     QString namePassword;
-    QString version;    // empty: the client's version hash
-    QString clientTag;  // empty: the client's tag
-    QString digest;     // empty: the digest of the machine identifier
+    QString version;   // empty: the client's version hash
+    QString clientTag; // empty: the client's tag
+    QString digest;    // empty: the digest of the machine identifier
     QString icon = QStringLiteral("3");
 };
 
@@ -41,7 +41,7 @@ public:
     bool waitDisconnected(int timeoutMs = 5000);
     bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
 
-    const QStringList &lines();  // everything received so far
+    const QStringList &lines(); // everything received so far
     QStringList linesWithToken(const QString &token);
     qsizetype count() { return lines().size(); }
     QTcpSocket &socket() { return m_socket; }
@@ -53,4 +53,4 @@ private:
     QStringList m_lines;
 };
 
-}  // namespace tarnelo::test
+} // namespace tarnelo::test

@@ -9,7 +9,7 @@ namespace {
 struct LoginCase {
     const char *label;
     std::function<void(LoginFields &)> change;
-    QString expectedLine;  // "%1" stands for the room; empty: only the token counts
+    QString expectedLine; // "%1" stands for the room; empty: only the token counts
     QString expectedToken;
 };
 
@@ -33,49 +33,83 @@ protected:
 TEST_F(LoginTable, EachConditionGetsItsReply)
 {
     const std::vector<LoginCase> cases = {
-        {"visitor", [](LoginFields &f) { f.name = "Visitor"; },
-         "*MRoom*" + sep() + "<EnT(0)>000000000000000<EnT(1)>0<EnT(2)>", {}},
-        {"account with its password", [](LoginFields &f) { f.name = "Ali", f.roomPassword = "secret"; },
-         "*MRoom*" + sep() + "<EnT(0)>111111         <EnT(1)>2<EnT(2)>", {}},
-        {"account name typed in other case", [](LoginFields &f) { f.name = "ALI", f.roomPassword = "secret"; },
-         "*MRoom*" + sep() + "<EnT(0)>111111         <EnT(1)>2<EnT(2)>", {}},
+        {"visitor",
+         [](LoginFields &f) { f.name = "Visitor"; },
+         "*MRoom*" + sep() + "<EnT(0)>000000000000000<EnT(1)>0<EnT(2)>",
+         {}},
+        {"account with its password",
+         [](LoginFields &f) { f.name = "Ali", f.roomPassword = "secret"; },
+         "*MRoom*" + sep() + "<EnT(0)>111111         <EnT(1)>2<EnT(2)>",
+         {}},
+        {"account name typed in other case",
+         [](LoginFields &f) { f.name = "ALI", f.roomPassword = "secret"; },
+         "*MRoom*" + sep() + "<EnT(0)>111111         <EnT(1)>2<EnT(2)>",
+         {}},
         {"account without password", [](LoginFields &f) { f.name = "Ali"; }, "*Mr1RR*" + sep(), {}},
-        {"account with wrong password", [](LoginFields &f) { f.name = "Ali", f.roomPassword = "nope"; },
-         "*Master-Error*" + sep(), {}},
-        {"locked account from another machine", [](LoginFields &f) { f.name = "Locked", f.roomPassword = "lockpw"; },
-         "*Master-Error*" + sep(), {}},
+        {"account with wrong password",
+         [](LoginFields &f) { f.name = "Ali", f.roomPassword = "nope"; },
+         "*Master-Error*" + sep(),
+         {}},
+        {"locked account from another machine",
+         [](LoginFields &f) { f.name = "Locked", f.roomPassword = "lockpw"; },
+         "*Master-Error*" + sep(),
+         {}},
         {"registered name without name password", [](LoginFields &f) { f.name = "Reg"; }, "*Mr1RR*" + sep(), {}},
-        {"registered name, wrong name password", [](LoginFields &f) { f.name = "Reg", f.namePassword = "x"; },
-         "*Master-Error*" + sep(), {}},
-        {"registered name with its password", [](LoginFields &f) { f.name = "Reg", f.namePassword = "regpw"; },
-         "*MRoom*" + sep() + "<EnT(0)>000000000000000<EnT(1)>0<EnT(2)>", {}},
+        {"registered name, wrong name password",
+         [](LoginFields &f) { f.name = "Reg", f.namePassword = "x"; },
+         "*Master-Error*" + sep(),
+         {}},
+        {"registered name with its password",
+         [](LoginFields &f) { f.name = "Reg", f.namePassword = "regpw"; },
+         "*MRoom*" + sep() + "<EnT(0)>000000000000000<EnT(1)>0<EnT(2)>",
+         {}},
         {"name password for a name nobody registered",
-         [](LoginFields &f) { f.name = "Nobody", f.namePassword = "x"; }, "*Master-Error*" + sep(), {}},
-        {"room password of rank 1", [](LoginFields &f) { f.name = "Guest", f.roomPassword = "roompw"; },
-         "*MRoom*" + sep() + "<EnT(0)>               <EnT(1)>1<EnT(2)>", {}},
-        {"wrong room password", [](LoginFields &f) { f.name = "Guest", f.roomPassword = "nope"; },
-         "*Master-Error*" + sep(), {}},
+         [](LoginFields &f) { f.name = "Nobody", f.namePassword = "x"; },
+         "*Master-Error*" + sep(),
+         {}},
+        {"room password of rank 1",
+         [](LoginFields &f) { f.name = "Guest", f.roomPassword = "roompw"; },
+         "*MRoom*" + sep() + "<EnT(0)>               <EnT(1)>1<EnT(2)>",
+         {}},
+        {"wrong room password",
+         [](LoginFields &f) { f.name = "Guest", f.roomPassword = "nope"; },
+         "*Master-Error*" + sep(),
+         {}},
         {"banned name", [](LoginFields &f) { f.name = "Banned"; }, "*Mr2*" + sep(), {}},
         {"banned name in other case", [](LoginFields &f) { f.name = "BANNED"; }, "*Mr2*" + sep(), {}},
         {"ban that has not run out", [](LoginFields &f) { f.name = "Expired"; }, "*Mr2*" + sep(), {}},
         {"machine banned from the program", [](LoginFields &f) { f.name = "Exiled"; }, "*Mr7*" + sep(), {}},
-        {"unknown version hash", [](LoginFields &f) { f.name = "Old", f.version = "0123456789abcdef"; },
-         "**new(version)**" + sep(), {}},
+        {"unknown version hash",
+         [](LoginFields &f) { f.name = "Old", f.version = "0123456789abcdef"; },
+         "**new(version)**" + sep(),
+         {}},
         {"foreign client tag", [](LoginFields &f) { f.name = "Other", f.clientTag = "OTHERCL"; }, "*Mr7*" + sep(), {}},
-        {"digest that does not fit the machine", [](LoginFields &f) { f.name = "Forger", f.digest = "00"; },
-         "*Mr7*" + sep(), {}},
+        {"digest that does not fit the machine",
+         [](LoginFields &f) { f.name = "Forger", f.digest = "00"; },
+         "*Mr7*" + sep(),
+         {}},
         {"another room's number", [](LoginFields &f) { f.name = "Lost", f.room = "1"; }, "*Mrss*" + sep(), {}},
-        {"name with a leading space", [](LoginFields &f) { f.name = " Sami"; },
-         "*Mr(Kick)RR*" + sep() + "fi(00)leSamifi(01)le", {}},
+        {"name with a leading space",
+         [](LoginFields &f) { f.name = " Sami"; },
+         "*Mr(Kick)RR*" + sep() + "fi(00)leSamifi(01)le",
+         {}},
         {"one-letter name", [](LoginFields &f) { f.name = "S"; }, {}, "*Mr(Kick)RR*"},
-        {"name with a field marker", [](LoginFields &f) { f.name = "AbSf(01)le"; },
-         "*Mr(Kick)RR*" + sep() + "fi(00)leAbfi(01)le", {}},
-        {"name with a percent sign", [](LoginFields &f) { f.name = "50%off"; },
-         "*Mr(Kick)RR*" + sep() + "fi(00)le50offfi(01)le", {}},
-        {"name with two spaces", [](LoginFields &f) { f.name = "Sa  mi"; },
-         "*Mr(Kick)RR*" + sep() + "fi(00)leSa mifi(01)le", {}},
-        {"Arabic name", [](LoginFields &f) { f.name = QStringLiteral("سامي"); },
-         "*MRoom*" + sep() + "<EnT(0)>000000000000000<EnT(1)>0<EnT(2)>", {}},
+        {"name with a field marker",
+         [](LoginFields &f) { f.name = "AbSf(01)le"; },
+         "*Mr(Kick)RR*" + sep() + "fi(00)leAbfi(01)le",
+         {}},
+        {"name with a percent sign",
+         [](LoginFields &f) { f.name = "50%off"; },
+         "*Mr(Kick)RR*" + sep() + "fi(00)le50offfi(01)le",
+         {}},
+        {"name with two spaces",
+         [](LoginFields &f) { f.name = "Sa  mi"; },
+         "*Mr(Kick)RR*" + sep() + "fi(00)leSa mifi(01)le",
+         {}},
+        {"Arabic name",
+         [](LoginFields &f) { f.name = QStringLiteral("سامي"); },
+         "*MRoom*" + sep() + "<EnT(0)>000000000000000<EnT(1)>0<EnT(2)>",
+         {}},
     };
     for (const LoginCase &c : cases) {
         SCOPED_TRACE(c.label);
@@ -115,10 +149,10 @@ TEST_F(ServiceTest, AcceptedLoginAnswersOnceThenAnnouncesTheJoinToOthersOnly)
     const QString record = first->lines()[*join];
     EXPECT_EQ(wire::field(record, wire::sf, 0), "Huda");
     EXPECT_EQ(wire::field(record, wire::sf, 2), machineFor("Huda"));
-    EXPECT_EQ(wire::field(record, wire::sf, 6), "3");   // icon
-    EXPECT_EQ(wire::field(record, wire::sf, 11), "0");  // rank
+    EXPECT_EQ(wire::field(record, wire::sf, 6), "3");  // icon
+    EXPECT_EQ(wire::field(record, wire::sf, 11), "0"); // rank
     EXPECT_EQ(wire::field(record, wire::sf, 12), "000000000000000");
-    EXPECT_EQ(wire::field(record, wire::sf, 13), "0");  // mic
+    EXPECT_EQ(wire::field(record, wire::sf, 13), "0"); // mic
     EXPECT_EQ(wire::field(record, wire::sf, 25), service.roomText());
     EXPECT_TRUE(record.endsWith("Sf(26)le"));
     // The joining client never gets its own join record.
@@ -130,7 +164,7 @@ TEST_F(ServiceTest, SameNameFromAnotherMachineOrTheSameMachineIsRefused)
     auto inside = enter("Sami");
     LineClient other;
     ASSERT_TRUE(other.connectTo(service.controlPort()));
-    LoginFields f = as("sami");  // names are one person whatever the letter case
+    LoginFields f = as("sami"); // names are one person whatever the letter case
     f.machine = "ANOTHERMACHINE";
     EXPECT_EQ(other.login(f), "*Mr0*");
 
@@ -173,7 +207,7 @@ TEST_F(ServiceTest, LockedRoomGivesItsReasonToThoseItKeepsOut)
     member.roomPassword = "members";
     enter(member);
 
-    admin({"room", "set", r, "42", "2"});  // gate: administrators only
+    admin({"room", "set", r, "42", "2"}); // gate: administrators only
     LineClient late;
     ASSERT_TRUE(late.connectTo(service.controlPort()));
     LoginFields member2 = as("Member2");
@@ -191,5 +225,5 @@ TEST_F(ServiceTest, LinesBeforeTheLoginAreIgnoredAndTheLoginStillWorks)
     EXPECT_EQ(wire::messageToken(c.lines()[0]), "*MRoom*");
 }
 
-}  // namespace
-}  // namespace tarnelo::test
+} // namespace
+} // namespace tarnelo::test

@@ -8,7 +8,8 @@ using wire::LineBuilder;
 
 QString chat(const QString &name, const QString &room, const QString &text)
 {
-    const QString body = LineBuilder(QString(), wire::fi).add(name).add("#000000").add(text).add("1").add("0").add("0").fields();
+    const QString body =
+        LineBuilder(QString(), wire::fi).add(name).add("#000000").add(text).add("1").add("0").add("0").fields();
     return LineBuilder("**Msg(All)**", wire::se).add(body).add(room).build();
 }
 
@@ -16,7 +17,15 @@ QString muteLine(const QString &token, const QString &target, const QString &roo
                  const QString &secs, const QString &flags)
 {
     LineBuilder b(token, wire::sfile2);
-    b.add(target).add(machineFor(target)).add("cpu").add(room).add(own).add(machineFor(own)).add(secs).add("1").add("236");
+    b.add(target)
+        .add(machineFor(target))
+        .add("cpu")
+        .add(room)
+        .add(own)
+        .add(machineFor(own))
+        .add(secs)
+        .add("1")
+        .add("236");
     for (const QChar f : flags)
         b.add(QString(f));
     return b.build();
@@ -46,7 +55,8 @@ TEST_F(MuteTest, MutedTextIsNotRelayedAndTheMuteSurvivesAReconnect)
     EXPECT_EQ(mod->lines().mid(fm), QStringList{typing});
 
     // An early end-of-mute from the client itself is not believed.
-    const QString early = LineBuilder("**Mute(Auto)**", wire::sfile2).add("Sami").add(machineFor("Sami")).add(r).build();
+    const QString early =
+        LineBuilder("**Mute(Auto)**", wire::sfile2).add("Sami").add(machineFor("Sami")).add(r).build();
     user->send(early);
 
     // Coming back does not lift it: the join record shows the mute and its seconds.
@@ -97,5 +107,5 @@ TEST_F(MuteTest, TimedMuteEndsByItselfAndTheClientsEndLineIsRelayed)
     EXPECT_TRUE(mod->waitForLine(words, fm));
 }
 
-}  // namespace
-}  // namespace tarnelo::test
+} // namespace
+} // namespace tarnelo::test

@@ -34,8 +34,8 @@ Page get(const QString &url)
 
 QString document(const QString &title, const QString &pre)
 {
-    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
-           "</title></head><body><pre>" + pre + "</pre></body></html>\n";
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><pre>" + pre +
+           "</pre></body></html>\n";
 }
 
 class PagesTest : public ServiceTest {};
@@ -56,7 +56,7 @@ TEST_F(PagesTest, SettingsPageCarriesTheBlockOneSettingALine)
         lines << QString();
     const QDate today = QDate::currentDate();
     lines[0] = QStringLiteral("غرفة الأصدقاء");
-    lines[1] = "Friends &lt;&amp;&gt; room";  // HTML of the text: the body text gives the text back
+    lines[1] = "Friends &lt;&amp;&gt; room"; // HTML of the text: the body text gives the text back
     lines[2] = "Tarnelo";
     lines[4] = "100";
     lines[5] = r;
@@ -97,7 +97,7 @@ TEST_F(PagesTest, SettingsPageCarriesTheBlockOneSettingALine)
 TEST_F(PagesTest, UsersPageHasOneRecordPerUserWithItsCurrentState)
 {
     const QString r = service.roomText();
-    admin({"room", "set", r, "25", "45"});  // members talk 45 s
+    admin({"room", "set", r, "25", "45"}); // members talk 45 s
     admin({"account", "add", r, "Huda", "hudapw", "1", "--badge", "3"});
     auto sami = enter("Sami");
     LoginFields hf = as("Huda");
@@ -114,24 +114,45 @@ TEST_F(PagesTest, UsersPageHasOneRecordPerUserWithItsCurrentState)
     const QString date = QDate::currentDate().toString("dd/MM/yyyy").replace("/", "%2F");
     auto record = [&](const QString &name, const QString &icon, const QString &status, const QString &badge,
                       const QString &rank, const QString &privs, const QString &mic, const QString &turn) {
-        QStringList f{name, "127%2E0%2E0%2E1", machineFor(name), "UUID%2D" + machineFor(name), date, "SECS", icon,
-                      "",   "",              status,           badge,                         rank, privs, mic,
-                      "0",  "0",             "0",              "0",                           "0",  "0",   "0",
-                      "236", QStringLiteral("غير%20معروف"), "Unknown", turn, "PC"};
+        QStringList f{name,
+                      "127%2E0%2E0%2E1",
+                      machineFor(name),
+                      "UUID%2D" + machineFor(name),
+                      date,
+                      "SECS",
+                      icon,
+                      "",
+                      "",
+                      status,
+                      badge,
+                      rank,
+                      privs,
+                      mic,
+                      "0",
+                      "0",
+                      "0",
+                      "0",
+                      "0",
+                      "0",
+                      "0",
+                      "236",
+                      QStringLiteral("غير%20معروف"),
+                      "Unknown",
+                      turn,
+                      "PC"};
         QString out;
         for (int i = 0; i < f.size(); ++i)
             out += wire::sf(i) + f[i];
         return out + wire::sf(int(f.size()));
     };
-    const QString expected =
-        document("users", record("Sami", "3", "0", "0", "0", "000000000000000", "0", "0") + "\n" +
-                              record("Huda", "12", "2", "3", "1", "%20%20%20%20%20%20%20%20%20%20%20%20%20%20%20",
-                                     "1", "TURN"));
+    const QString expected = document(
+        "users", record("Sami", "3", "0", "0", "0", "000000000000000", "0", "0") + "\n" +
+                     record("Huda", "12", "2", "3", "1", "%20%20%20%20%20%20%20%20%20%20%20%20%20%20%20", "1", "TURN"));
     // The connected seconds and the turn's seconds left move with the clock.
     QString pattern = QRegularExpression::escape(expected);
     pattern.replace("SECS", "([0-9]|10)").replace("TURN", "(4[0-5])");
-    EXPECT_TRUE(QRegularExpression("^" + pattern + "$").match(body).hasMatch())
-        << body.toStdString() << "\n---\n" << expected.toStdString();
+    EXPECT_TRUE(QRegularExpression("^" + pattern + "$").match(body).hasMatch()) << body.toStdString() << "\n---\n"
+                                                                                << expected.toStdString();
 }
 
 TEST_F(PagesTest, UnknownPagesAndRoomsAreNotFound)
@@ -141,8 +162,8 @@ TEST_F(PagesTest, UnknownPagesAndRoomsAreNotFound)
     EXPECT_EQ(get(service.webBase() + "getusers.php?room=" + service.roomText()).status, 200);
 }
 
-}  // namespace
-}  // namespace tarnelo::test
+} // namespace
+} // namespace tarnelo::test
 
 namespace tarnelo::test {
 namespace {
@@ -152,10 +173,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        const int rc = QProcess::execute(
-            "openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
-                        "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", dir.filePath("key.pem"), "-out",
-                        dir.filePath("cert.pem")});
+        const int rc =
+            QProcess::execute("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                                          "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                                          dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
         ASSERT_EQ(rc, 0) << "openssl is needed to make a test certificate";
         ASSERT_TRUE(service.start({"--cert", dir.filePath("cert.pem"), "--key", dir.filePath("key.pem")}))
             << service.output().toStdString();
@@ -182,12 +203,13 @@ TEST_F(HttpsTest, PagesAreServedOverTlsWithTheGivenCertificate)
 
     // Without trusting the certificate the page does not load.
     QNetworkAccessManager plain;
-    QNetworkReply *untrusted = plain.get(QNetworkRequest(QUrl(service.webBase() + "getusers.php?room=" + service.roomText())));
+    QNetworkReply *untrusted =
+        plain.get(QNetworkRequest(QUrl(service.webBase() + "getusers.php?room=" + service.roomText())));
     ASSERT_TRUE(waitUntil([untrusted] { return untrusted->isFinished(); }, 10000));
     EXPECT_NE(untrusted->error(), QNetworkReply::NoError);
     reply->deleteLater();
     untrusted->deleteLater();
 }
 
-}  // namespace
-}  // namespace tarnelo::test
+} // namespace
+} // namespace tarnelo::test

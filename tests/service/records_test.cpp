@@ -45,13 +45,13 @@ TEST(RecordField, JoinRecordCarriesMuteSecondsAndTurnOnlyWhereTheyBelong)
     u.loginAtMs = 1000000 - 7000;
     const qint64 now = 1000000 + 20000;
     const QString join = service::joinRecordLine(u, 77, now);
-    EXPECT_EQ(wire::field(join, wire::sf, 5), "27");   // seconds connected
+    EXPECT_EQ(wire::field(join, wire::sf, 5), "27"); // seconds connected
     EXPECT_EQ(wire::field(join, wire::sf, 16), "1");
-    EXPECT_EQ(wire::field(join, wire::sf, 20), "31");  // mute seconds left, rounded up
+    EXPECT_EQ(wire::field(join, wire::sf, 20), "31"); // mute seconds left, rounded up
     EXPECT_EQ(wire::field(join, wire::sf, 24), "PC");
     EXPECT_EQ(wire::field(join, wire::sf, 25), "77");
     const QString page = service::pageRecord(u, now);
-    EXPECT_EQ(wire::field(page, wire::sf, 24), "100");  // turn seconds left
+    EXPECT_EQ(wire::field(page, wire::sf, 24), "100"); // turn seconds left
     EXPECT_EQ(wire::field(page, wire::sf, 25), "PC");
     // A timed mute that has run out shows as none.
     const QString later = service::pageRecord(u, 1000000 + 60000);
@@ -59,5 +59,5 @@ TEST(RecordField, JoinRecordCarriesMuteSecondsAndTurnOnlyWhereTheyBelong)
     EXPECT_EQ(wire::field(later, wire::sf, 20), "0");
 }
 
-}  // namespace
-}  // namespace tarnelo::test
+} // namespace
+} // namespace tarnelo::test

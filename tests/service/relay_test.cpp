@@ -10,28 +10,15 @@ using wire::LineBuilder;
 
 QString chat(const QString &name, const QString &room, const QString &text)
 {
-    const QString body = LineBuilder(QString(), wire::fi)
-                             .add(name)
-                             .add("#FF0000")
-                             .add(text)
-                             .add("4")
-                             .add("0")
-                             .add("0")
-                             .fields();
+    const QString body =
+        LineBuilder(QString(), wire::fi).add(name).add("#FF0000").add(text).add("4").add("0").add("0").fields();
     return LineBuilder("**Msg(All)**", wire::se).add(body).add(room).build();
 }
 
 QString privateChat(const QString &name, const QString &to, const QString &room, const QString &text)
 {
-    const QString body = LineBuilder(QString(), wire::fi)
-                             .add(name)
-                             .add("#000000")
-                             .add(text)
-                             .add("4")
-                             .add("0")
-                             .add("0")
-                             .add(to)
-                             .fields();
+    const QString body =
+        LineBuilder(QString(), wire::fi).add(name).add("#000000").add(text).add("4").add("0").add("0").add(to).fields();
     return LineBuilder("**Msg(Pri)**", wire::se).add(body).add(room).build();
 }
 
@@ -227,7 +214,7 @@ TEST_F(RelayTest, OversizedAndMalformedLinesAreDroppedAndTheConnectionGoesOn)
     const qsizetype fb = b->count();
     a->sendRaw(QByteArray(20000, 'x') + "\r\n");
     a->sendRaw(QByteArray("\xff\xfe<Mv(@)Mv>\r\n\r\n\n"));
-    a->sendRaw(QByteArray(100000, 'y'));  // no line end yet
+    a->sendRaw(QByteArray(100000, 'y')); // no line end yet
     a->sendRaw(QByteArray("\n"));
     const QString after = chat("Sami", service.roomText(), "after");
     a->send(after);
@@ -288,11 +275,12 @@ TEST_F(SlowReaderTest, ReaderThatFallsBehindIsDisconnectedAndTheRoomGoesOn)
             dropped = all[seen] == leave;
     }
     EXPECT_TRUE(dropped) << "fast got " << fast->count() << " sender got " << sender->count() << " slow state "
-                         << slow.socket().state() << "\n" << service.output().toStdString();
+                         << slow.socket().state() << "\n"
+                         << service.output().toStdString();
     const QString after = chat("Omar", room, "after");
     sender->send(after);
     EXPECT_TRUE(fast->waitForLine(after, seen, 15000));
 }
 
-}  // namespace
-}  // namespace tarnelo::test
+} // namespace
+} // namespace tarnelo::test

@@ -40,6 +40,9 @@ protected:
     ServiceFixture service;
 };
 
-inline QString sep() { return wire::kSeparator; }
+inline QString sep()
+{
+    return wire::kSeparator;
+}
 
-}  // namespace tarnelo::test
+} // namespace tarnelo::test

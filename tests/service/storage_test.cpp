@@ -65,7 +65,7 @@ TEST_F(StorageTest, BanAndSettingsMadeInTheRoomSurviveACrash)
 
     LineClient again;
     ASSERT_TRUE(again.connectTo(service.controlPort()));
-    LoginFields tf = as("Troll2");  // another name, the same machine
+    LoginFields tf = as("Troll2"); // another name, the same machine
     tf.machine = machineFor("Troll");
     EXPECT_EQ(again.login(tf), "*Mr2*");
     const auto listed = service.admin({"ban", "list", r});
@@ -79,5 +79,5 @@ TEST_F(StorageTest, BanAndSettingsMadeInTheRoomSurviveACrash)
     EXPECT_EQ(room->settings.mid(23, 6), (QStringList{"1", "10", "20", "30", "40", "50"}));
 }
 
-}  // namespace
-}  // namespace tarnelo::test
+} // namespace
+} // namespace tarnelo::test

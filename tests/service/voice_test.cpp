@@ -32,10 +32,9 @@ TEST_F(VoiceTest, HoldersStreamReachesListenersInOrderAndNotTheSpeaker)
         s->connectToHost("127.0.0.1", service.voicePort());
     ASSERT_TRUE(waitUntil([&] {
         return ears1.state() == QAbstractSocket::ConnectedState && ears2.state() == QAbstractSocket::ConnectedState &&
-               mouth.state() == QAbstractSocket::ConnectedState &&
-               intruder.state() == QAbstractSocket::ConnectedState;
+               mouth.state() == QAbstractSocket::ConnectedState && intruder.state() == QAbstractSocket::ConnectedState;
     }));
-    waitUntil([] { return false; }, 200);  // let the service see the connections
+    waitUntil([] { return false; }, 200); // let the service see the connections
 
     // 2 s of 8 kHz 16-bit PCM in 100 ms buffers, each byte telling its place.
     QByteArray sent;
@@ -70,5 +69,5 @@ TEST_F(VoiceTest, HoldersStreamReachesListenersInOrderAndNotTheSpeaker)
     (void)other;
 }
 
-}  // namespace
-}  // namespace tarnelo::test
+} // namespace
+} // namespace tarnelo::test

@@ -18,14 +18,23 @@ namespace {
 constexpr int kStartTimeoutMs = 20000;
 constexpr int kAttempts = 6;
 
-QString serviceProgram() { return binaryPath(QStringLiteral("tarnelo-service")); }
-}  // namespace
+QString serviceProgram()
+{
+    return binaryPath(QStringLiteral("tarnelo-service"));
+}
+} // namespace
 
 ServiceFixture::ServiceFixture() = default;
 
-ServiceFixture::~ServiceFixture() { stop(); }
+ServiceFixture::~ServiceFixture()
+{
+    stop();
+}
 
-QString ServiceFixture::dbPath() const { return m_dir.filePath(QStringLiteral("service.db")); }
+QString ServiceFixture::dbPath() const
+{
+    return m_dir.filePath(QStringLiteral("service.db"));
+}
 
 QString ServiceFixture::roomAddress() const
 {
@@ -97,8 +106,7 @@ bool ServiceFixture::launch(quint16 controlPort, quint16 webPort)
         return false;
     }
 
-    static const QRegularExpression roomLine(
-        QStringLiteral("^room (\\d+) control (\\d+) voice (\\d+) web (\\S+)$"));
+    static const QRegularExpression roomLine(QStringLiteral("^room (\\d+) control (\\d+) voice (\\d+) web (\\S+)$"));
     QByteArray pending;
     bool ready = false;
     bool found = false;
@@ -163,7 +171,10 @@ void ServiceFixture::kill()
     m_process.reset();
 }
 
-bool ServiceFixture::running() const { return m_process && m_process->state() == QProcess::Running; }
+bool ServiceFixture::running() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
 
 bool ServiceFixture::restart()
 {
@@ -187,4 +198,4 @@ QString ServiceFixture::output() const
     return m_output;
 }
 
-}  // namespace tarnelo::test
+} // namespace tarnelo::test

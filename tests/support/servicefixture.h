@@ -36,7 +36,7 @@ public:
     quint16 controlPort() const { return m_controlPort; }
     quint16 voicePort() const { return m_voicePort; }
     quint16 webPort() const { return m_webPort; }
-    QString webBase() const { return m_webBase; }  // "http://127.0.0.1:PORT/tarnelochatwebroot/"
+    QString webBase() const { return m_webBase; } // "http://127.0.0.1:PORT/tarnelochatwebroot/"
     QString host() const { return QStringLiteral("127.0.0.1"); }
     QString dbPath() const;
     QString roomText() const { return QString::number(m_room); }
@@ -48,7 +48,7 @@ public:
 
     struct AdminResult {
         int exitCode = -1;
-        QString output;  // standard output and error together
+        QString output; // standard output and error together
         bool ok() const { return exitCode == 0; }
     };
     // Runs the service's admin command line on the same database and waits for it, e.g.
@@ -56,13 +56,13 @@ public:
     // admin({"ban", "add", roomText(), "name", "Ali"}). See `tarnelo-service help`.
     AdminResult admin(const QStringList &args) const;
 
-    void stop();  // asks the service to end (SIGTERM) and waits for it
-    void kill();  // ends it at once (SIGKILL), as a crash would
+    void stop(); // asks the service to end (SIGTERM) and waits for it
+    void kill(); // ends it at once (SIGKILL), as a crash would
     bool running() const;
     // Stops it if it runs, then starts it again on the same database, room and ports.
     bool restart();
 
-    QString output() const;  // all it printed so far
+    QString output() const; // all it printed so far
 
 private:
     bool launch(quint16 controlPort, quint16 webPort);
@@ -78,4 +78,4 @@ private:
     QString m_webBase;
 };
 
-}  // namespace tarnelo::test
+} // namespace tarnelo::test

@@ -504,6 +504,8 @@ RoomServer::RoomServer(Store &store, int room, RoomLimits limits, QObject *paren
 RoomServer::~RoomServer()
 {
     for (auto &c : m_clients) {
+        if (!c->socket)
+            continue;  // handed over to close by itself
         c->socket->disconnect(this);
         c->socket->abort();
         delete c->socket;
@@ -614,7 +616,8 @@ void RoomServer::onNewConnection()
 void RoomServer::onReadyRead(ClientConnection *client)
 {
     if (client->closing) {
-        client->socket->readAll();
+        if (client->socket)
+            client->socket->readAll();
         return;
     }
     client->reader.feed(client->socket->readAll());
@@ -669,11 +672,17 @@ void RoomServer::refuse(ClientConnection *client, const QString &replyLine, cons
     send(client, replyLine);
     if (client->closing)
         return;
-    client->closing = true;
     // Let the reply reach the client before the connection closes.
+    closeGracefully(client);
+}
+
+void RoomServer::closeGracefully(ClientConnection *client)
+{
+    client->closing = true;
     QTcpSocket *socket = client->socket;
     client->socket = nullptr;
     socket->disconnect(this);
+    socket->setParent(this);  // gone at the latest with the room
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     QTimer::singleShot(5000, socket, [socket] { socket->abort(); });
     socket->disconnectFromHost();
@@ -939,18 +948,8 @@ void RoomServer::endUser(const QString &name)
     sendToRoom(LineBuilder(QStringLiteral("**MrM**()"), wire::sfile).add(name).build());
     who->loggedIn = false;
     emit userLeft(name);
-    if (who->closing)
-        return;
-    who->closing = true;
-    QTcpSocket *socket = who->socket;
-    who->socket = nullptr;
-    socket->disconnect(this);
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(5000, socket, [socket] { socket->abort(); });
-    socket->disconnectFromHost();
-    if (socket->state() == QAbstractSocket::UnconnectedState)
-        socket->deleteLater();
-    reap();
+    if (!who->closing && who->socket)
+        closeGracefully(who);
 }
 
 void RoomServer::reap()

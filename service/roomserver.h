@@ -81,6 +81,7 @@ private:
     void handleRoomLine(ClientConnection *client, const QString &line);
     void refuse(ClientConnection *client, const QString &replyLine, const QString &token, const UserState &who);
     void send(ClientConnection *client, const QString &line);
+    void closeGracefully(ClientConnection *client);  // after what was sent has gone out
     void reap();
     void checkIdle();
     ClientConnection *findClient(const QString &name);

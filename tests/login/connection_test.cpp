@@ -189,10 +189,9 @@ TEST(Connection, LostRoomRetriesThenGivesUpAfterTheLastAttempt)
 {
     FakeServer server;
     Deployment quick;
-    quick.reconnectMs = 20;
+    quick.reconnectMs = 3600000;  // ticks are driven by hand below
     quick.connectTimeoutMs = 1000;
     Rig rig(quick);
-    rig.soc.tmr7.stop();  // ticks are driven by hand below
     rig.login.portText = QString::number(server.port());
     rig.soc.loginAttempt();
     ASSERT_TRUE(waitUntil([&] { return server.lines().size() == 1; }));
@@ -261,8 +260,9 @@ TEST(Connection, KickedOrBannedUsersAreNotReconnected)
 TEST(Connection, ReconnectWithSpeakersMutedSendsTheMuteLineAfterTheLogin)
 {
     FakeServer server;
-    Rig rig;
-    rig.soc.tmr7.stop();
+    Deployment slow;
+    slow.reconnectMs = 3600000;  // the tick is driven by hand
+    Rig rig(slow);
     rig.login.portText = QString::number(server.port());
     rig.room.enter();
     rig.room.muted = true;

@@ -9,6 +9,7 @@
 #include "roomaddress.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <cstdio>
@@ -39,6 +40,31 @@ ClientStartup::~ClientStartup()
     m_room.reset();
     m_session.reset();
 }
+
+namespace {
+
+// Runs the event loop until the window has painted once, or the time is up.
+void waitForFirstPaint(QWidget *window, int timeoutMs)
+{
+    class PaintWatch : public QObject {
+    public:
+        bool painted = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted = true;
+            return false;
+        }
+    } watch;
+    window->installEventFilter(&watch);
+    QElapsedTimer clock;
+    clock.start();
+    while (!watch.painted && clock.elapsed() < timeoutMs && window->isVisible())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    window->removeEventFilter(&watch);
+}
+
+}  // namespace
 
 void ClientStartup::applyLanguage(const QString &code)
 {
@@ -89,12 +115,18 @@ bool ClientStartup::start(const QStringList &arguments, const HardwareInfo &hard
     m_soc->computeIdentity(hardware);
     m_session = std::make_unique<ClientSession>(*m_soc, *m_login, *m_alerts);
     m_alerts->setModalHooks([this] { m_soc->holdLines(); }, [this] { m_soc->releaseLines(); });
-    createRoomWindow();
     connect(m_login.get(), &TfrmLogin::loginRequested, m_soc.get(), &TfrmSoc::loginAttempt);
     if (m_settings.keyExisted)
         applyLanguage(m_settings.lang);
     if (!m_login->isVisible())
         m_login->show();
+    // The room window, with its web views and sound devices, is by far the heaviest
+    // window: the login window paints first so that the program answers at once, and
+    // the room window is built right after, still hidden, before any line can arrive.
+    waitForFirstPaint(m_login.get(), 300);
+    createRoomWindow();
+    if (m_settings.keyExisted)
+        applyLanguage(m_settings.lang);  // now with the room window's rows
     m_soc->readBios(hardware.biosSerial);
     return true;
 }

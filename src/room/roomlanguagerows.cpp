@@ -11,7 +11,7 @@ Row caption(const char *control, const QString &text)
     return {kRoom, QString::fromUtf8(control), Property::Caption, text, 0};
 }
 
-}  // namespace
+} // namespace
 
 // Menus, tab, audio panel, the computed status bar rows, then the remaining controls,
 // in the order the window's design lists them; both tables name the same controls.
@@ -189,4 +189,4 @@ QList<Row> roomWindowEnglish()
     };
 }
 
-}  // namespace tarnelo::lang
+} // namespace tarnelo::lang

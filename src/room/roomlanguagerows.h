@@ -10,4 +10,4 @@ namespace tarnelo::lang {
 QList<Row> roomWindowArabic();
 QList<Row> roomWindowEnglish();
 
-}  // namespace tarnelo::lang
+} // namespace tarnelo::lang

@@ -85,4 +85,4 @@ void RoomLook::onStored(int line, const QString &value)
     }
 }
 
-}  // namespace tarnelo::room
+} // namespace tarnelo::room

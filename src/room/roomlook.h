@@ -44,9 +44,9 @@ public:
     std::optional<AlertColours> alertColours() const;
 
 signals:
-    void lookChanged();  // a colour or the flat switch
+    void lookChanged(); // a colour or the flat switch
     void titleChanged(const QString &title);
-    void roomNamesChanged();  // line 0 or 1 (the status bar's room name)
+    void roomNamesChanged(); // line 0 or 1 (the status bar's room name)
     void applicationTitleChanged(const QString &title);
 
 private:
@@ -59,4 +59,4 @@ private:
     QString m_applicationTitle;
 };
 
-}  // namespace tarnelo::room
+} // namespace tarnelo::room

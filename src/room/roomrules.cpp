@@ -8,7 +8,10 @@ namespace tarnelo::room {
 
 namespace {
 
-bool is(const QString &value, const char *text) { return value == QLatin1String(text); }
+bool is(const QString &value, const char *text)
+{
+    return value == QLatin1String(text);
+}
 
 QString byLanguage(const QString &code, const QString &arabic, const QString &english, const QString &french,
                    const QString &turkish)
@@ -22,7 +25,7 @@ QString byLanguage(const QString &code, const QString &arabic, const QString &en
     return english;
 }
 
-}  // namespace
+} // namespace
 
 VoiceRule voiceRule(const SettingsStore &settings, const QString &rank, const QString &talkHint, bool micBanned)
 {
@@ -95,9 +98,9 @@ QString releaseMicLine(const QString &ownName, const QString &room)
 QString defaultDeviceText(DeviceDirection direction, const QString &language)
 {
     if (direction == DeviceDirection::Recording)
-        return byLanguage(language, QStringLiteral("جهاز التسجيل الافتراضي"), QStringLiteral("Default recording device"),
-                          QStringLiteral("Dispositif d'enregistrement par défaut"),
-                          QStringLiteral("Varsayılan kayıt cihazı"));
+        return byLanguage(
+            language, QStringLiteral("جهاز التسجيل الافتراضي"), QStringLiteral("Default recording device"),
+            QStringLiteral("Dispositif d'enregistrement par défaut"), QStringLiteral("Varsayılan kayıt cihazı"));
     return byLanguage(language, QStringLiteral("جهاز القراءة الافتراضي"), QStringLiteral("Default reading device"),
                       QStringLiteral("Dispositif de lecture par défaut"), QStringLiteral("Varsayılan okuma cihazı"));
 }
@@ -185,7 +188,10 @@ void UiTicker::start()
         m_timer.start();
 }
 
-void UiTicker::stop() { m_timer.stop(); }
+void UiTicker::stop()
+{
+    m_timer.stop();
+}
 
 void UiTicker::tickNow()
 {
@@ -198,4 +204,4 @@ void UiTicker::tickNow()
     emit ticked();
 }
 
-}  // namespace tarnelo::room
+} // namespace tarnelo::room

@@ -20,29 +20,29 @@ namespace tarnelo::room {
 enum class SettingGroup : int { Voice = 1, Webcam = 2, Emoticons = 3, All = -1 };
 
 struct VoiceRule {
-    std::optional<bool> talkEnabled;  // none: the policy value is unknown, the button stays
-    bool releaseMic = false;          // send "**Ma(0)**": disabled while queued or talking
-    std::optional<int> talkSeconds;   // `se6` for the own rank
+    std::optional<bool> talkEnabled; // none: the policy value is unknown, the button stays
+    bool releaseMic = false;         // send "**Ma(0)**": disabled while queued or talking
+    std::optional<int> talkSeconds;  // `se6` for the own rank
 };
 // `micBanned`: the own microphone ban flag `MU3` is "1"; the policy never enables the
 // talk button of a banned user.
 VoiceRule voiceRule(const SettingsStore &settings, const QString &rank, const QString &talkHint, bool micBanned);
 
 struct WebcamRule {
-    bool camEnabled = false;  // false: the own webcam window closes as well
+    bool camEnabled = false; // false: the own webcam window closes as well
 };
 WebcamRule webcamRule(const SettingsStore &settings, const QString &rank, bool camBanned);
 
 struct EmoticonRule {
-    std::optional<bool> enabled;  // none: emoticons-off holds neither "0" nor "1"
-    std::optional<int> picture;   // tool bar picture: 1 enabled, 42 disabled
+    std::optional<bool> enabled; // none: emoticons-off holds neither "0" nor "1"
+    std::optional<int> picture;  // tool bar picture: 1 enabled, 42 disabled
 };
 EmoticonRule emoticonRule(const SettingsStore &settings);
 
 // ---- Outbound lines -----------------------------------------------------------
 // "**Change(State)**": 0 Available, 1 Away, 2 Busy, 3 Phone, 4 Eating, 5 Sleeping.
 QString statusLine(int state, const QString &ownName, const QString &room);
-QString releaseMicLine(const QString &ownName, const QString &room);  // "**Ma(0)**"
+QString releaseMicLine(const QString &ownName, const QString &room); // "**Ma(0)**"
 
 // ---- Audio devices ------------------------------------------------------------
 enum class DeviceDirection { Recording, Playback };
@@ -51,8 +51,8 @@ inline constexpr int kDeviceMenuSlots = 10;
 QString defaultDeviceText(DeviceDirection direction, const QString &language);
 
 struct DeviceList {
-    QStringList entries;  // the default device first, then the system's devices in order
-    int selected = 0;     // the remembered index; an index the list no longer has is 0
+    QStringList entries; // the default device first, then the system's devices in order
+    int selected = 0;    // the remembered index; an index the list no longer has is 0
     QString buttonText() const { return entries.value(selected); }
     // What the drop-down menu shows: at most ten entries, hint = the list index.
     QStringList menuEntries() const { return entries.mid(0, kDeviceMenuSlots); }
@@ -63,8 +63,8 @@ DeviceList deviceList(DeviceDirection direction, const QString &language, const 
                       const QString &rememberedIndex);
 
 // ---- Status bar ---------------------------------------------------------------
-QString userNameText(const QString &language, const QString &ownName);  // `btnUserName`
-QString roomCountText(const QString &language, int count);              // `btnCount`
+QString userNameText(const QString &language, const QString &ownName); // `btnUserName`
+QString roomCountText(const QString &language, int count);             // `btnCount`
 // `btnRoomName`: the Arabic name for Arabic, the English name otherwise.
 QString roomNameText(const QString &language, const QString &arabicName, const QString &englishName);
 // The room-window rows of the language tables know only Arabic ("1") and English.
@@ -81,7 +81,7 @@ class TickTarget {
 public:
     virtual ~TickTarget() = default;
     virtual bool isMainAreaEnabled() const = 0;
-    virtual void blinkMarkedTabs() = 0;  // toggles the highlight of tabs with tag 1
+    virtual void blinkMarkedTabs() = 0; // toggles the highlight of tabs with tag 1
     virtual bool isAntiFloodVisible() const = 0;
     virtual QString antiFloodHint() const = 0;
     virtual void hideAntiFlood() = 0;
@@ -115,4 +115,4 @@ private:
     qint64 m_ticks = 0;
 };
 
-}  // namespace tarnelo::room
+} // namespace tarnelo::room

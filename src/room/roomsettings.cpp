@@ -4,7 +4,10 @@ namespace tarnelo::room {
 
 namespace {
 
-constexpr SettingLineInfo unused(int line) { return {line, SettingKind::Unused, "", 0, 0}; }
+constexpr SettingLineInfo unused(int line)
+{
+    return {line, SettingKind::Unused, "", 0, 0};
+}
 
 std::array<SettingLineInfo, kSettingLineCount> buildLines()
 {
@@ -67,10 +70,10 @@ struct NamedColour {
 
 // The standard sixteen and four more, as 00BBGGRR.
 constexpr NamedColour kNamedColours[] = {
-    {"clBlack", 0x000000},     {"clMaroon", 0x000080},  {"clGreen", 0x008000},   {"clOlive", 0x008080},
-    {"clNavy", 0x800000},      {"clPurple", 0x800080},  {"clTeal", 0x808000},    {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0},    {"clRed", 0x0000FF},     {"clLime", 0x00FF00},    {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},      {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},    {"clWhite", 0xFFFFFF},
+    {"clBlack", 0x000000},      {"clMaroon", 0x000080},  {"clGreen", 0x008000}, {"clOlive", 0x008080},
+    {"clNavy", 0x800000},       {"clPurple", 0x800080},  {"clTeal", 0x808000},  {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},     {"clRed", 0x0000FF},     {"clLime", 0x00FF00},  {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},       {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},  {"clWhite", 0xFFFFFF},
     {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6}, {"clCream", 0xF0FBFF}, {"clMedGray", 0xA4A0A0},
 };
 
@@ -82,7 +85,7 @@ void replaceTimes(QString &text, const QString &from, const QString &to, int tim
         text.replace(from, to);
 }
 
-}  // namespace
+} // namespace
 
 const std::array<SettingLineInfo, kSettingLineCount> &settingLines()
 {
@@ -116,9 +119,18 @@ ColourValue colourFromRgb(int red, int green, int blue)
     return ColourValue(blue & 0xFF) << 16 | ColourValue(green & 0xFF) << 8 | ColourValue(red & 0xFF);
 }
 
-int redOf(ColourValue colour) { return int(colour & 0xFF); }
-int greenOf(ColourValue colour) { return int((colour >> 8) & 0xFF); }
-int blueOf(ColourValue colour) { return int((colour >> 16) & 0xFF); }
+int redOf(ColourValue colour)
+{
+    return int(colour & 0xFF);
+}
+int greenOf(ColourValue colour)
+{
+    return int((colour >> 8) & 0xFF);
+}
+int blueOf(ColourValue colour)
+{
+    return int((colour >> 16) & 0xFF);
+}
 
 QString htmlColour(ColourValue colour)
 {
@@ -156,9 +168,9 @@ std::optional<ColourValue> parseColourText(const QString &input)
     if (!ok || value < 0 || value > 0xFFFFFF)
         return std::nullopt;
     // "$+12" and similar pass toLongLong; a colour is digits only.
-    const QString digits = text.startsWith(QLatin1Char('$')) ? text.mid(1)
+    const QString digits = text.startsWith(QLatin1Char('$'))                           ? text.mid(1)
                            : text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2)
-                                                                                     : text;
+                                                                                       : text;
     for (QChar c : digits)
         if (!(c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))))
             return std::nullopt;
@@ -195,21 +207,21 @@ QString decodeWelcome(QString text)
 std::optional<StylePalette> stylePreset(int style)
 {
     static const StylePalette presets[15] = {
-        {0xFFAEFF, 0xFF7DFF, 0xF1A6FF, 0x5F1AFF, 0x390080},  // 0
-        {0xD3D3D3, 0xF0F0F0, 0xE4E4E4, 0x515151, 0x3C3C3C},  // 1
-        {0x969696, 0x9A9A9A, 0x3C9DFF, 0x003F7D, 0x000080},  // 2
-        {0x8080FF, 0xC1C1FF, 0xBFBFFF, 0x0000B3, 0x000080},  // 3
-        {0xC9C9E4, 0xADADD6, 0x9696CB, 0x002B55, 0x000040},  // 4
-        {0x87DDE4, 0xC8EAE9, 0x9DE8EA, 0x4A8C9D, 0x274143},  // 5
-        {0xC0C0C0, 0xE2E2E2, 0xE2E2E2, 0xC08000, 0x804000},  // 6
-        {0x808040, 0xAFAF61, 0xD6D6AB, 0x404000, 0x000000},  // 7
-        {0xC08080, 0xD09F9F, 0xE4CBCB, 0x773C3C, 0x301818},  // 8
-        {0xFFCF9F, 0xFF870F, 0xFFB871, 0x643200, 0xA00000},  // 9
-        {0xFFB9DC, 0xFFAAD5, 0xFFB9DC, 0xD7006B, 0xFF0080},  // 10
-        {0x468C8C, 0x4E9A9A, 0xBADCDC, 0x2C5858, 0x000000},  // 11
-        {0xDDC0BD, 0xCB9696, 0xE6CCCC, 0xA95454, 0x7B3E3E},  // 12
-        {0x47A7ED, 0x5282D1, 0x8BD2F1, 0x404080, 0x36366D},  // 13
-        {0x937DB7, 0x7E68BB, 0xBDAAD2, 0x6F3E82, 0x000000},  // 14
+        {0xFFAEFF, 0xFF7DFF, 0xF1A6FF, 0x5F1AFF, 0x390080}, // 0
+        {0xD3D3D3, 0xF0F0F0, 0xE4E4E4, 0x515151, 0x3C3C3C}, // 1
+        {0x969696, 0x9A9A9A, 0x3C9DFF, 0x003F7D, 0x000080}, // 2
+        {0x8080FF, 0xC1C1FF, 0xBFBFFF, 0x0000B3, 0x000080}, // 3
+        {0xC9C9E4, 0xADADD6, 0x9696CB, 0x002B55, 0x000040}, // 4
+        {0x87DDE4, 0xC8EAE9, 0x9DE8EA, 0x4A8C9D, 0x274143}, // 5
+        {0xC0C0C0, 0xE2E2E2, 0xE2E2E2, 0xC08000, 0x804000}, // 6
+        {0x808040, 0xAFAF61, 0xD6D6AB, 0x404000, 0x000000}, // 7
+        {0xC08080, 0xD09F9F, 0xE4CBCB, 0x773C3C, 0x301818}, // 8
+        {0xFFCF9F, 0xFF870F, 0xFFB871, 0x643200, 0xA00000}, // 9
+        {0xFFB9DC, 0xFFAAD5, 0xFFB9DC, 0xD7006B, 0xFF0080}, // 10
+        {0x468C8C, 0x4E9A9A, 0xBADCDC, 0x2C5858, 0x000000}, // 11
+        {0xDDC0BD, 0xCB9696, 0xE6CCCC, 0xA95454, 0x7B3E3E}, // 12
+        {0x47A7ED, 0x5282D1, 0x8BD2F1, 0x404080, 0x36366D}, // 13
+        {0x937DB7, 0x7E68BB, 0xBDAAD2, 0x6F3E82, 0x000000}, // 14
     };
     if (style < 0 || style > 14)
         return std::nullopt;
@@ -227,7 +239,7 @@ std::optional<int> choiceIndex(const QString &value, int choices)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 EditorValue editorValueFor(int line, const QString &value)
 {
@@ -292,4 +304,4 @@ int durationSeconds(const QString &value)
     return ok && seconds > 0 ? seconds : 0;
 }
 
-}  // namespace tarnelo::room
+} // namespace tarnelo::room

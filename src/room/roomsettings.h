@@ -41,7 +41,7 @@ enum SettingLine : int {
     kTalkMasters = 28,
     kWhoPublishes = 29,
     kVideoQuality = 30,
-    kEmoticonGroup1 = 31,  // … 35
+    kEmoticonGroup1 = 31, // … 35
     kEmoticonsOff = 36,
     kWhoPrivate = 37,
     kMastersAddMasters = 38,
@@ -55,27 +55,27 @@ enum SettingLine : int {
 
 enum class SettingKind {
     Unused,
-    Text,       // shown as it is
-    Colour,     // colour text
-    RoomStyle,  // "0" … "14"
-    TextStyle,  // "0" Modern, "1" Classic
-    Welcome,    // encoded welcome message
-    Choice,     // "0" … choices-1
-    Duration,   // whole seconds; empty means "0"
-    Check,      // "1" ticks the box
+    Text,      // shown as it is
+    Colour,    // colour text
+    RoomStyle, // "0" … "14"
+    TextStyle, // "0" Modern, "1" Classic
+    Welcome,   // encoded welcome message
+    Choice,    // "0" … choices-1
+    Duration,  // whole seconds; empty means "0"
+    Check,     // "1" ticks the box
 };
 
 struct SettingLineInfo {
     int line = 0;
     SettingKind kind = SettingKind::Unused;
     const char *name = "";
-    int choices = 0;    // Choice: how many
-    int maxLength = 0;  // texts limited by the editor; 0 = no limit
+    int choices = 0;   // Choice: how many
+    int maxLength = 0; // texts limited by the editor; 0 = no limit
 };
 
 inline constexpr int kSettingLineCount = 53;
 const std::array<SettingLineInfo, kSettingLineCount> &settingLines();
-const SettingLineInfo &settingLine(int line);  // an Unused entry outside 0 … 52
+const SettingLineInfo &settingLine(int line); // an Unused entry outside 0 … 52
 
 // The order in which a received block is stored into the slots.
 QList<int> blockStoreOrder();
@@ -88,7 +88,7 @@ ColourValue colourFromRgb(int red, int green, int blue);
 int redOf(ColourValue colour);
 int greenOf(ColourValue colour);
 int blueOf(ColourValue colour);
-QString htmlColour(ColourValue colour);  // "#RRGGBB"
+QString htmlColour(ColourValue colour); // "#RRGGBB"
 
 // One of the twenty names, or "$" and eight upper-case hexadecimal digits.
 QString colourText(ColourValue colour);
@@ -115,10 +115,10 @@ std::optional<StylePalette> stylePreset(int style);
 struct EditorValue {
     enum class Show { Nothing, Text, Choice, Check, Colour };
     Show show = Show::Nothing;
-    QString text;                    // Text
-    std::optional<int> choice;       // Choice; none leaves the chooser as it is
-    bool checked = false;            // Check
-    std::optional<ColourValue> colour;  // Colour; none leaves the swatch as it is
+    QString text;                      // Text
+    std::optional<int> choice;         // Choice; none leaves the chooser as it is
+    bool checked = false;              // Check
+    std::optional<ColourValue> colour; // Colour; none leaves the swatch as it is
 };
 EditorValue editorValueFor(int line, const QString &value);
 
@@ -128,4 +128,4 @@ std::optional<int> talkDurationLineFor(const QString &rank);
 // A duration slot as seconds: empty and anything that is not a number count as 0.
 int durationSeconds(const QString &value);
 
-}  // namespace tarnelo::room
+} // namespace tarnelo::room

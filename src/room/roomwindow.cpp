@@ -43,8 +43,7 @@ namespace {
 const QString kFacebookPage = QStringLiteral("https://www.facebook.com/tarnelo");
 const char *const kHintProperty = "hint";
 
-template <typename W>
-W *named(W *widget, const char *name)
+template <typename W> W *named(W *widget, const char *name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -58,8 +57,14 @@ QAction *action(QMenu *menu, const char *name, const QString &text, bool checkab
     return item;
 }
 
-QIcon toolbarIcon(int index) { return QIcon(assetPath(QStringLiteral("icons/toolbar/%1.png").arg(index))); }
-QIcon menuIcon(int index) { return QIcon(assetPath(QStringLiteral("icons/menu/%1.png").arg(index))); }
+QIcon toolbarIcon(int index)
+{
+    return QIcon(assetPath(QStringLiteral("icons/toolbar/%1.png").arg(index)));
+}
+QIcon menuIcon(int index)
+{
+    return QIcon(assetPath(QStringLiteral("icons/menu/%1.png").arg(index)));
+}
 
 QToolButton *toolButton(QWidget *parent, const char *name, int picture, const QString &tip)
 {
@@ -79,7 +84,7 @@ QPushButton *statusButton(QWidget *parent, const char *name, const QString &text
     return button;
 }
 
-}  // namespace
+} // namespace
 
 TfrmMain::TfrmMain(const Deployment &deployment, SettingsStore &settings, LoginSurface &login, AlertSurface &alerts,
                    QWidget *parent)
@@ -134,7 +139,13 @@ TfrmMain::TfrmMain(const Deployment &deployment, SettingsStore &settings, LoginS
     GetAudioDevice();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // The chat view shows a document the controller owns: it goes before the controller.
+    m_ticker->stop();
+    delete m_wb1;
+    m_wb1 = nullptr;
+}
 
 // ---- Building ------------------------------------------------------------------
 
@@ -242,7 +253,8 @@ void TfrmMain::buildMenus()
     }
     OptionsMenu->addSeparator();
     mnuNoSoundAlerts = action(OptionsMenu, "mnuNoSoundAlerts", QStringLiteral("Disable Sound Alerts"), true);
-    MnuNoSoundWTalk = action(OptionsMenu, "MnuNoSoundWTalk", QStringLiteral("Disable Sound Alerts while talking"), true);
+    MnuNoSoundWTalk =
+        action(OptionsMenu, "MnuNoSoundWTalk", QStringLiteral("Disable Sound Alerts while talking"), true);
     MnuNoSoundWTalk->setChecked(true);
     ShowRoomNotices1 = action(OptionsMenu, "ShowRoomNotices1", QStringLiteral("Disable Room Notices"), true);
     DisableImg = action(OptionsMenu, "DisableImg", QStringLiteral("Disable Img"), true);
@@ -433,7 +445,7 @@ void TfrmMain::buildReconnectPanel()
     auto *rows = new QVBoxLayout(PnlReconnect);
     lblReconnect = named(new QLabel(QStringLiteral("Reconnecting ..."), PnlReconnect), "lblReconnect");
     prgReconnect = named(new QProgressBar(PnlReconnect), "prgReconnect");
-    prgReconnect->setRange(0, 0);  // marquee
+    prgReconnect->setRange(0, 0); // marquee
     prgReconnect->setTextVisible(false);
     auto *counter = new QHBoxLayout;
     auto *label3 = named(new QLabel(QStringLiteral("Attempts : "), PnlReconnect), "Label3");
@@ -488,8 +500,11 @@ void TfrmMain::applyLook()
                             " QMenu::item { height: 25px; padding: 0 16px 0 35px; color: black; }"
                             " QMenu::item:disabled { color: #C0C0C0; }"
                             " QMenu::item:selected { background: %1; }"
-                            " QMenu::separator { height: 3px; background: #D8D8D8; margin: 0 0 0 29px; }")
-                 .arg(frame.isEmpty() ? QStringLiteral("#CDE8FF") : frame);
+                            " QMenu::separator { height: 3px; margin: 0 0 0 29px; image: url(\"%2\"); }"
+                            " QMenu::indicator:checked { image: url(\"%3\"); }")
+                 .arg(frame.isEmpty() ? QStringLiteral("#CDE8FF") : frame,
+                      assetPath(QStringLiteral("icons/menu/separator.png")),
+                      assetPath(QStringLiteral("icons/menu/check.png")));
     setStyleSheet(sheet);
     if (look.frameColour())
         lv1->setSelectionColor(QColor(frame));
@@ -503,11 +518,14 @@ void TfrmMain::applyTitle(const QString &title)
 
 void TfrmMain::updateRoomName()
 {
-    btnRoomName->setText(room::roomNameText(menuLanguage(), m_settings.slot(room::kArabicName),
-                                            m_settings.slot(room::kEnglishName)));
+    btnRoomName->setText(
+        room::roomNameText(menuLanguage(), m_settings.slot(room::kArabicName), m_settings.slot(room::kEnglishName)));
 }
 
-void TfrmMain::updateCount() { btnCount->setText(room::roomCountText(menuLanguage(), lv1->users()->count())); }
+void TfrmMain::updateCount()
+{
+    btnCount->setText(room::roomCountText(menuLanguage(), lv1->users()->count()));
+}
 
 // ---- Send ------------------------------------------------------------------------
 
@@ -526,7 +544,10 @@ void TfrmMain::sendStatus(int state)
     SendString(room::statusLine(state, ownName(), currentRoom()));
 }
 
-QString TfrmMain::currentRoom() const { return m_login.currentRoom(); }
+QString TfrmMain::currentRoom() const
+{
+    return m_login.currentRoom();
+}
 
 // ---- ChangeSetting ---------------------------------------------------------------
 
@@ -633,8 +654,9 @@ void TfrmMain::fillDeviceMenu(QToolButton *button, const room::DeviceList &list,
     const QStringList entries = list.menuEntries();
     for (int index = 0; index < entries.size(); ++index) {
         QAction *item = menu->addAction(entries[index]);
-        item->setObjectName(QStringLiteral("%1%2").arg(input ? QStringLiteral("InDev") : QStringLiteral("OutDev")).arg(index));
-        item->setToolTip(QString::number(index));  // the hint: the list index
+        item->setObjectName(
+            QStringLiteral("%1%2").arg(input ? QStringLiteral("InDev") : QStringLiteral("OutDev")).arg(index));
+        item->setToolTip(QString::number(index)); // the hint: the list index
         item->setData(index);
         connect(item, &QAction::triggered, this, [this, index, input] {
             if (input)
@@ -708,7 +730,10 @@ void TfrmMain::TBMaxClick()
     showMaximized();
 }
 
-void TfrmMain::TBMinClick() { showMinimized(); }
+void TfrmMain::TBMinClick()
+{
+    showMinimized();
+}
 
 void TfrmMain::showEvent(QShowEvent *event)
 {
@@ -853,8 +878,8 @@ QString TfrmMain::menuLanguage() const
 
 void TfrmMain::applyDynamicRows(const QString &code)
 {
-    btnRoomName->setText(room::roomNameTableText(code, m_settings.slot(room::kArabicName),
-                                                 m_settings.slot(room::kEnglishName)));
+    btnRoomName->setText(
+        room::roomNameTableText(code, m_settings.slot(room::kArabicName), m_settings.slot(room::kEnglishName)));
     btnUserName->setText(room::userNameTableText(code, ownName()));
     btnCount->setText(room::roomCountTableText(code, lv1->users()->count()));
     btnTalking->setText(lang::talkingLineFor(btnTalking->text(), code));
@@ -864,11 +889,26 @@ void TfrmMain::applyDynamicRows(const QString &code)
 
 // ---- Local options -----------------------------------------------------------------
 
-bool TfrmMain::noSoundAlerts() const { return mnuNoSoundAlerts->isChecked(); }
-bool TfrmMain::noSoundWhileTalking() const { return MnuNoSoundWTalk->isChecked(); }
-bool TfrmMain::noRoomNotices() const { return ShowRoomNotices1->isChecked(); }
-bool TfrmMain::imagesDisabled() const { return DisableImg->isChecked(); }
-bool TfrmMain::rejectsPrivateMessages() const { return btnNPvt->isChecked(); }
+bool TfrmMain::noSoundAlerts() const
+{
+    return mnuNoSoundAlerts->isChecked();
+}
+bool TfrmMain::noSoundWhileTalking() const
+{
+    return MnuNoSoundWTalk->isChecked();
+}
+bool TfrmMain::noRoomNotices() const
+{
+    return ShowRoomNotices1->isChecked();
+}
+bool TfrmMain::imagesDisabled() const
+{
+    return DisableImg->isChecked();
+}
+bool TfrmMain::rejectsPrivateMessages() const
+{
+    return btnNPvt->isChecked();
+}
 
 void TfrmMain::setRejectPrivateMessages(bool on)
 {
@@ -885,8 +925,14 @@ void TfrmMain::toggleRejectPrivate(bool on)
 
 // ---- RoomWindowSurface -------------------------------------------------------------
 
-bool TfrmMain::isRoomVisible() const { return isVisible(); }
-bool TfrmMain::isReconnectPanelVisible() const { return !PnlReconnect->isHidden(); }
+bool TfrmMain::isRoomVisible() const
+{
+    return isVisible();
+}
+bool TfrmMain::isReconnectPanelVisible() const
+{
+    return !PnlReconnect->isHidden();
+}
 
 void TfrmMain::showReconnectPanel()
 {
@@ -894,13 +940,31 @@ void TfrmMain::showReconnectPanel()
     layoutOverlays();
 }
 
-void TfrmMain::hideReconnectPanel() { PnlReconnect->hide(); }
+void TfrmMain::hideReconnectPanel()
+{
+    PnlReconnect->hide();
+}
 
-QString TfrmMain::attemptLabel() const { return lblAttemps->text(); }
-void TfrmMain::setAttemptLabel(const QString &text) { lblAttemps->setText(text); }
-void TfrmMain::clearUserList() { lv1->users()->clear(); }
-void TfrmMain::setRoomAreaEnabled(bool enabled) { pnlMain->setEnabled(enabled); }
-void TfrmMain::stopVoice() { setVoiceOn(false); }
+QString TfrmMain::attemptLabel() const
+{
+    return lblAttemps->text();
+}
+void TfrmMain::setAttemptLabel(const QString &text)
+{
+    lblAttemps->setText(text);
+}
+void TfrmMain::clearUserList()
+{
+    lv1->users()->clear();
+}
+void TfrmMain::setRoomAreaEnabled(bool enabled)
+{
+    pnlMain->setEnabled(enabled);
+}
+void TfrmMain::stopVoice()
+{
+    setVoiceOn(false);
+}
 
 void TfrmMain::resetTalkControls()
 {
@@ -911,17 +975,38 @@ void TfrmMain::resetTalkControls()
     btnTalk->setText(QStringLiteral("تحدث"));
 }
 
-QString TfrmMain::talkHint() const { return btnTalk->property(kHintProperty).toString(); }
-void TfrmMain::setTalkHint(const QString &hint) { btnTalk->setProperty(kHintProperty, hint); }
+QString TfrmMain::talkHint() const
+{
+    return btnTalk->property(kHintProperty).toString();
+}
+void TfrmMain::setTalkHint(const QString &hint)
+{
+    btnTalk->setProperty(kHintProperty, hint);
+}
 
-bool TfrmMain::isSpeakerMuted() const { return btnMute->isChecked(); }
+bool TfrmMain::isSpeakerMuted() const
+{
+    return btnMute->isChecked();
+}
 
 // ---- chat::ChatHost ----------------------------------------------------------------
 
-bool TfrmMain::isRoomActive() const { return isActiveWindow(); }
-QString TfrmMain::ownName() const { return m_login.ownName(); }
-bool TfrmMain::isIgnored(const QString &nickname) const { return lv1->users()->isIgnored(nickname); }
-QString TfrmMain::roomSetting(int line) const { return m_settings.slot(line); }
+bool TfrmMain::isRoomActive() const
+{
+    return isActiveWindow();
+}
+QString TfrmMain::ownName() const
+{
+    return m_login.ownName();
+}
+bool TfrmMain::isIgnored(const QString &nickname) const
+{
+    return lv1->users()->isIgnored(nickname);
+}
+QString TfrmMain::roomSetting(int line) const
+{
+    return m_settings.slot(line);
+}
 
 void TfrmMain::mentionAlert(const QString &text)
 {
@@ -932,7 +1017,10 @@ void TfrmMain::mentionAlert(const QString &text)
 
 // ---- room::TickTarget --------------------------------------------------------------
 
-bool TfrmMain::isMainAreaEnabled() const { return pnlMain->isEnabled(); }
+bool TfrmMain::isMainAreaEnabled() const
+{
+    return pnlMain->isEnabled();
+}
 
 void TfrmMain::blinkMarkedTabs()
 {
@@ -957,11 +1045,23 @@ void TfrmMain::setTabTag(int tab, int tag)
         PTab->setTabTextColor(tab, QColor());
 }
 
-bool TfrmMain::isTabHighlighted(int tab) const { return m_highlighted.contains(tab); }
+bool TfrmMain::isTabHighlighted(int tab) const
+{
+    return m_highlighted.contains(tab);
+}
 
-bool TfrmMain::isAntiFloodVisible() const { return !pnlNoFlood->isHidden(); }
-QString TfrmMain::antiFloodHint() const { return pnlNoFlood->toolTip(); }
-void TfrmMain::hideAntiFlood() { pnlNoFlood->hide(); }
+bool TfrmMain::isAntiFloodVisible() const
+{
+    return !pnlNoFlood->isHidden();
+}
+QString TfrmMain::antiFloodHint() const
+{
+    return pnlNoFlood->toolTip();
+}
+void TfrmMain::hideAntiFlood()
+{
+    pnlNoFlood->hide();
+}
 
 void TfrmMain::showAntiFlood(const QString &caption, const QString &hint)
 {
@@ -971,8 +1071,17 @@ void TfrmMain::showAntiFlood(const QString &caption, const QString &hint)
     layoutOverlays();
 }
 
-void TfrmMain::beginListUpdates() { lv1->setUpdatesEnabled(false); }
-void TfrmMain::processPictureQueue() { lv1->tick(); }
-void TfrmMain::endListUpdates() { lv1->setUpdatesEnabled(true); }
+void TfrmMain::beginListUpdates()
+{
+    lv1->setUpdatesEnabled(false);
+}
+void TfrmMain::processPictureQueue()
+{
+    lv1->tick();
+}
+void TfrmMain::endListUpdates()
+{
+    lv1->setUpdatesEnabled(true);
+}
 
-}  // namespace tarnelo
+} // namespace tarnelo

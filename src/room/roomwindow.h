@@ -90,7 +90,7 @@ public:
     void setRememberedDevices(const QString &in, const QString &out);
 
     // ---- Frame -----------------------------------------------------------------
-    void TBMaxClick();  // maximise to the work area, or back
+    void TBMaxClick(); // maximise to the work area, or back
     void TBMinClick();
     QRect restoreBounds() const { return m_restoreBounds; }
 
@@ -159,15 +159,15 @@ public:
     void setVoiceOn(bool on);
 
     // ---- Window state (text, as the handlers compare it) ------------------------
-    QString RTBA;                          // own rank
-    QString SLAH;                          // own privilege string
-    QString CLRA;                          // own badge type
-    QString MU1 = QStringLiteral("0");     // own ban flags: public text,
-    QString MU2 = QStringLiteral("0");     // private messages,
-    QString MU3 = QStringLiteral("0");     // microphone,
-    QString MU4 = QStringLiteral("0");     // webcam
-    QString WELCOM;                        // welcome snippet waiting for the next showing
-    bool SHON = true;                      // not shown yet
+    QString RTBA;                      // own rank
+    QString SLAH;                      // own privilege string
+    QString CLRA;                      // own badge type
+    QString MU1 = QStringLiteral("0"); // own ban flags: public text,
+    QString MU2 = QStringLiteral("0"); // private messages,
+    QString MU3 = QStringLiteral("0"); // microphone,
+    QString MU4 = QStringLiteral("0"); // webcam
+    QString WELCOM;                    // welcome snippet waiting for the next showing
+    bool SHON = true;                  // not shown yet
     QString ColorHtml = QStringLiteral("#000");
     QString ColorStr = QStringLiteral("0");
     int FontSize = 10;
@@ -187,24 +187,24 @@ public:
     QMenu *FileMenu = nullptr;
     QMenu *OptionsMenu = nullptr;
     QMenu *HelpMenu = nullptr;
-    QAction *MenuItem1 = nullptr;   // Clear Text Chat
-    QAction *MenuItem2 = nullptr;   // Save Text Chat
-    QMenu *MenuItem3 = nullptr;     // Language
+    QAction *MenuItem1 = nullptr; // Clear Text Chat
+    QAction *MenuItem2 = nullptr; // Save Text Chat
+    QMenu *MenuItem3 = nullptr;   // Language
     QAction *LG1 = nullptr, *LG2 = nullptr, *LG3 = nullptr, *LG4 = nullptr;
-    QAction *MenuItem4 = nullptr;   // Audio Settings
-    QAction *MenuItem14 = nullptr;  // Exit
-    QAction *MenuItem17 = nullptr;  // Reject Private Messages
-    QMenu *Status1 = nullptr;       // Status
-    QAction *statusItems[6] = {};   // Available1, Away1, Busy1, Phone2, Eating1, Sleeping2
+    QAction *MenuItem4 = nullptr;  // Audio Settings
+    QAction *MenuItem14 = nullptr; // Exit
+    QAction *MenuItem17 = nullptr; // Reject Private Messages
+    QMenu *Status1 = nullptr;      // Status
+    QAction *statusItems[6] = {};  // Available1, Away1, Busy1, Phone2, Eating1, Sleeping2
     QAction *mnuNoSoundAlerts = nullptr;
     QAction *MnuNoSoundWTalk = nullptr;
     QAction *ShowRoomNotices1 = nullptr;
     QAction *DisableImg = nullptr;
     QAction *mnuChangePW = nullptr;
-    QAction *MenuItem20 = nullptr;  // About The Room
-    QAction *MenuItem31 = nullptr;  // About
-    QAction *F1 = nullptr;          // Online Help
-    QAction *MenuItem33 = nullptr;  // Facebook
+    QAction *MenuItem20 = nullptr; // About The Room
+    QAction *MenuItem31 = nullptr; // About
+    QAction *F1 = nullptr;         // Online Help
+    QAction *MenuItem33 = nullptr; // Facebook
 
     QWidget *pnlMain = nullptr;
     QSplitter *spl1 = nullptr;
@@ -214,7 +214,7 @@ public:
     QLabel *lblTTime = nullptr;
     QSpinBox *se6 = nullptr;
     QToolButton *btnVOL = nullptr;
-    QFrame *pnlAudio = nullptr;  // the audio settings panel
+    QFrame *pnlAudio = nullptr; // the audio settings panel
     QToolButton *btnInDev = nullptr;
     QToolButton *btnOutDev = nullptr;
     QComboBox *cbb1 = nullptr;
@@ -246,21 +246,21 @@ public:
     QProgressBar *prgReconnect = nullptr;
     QLabel *lblAttemps = nullptr;
 
-    QTimer tmrMic;     // the talk countdown (1000 ms), off at start
-    QTimer tmrTyping;  // clears the typing notices (3000 ms), from the first showing
+    QTimer tmrMic;    // the talk countdown (1000 ms), off at start
+    QTimer tmrTyping; // clears the typing notices (3000 ms), from the first showing
 
     chat::ChatWebView *wb1() const { return m_wb1; }
     QMediaPlayer *mp1() const { return m_player; }
 
 signals:
-    void exitRequested();                            // File → Exit
-    void languageMenuChosen(const QString &code);    // `LG1` … `LG4`
+    void exitRequested();                         // File → Exit
+    void languageMenuChosen(const QString &code); // `LG1` … `LG4`
     void aboutRequested(bool roomPage, const QString &caption);
-    void passwordChangeRequested();                  // "Change My Password"
-    void profileRequested();                         // `btnStatus`
-    void openAddressRequested(const QString &url);   // Online Help, Facebook
-    void closeOwnWebcam();                           // the room no longer lets us publish
-    void voiceChanged(bool on);                      // `SrtStp`
+    void passwordChangeRequested();                // "Change My Password"
+    void profileRequested();                       // `btnStatus`
+    void openAddressRequested(const QString &url); // Online Help, Facebook
+    void closeOwnWebcam();                         // the room no longer lets us publish
+    void voiceChanged(bool on);                    // `SrtStp`
     void deviceChosen(room::DeviceDirection direction, int deviceNumber);
     void audioPanelToggled(bool shown);
 
@@ -310,4 +310,4 @@ private:
     QList<int> m_highlighted;
 };
 
-}  // namespace tarnelo
+} // namespace tarnelo

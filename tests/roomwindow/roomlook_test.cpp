@@ -22,16 +22,13 @@ TEST(RoomLook, ColourSlotsTakeColourTextAndKeepTheirColourOtherwise)
     struct Case {
         int line;
         const char *value;
-        const char *html;  // what the colour is afterwards; "" = none yet
+        const char *html; // what the colour is afterwards; "" = none yet
     };
     const Case cases[] = {
-        {kTitleColour, "clRed", "#FF0000"},
-        {kTitleColour, "", "#FF0000"},           // empty: unchanged
-        {kTitleColour, "not a colour", "#FF0000"},  // unchanged
-        {kTitleColour, "$00302010", "#102030"},
-        {kBackColour, "clMoneyGreen", "#C0DCC0"},
-        {kFrameColour, "$00FF870F", "#0F87FF"},
-        {kBorderColour, "32768", "#008000"},
+        {kTitleColour, "clRed", "#FF0000"},        {kTitleColour, "", "#FF0000"}, // empty: unchanged
+        {kTitleColour, "not a colour", "#FF0000"},                                // unchanged
+        {kTitleColour, "$00302010", "#102030"},    {kBackColour, "clMoneyGreen", "#C0DCC0"},
+        {kFrameColour, "$00FF870F", "#0F87FF"},    {kBorderColour, "32768", "#008000"},
         {kFontColour, "clNavy", "#000080"},
     };
     for (const Case &c : cases) {
@@ -118,4 +115,4 @@ TEST(RoomLook, SlotsStoredBeforeTheLookExistedCountToo)
     EXPECT_EQ(look.welcomeText(), QStringLiteral("a\r\nb"));
 }
 
-}  // namespace
+} // namespace

@@ -28,8 +28,8 @@ TEST(VoiceRule, WhoCanTalkByRank)
         std::optional<bool> enabled;
     };
     const Case cases[] = {
-        {"0", "0", true},  {"0", "9", true},  {"1", "0", false}, {"1", "1", true},  {"1", "2", true},
-        {"2", "0", false}, {"2", "1", false}, {"2", "2", true},  {"2", "6", true},  {"3", "0", false},
+        {"0", "0", true},  {"0", "9", true},        {"1", "0", false},        {"1", "1", true}, {"1", "2", true},
+        {"2", "0", false}, {"2", "1", false},       {"2", "2", true},         {"2", "6", true}, {"3", "0", false},
         {"3", "9", false}, {"", "2", std::nullopt}, {"4", "2", std::nullopt},
     };
     for (const Case &c : cases) {
@@ -70,11 +70,11 @@ TEST(VoiceRule, TalkTimeIsTheDurationOfTheOwnRank)
 {
     SettingsStore store;
     fill(store, {{kWhoTalks, "0"},
-                                           {kTalkGuests, "30"},
-                                           {kTalkMembers, ""},
-                                           {kTalkAdmins, "120"},
-                                           {kTalkSuperAdmins, "300"},
-                                           {kTalkMasters, "9999"}});
+                 {kTalkGuests, "30"},
+                 {kTalkMembers, ""},
+                 {kTalkAdmins, "120"},
+                 {kTalkSuperAdmins, "300"},
+                 {kTalkMasters, "9999"}});
     const struct {
         const char *rank;
         std::optional<int> seconds;
@@ -94,8 +94,8 @@ TEST(WebcamRule, WhoCanPublishByRank)
         bool enabled;
     };
     const Case cases[] = {
-        {"0", "0", false, true},  {"1", "0", false, false}, {"1", "1", false, true}, {"2", "1", false, false},
-        {"2", "2", false, true},  {"3", "9", false, false}, {"", "9", false, false}, {"0", "9", true, false},
+        {"0", "0", false, true}, {"1", "0", false, false}, {"1", "1", false, true}, {"2", "1", false, false},
+        {"2", "2", false, true}, {"3", "9", false, false}, {"", "9", false, false}, {"0", "9", true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.policy) + "/" + c.rank);
@@ -156,7 +156,8 @@ TEST(DeviceLists, DefaultEntryFirstInTheInterfaceLanguage)
     } cases[] = {
         {"1", QStringLiteral("جهاز التسجيل الافتراضي"), QStringLiteral("جهاز القراءة الافتراضي")},
         {"2", QStringLiteral("Default recording device"), QStringLiteral("Default reading device")},
-        {"3", QStringLiteral("Dispositif d'enregistrement par défaut"), QStringLiteral("Dispositif de lecture par défaut")},
+        {"3", QStringLiteral("Dispositif d'enregistrement par défaut"),
+         QStringLiteral("Dispositif de lecture par défaut")},
         {"4", QStringLiteral("Varsayılan kayıt cihazı"), QStringLiteral("Varsayılan okuma cihazı")},
     };
     for (const auto &c : cases) {
@@ -187,7 +188,9 @@ TEST(DeviceLists, TwelveDevicesShowTenMenuEntriesAndTheRememberedOneIsChosen)
     EXPECT_EQ(DeviceList::deviceNumberFor(3), 2);
     // An index the system no longer has, or no number at all, falls back to the default.
     for (const char *remembered : {"13", "-1", "x", ""})
-        EXPECT_EQ(deviceList(DeviceDirection::Recording, QStringLiteral("2"), names, QString::fromLatin1(remembered)).selected, 0);
+        EXPECT_EQ(deviceList(DeviceDirection::Recording, QStringLiteral("2"), names, QString::fromLatin1(remembered))
+                      .selected,
+                  0);
     EXPECT_EQ(deviceList(DeviceDirection::Recording, QStringLiteral("2"), names, QStringLiteral("12")).selected, 12);
 }
 
@@ -254,7 +257,7 @@ TEST(Tick, TheTickerRunsEvery580MsOnTheGuiThread)
     EXPECT_EQ(ticker.interval(), 580);
     EXPECT_FALSE(ticker.isRunning());
     ticker.start();
-    ticker.start();  // a second showing does not start a second ticker
+    ticker.start(); // a second showing does not start a second ticker
     EXPECT_TRUE(ticker.isRunning());
     QThread *tickThread = nullptr;
     QObject::connect(&ticker, &UiTicker::ticked, [&] { tickThread = QThread::currentThread(); });
@@ -267,4 +270,4 @@ TEST(Tick, TheTickerRunsEvery580MsOnTheGuiThread)
     EXPECT_EQ(ticker.ticks(), ticks);
 }
 
-}  // namespace
+} // namespace

@@ -23,16 +23,16 @@ TEST(SettingLines, EveryLineHasItsKindAndUnusedLinesAreMarked)
         int maxLength;
     };
     const Case cases[] = {
-        {0, SettingKind::Text, 0, 0},         {7, SettingKind::Text, 0, 0},        {11, SettingKind::Text, 0, 0},
-        {12, SettingKind::Unused, 0, 0},      {13, SettingKind::Unused, 0, 0},     {14, SettingKind::Colour, 0, 0},
-        {18, SettingKind::Colour, 0, 0},      {19, SettingKind::RoomStyle, 15, 0}, {20, SettingKind::TextStyle, 2, 0},
-        {21, SettingKind::Text, 0, 100},      {22, SettingKind::Welcome, 0, 300},  {23, SettingKind::Choice, 4, 0},
-        {24, SettingKind::Duration, 0, 4},    {28, SettingKind::Duration, 0, 4},   {29, SettingKind::Choice, 4, 0},
-        {30, SettingKind::Choice, 3, 0},      {31, SettingKind::Check, 0, 0},      {35, SettingKind::Check, 0, 0},
-        {36, SettingKind::Check, 0, 0},       {37, SettingKind::Choice, 4, 0},     {38, SettingKind::Check, 0, 0},
-        {39, SettingKind::Check, 0, 0},       {40, SettingKind::Text, 0, 60},      {41, SettingKind::Text, 0, 60},
-        {42, SettingKind::Choice, 3, 0},      {43, SettingKind::Text, 0, 60},      {44, SettingKind::Check, 0, 0},
-        {45, SettingKind::Unused, 0, 0},      {52, SettingKind::Unused, 0, 0},
+        {0, SettingKind::Text, 0, 0},      {7, SettingKind::Text, 0, 0},        {11, SettingKind::Text, 0, 0},
+        {12, SettingKind::Unused, 0, 0},   {13, SettingKind::Unused, 0, 0},     {14, SettingKind::Colour, 0, 0},
+        {18, SettingKind::Colour, 0, 0},   {19, SettingKind::RoomStyle, 15, 0}, {20, SettingKind::TextStyle, 2, 0},
+        {21, SettingKind::Text, 0, 100},   {22, SettingKind::Welcome, 0, 300},  {23, SettingKind::Choice, 4, 0},
+        {24, SettingKind::Duration, 0, 4}, {28, SettingKind::Duration, 0, 4},   {29, SettingKind::Choice, 4, 0},
+        {30, SettingKind::Choice, 3, 0},   {31, SettingKind::Check, 0, 0},      {35, SettingKind::Check, 0, 0},
+        {36, SettingKind::Check, 0, 0},    {37, SettingKind::Choice, 4, 0},     {38, SettingKind::Check, 0, 0},
+        {39, SettingKind::Check, 0, 0},    {40, SettingKind::Text, 0, 60},      {41, SettingKind::Text, 0, 60},
+        {42, SettingKind::Choice, 3, 0},   {43, SettingKind::Text, 0, 60},      {44, SettingKind::Check, 0, 0},
+        {45, SettingKind::Unused, 0, 0},   {52, SettingKind::Unused, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -74,15 +74,14 @@ TEST(ColourText, NamesAndDollarHexInBothDirections)
         const char *text;
     };
     const Case cases[] = {
-        {0x00, 0x00, 0x00, "clBlack"},      {0x80, 0x00, 0x00, "clMaroon"},  {0x00, 0x80, 0x00, "clGreen"},
-        {0x80, 0x80, 0x00, "clOlive"},      {0x00, 0x00, 0x80, "clNavy"},    {0x80, 0x00, 0x80, "clPurple"},
-        {0x00, 0x80, 0x80, "clTeal"},       {0x80, 0x80, 0x80, "clGray"},    {0xC0, 0xC0, 0xC0, "clSilver"},
-        {0xFF, 0x00, 0x00, "clRed"},        {0x00, 0xFF, 0x00, "clLime"},    {0xFF, 0xFF, 0x00, "clYellow"},
-        {0x00, 0x00, 0xFF, "clBlue"},       {0xFF, 0x00, 0xFF, "clFuchsia"}, {0x00, 0xFF, 0xFF, "clAqua"},
-        {0xFF, 0xFF, 0xFF, "clWhite"},      {0xC0, 0xDC, 0xC0, "clMoneyGreen"}, {0xA6, 0xCA, 0xF0, "clSkyBlue"},
-        {0xFF, 0xFB, 0xF0, "clCream"},      {0xA0, 0xA0, 0xA4, "clMedGray"},
-        {0x10, 0x20, 0x30, "$00302010"},    {0xFF, 0x7D, 0xFF, "$00FF7DFF"}, {0x0F, 0x87, 0xFF, "$00FF870F"},
-        {0x01, 0x00, 0x00, "$00000001"},
+        {0x00, 0x00, 0x00, "clBlack"},   {0x80, 0x00, 0x00, "clMaroon"},     {0x00, 0x80, 0x00, "clGreen"},
+        {0x80, 0x80, 0x00, "clOlive"},   {0x00, 0x00, 0x80, "clNavy"},       {0x80, 0x00, 0x80, "clPurple"},
+        {0x00, 0x80, 0x80, "clTeal"},    {0x80, 0x80, 0x80, "clGray"},       {0xC0, 0xC0, 0xC0, "clSilver"},
+        {0xFF, 0x00, 0x00, "clRed"},     {0x00, 0xFF, 0x00, "clLime"},       {0xFF, 0xFF, 0x00, "clYellow"},
+        {0x00, 0x00, 0xFF, "clBlue"},    {0xFF, 0x00, 0xFF, "clFuchsia"},    {0x00, 0xFF, 0xFF, "clAqua"},
+        {0xFF, 0xFF, 0xFF, "clWhite"},   {0xC0, 0xDC, 0xC0, "clMoneyGreen"}, {0xA6, 0xCA, 0xF0, "clSkyBlue"},
+        {0xFF, 0xFB, 0xF0, "clCream"},   {0xA0, 0xA0, 0xA4, "clMedGray"},    {0x10, 0x20, 0x30, "$00302010"},
+        {0xFF, 0x7D, 0xFF, "$00FF7DFF"}, {0x0F, 0x87, 0xFF, "$00FF870F"},    {0x01, 0x00, 0x00, "$00000001"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -103,7 +102,7 @@ TEST(ColourText, ReadingAcceptsNumbersAndRefusesTheRest)
     EXPECT_EQ(parseColourText(QStringLiteral("$302010")), colourFromRgb(0x10, 0x20, 0x30));
     EXPECT_EQ(parseColourText(QStringLiteral("$00ff7dff")), colourFromRgb(0xFF, 0x7D, 0xFF));
     EXPECT_EQ(parseColourText(QStringLiteral("0x302010")), colourFromRgb(0x10, 0x20, 0x30));
-    EXPECT_EQ(parseColourText(QStringLiteral("3153936")), colourFromRgb(0x10, 0x20, 0x30));  // 0x302010
+    EXPECT_EQ(parseColourText(QStringLiteral("3153936")), colourFromRgb(0x10, 0x20, 0x30)); // 0x302010
     EXPECT_EQ(parseColourText(QStringLiteral("0")), colourFromRgb(0, 0, 0));
     EXPECT_EQ(parseColourText(QStringLiteral("16777215")), colourFromRgb(0xFF, 0xFF, 0xFF));
     for (const char *bad : {"", "   ", "clNothing", "#102030", "$", "$-1", "$+1", "$01000000", "16777216", "-1",
@@ -121,7 +120,8 @@ TEST(WelcomeMessage, TheExamplesEncodeExactly)
     const QString cr = QStringLiteral("\r\n");
     const Case cases[] = {
         // Two blank lines between paragraphs: nine arrows collapse to three.
-        {QStringLiteral("Hello") + cr + cr + cr + QStringLiteral("World"), QStringLiteral("Hello") + kArrows + QStringLiteral("World")},
+        {QStringLiteral("Hello") + cr + cr + cr + QStringLiteral("World"),
+         QStringLiteral("Hello") + kArrows + QStringLiteral("World")},
         {QStringLiteral("Hello\n\n\nWorld"), QStringLiteral("Hello") + kArrows + QStringLiteral("World")},
         {QStringLiteral("One") + cr + QStringLiteral("Two"), QStringLiteral("One") + kArrows + QStringLiteral("Two")},
         {QStringLiteral("<b>"), QStringLiteral("&lt;b&gt;")},
@@ -134,7 +134,8 @@ TEST(WelcomeMessage, TheExamplesEncodeExactly)
         SCOPED_TRACE(c.typed.toStdString());
         EXPECT_EQ(encodeWelcome(c.typed), c.sent);
     }
-    EXPECT_EQ(decodeWelcome(QStringLiteral("Hello") + kArrows + QStringLiteral("World")), QStringLiteral("Hello\r\nWorld"));
+    EXPECT_EQ(decodeWelcome(QStringLiteral("Hello") + kArrows + QStringLiteral("World")),
+              QStringLiteral("Hello\r\nWorld"));
     EXPECT_EQ(decodeWelcome(QStringLiteral("&lt;b&gt;")), QStringLiteral("<b>"));
     EXPECT_EQ(decodeWelcome(kArrows + kArrows), QStringLiteral("\r\n\r\n"));
 }
@@ -187,8 +188,8 @@ TEST(EditorValues, WhatTheEditorShowsForAStoredValue)
     };
     const Case cases[] = {
         {30, "0", Show::Choice, 0, false, {}},
-        {30, "1", Show::Choice, 1, false, {}},  // Medium
-        {30, "2", Show::Choice, 2, false, {}},  // High
+        {30, "1", Show::Choice, 1, false, {}}, // Medium
+        {30, "2", Show::Choice, 2, false, {}}, // High
         {30, "3", Show::Choice, std::nullopt, false, {}},
         {30, "", Show::Choice, std::nullopt, false, {}},
         {23, "3", Show::Choice, 3, false, {}},
@@ -234,4 +235,4 @@ TEST(TalkDurations, RankPicksItsDurationSlot)
     EXPECT_EQ(durationSeconds(QStringLiteral("x")), 0);
 }
 
-}  // namespace
+} // namespace

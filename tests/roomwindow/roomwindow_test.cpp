@@ -220,7 +220,7 @@ TEST(AudioDevices, ChoosingADeviceRemembersItAndRestartsTheVoiceAsItWas)
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).value<room::DeviceDirection>(), room::DeviceDirection::Recording);
     EXPECT_EQ(chosen.at(0).at(1).toInt(), 1);
-    ASSERT_EQ(voice.count(), 2);  // off, then on again
+    ASSERT_EQ(voice.count(), 2); // off, then on again
     EXPECT_FALSE(voice.at(0).at(0).toBool());
     EXPECT_TRUE(voice.at(1).at(0).toBool());
     EXPECT_TRUE(r.w.tmrMic.isActive());
@@ -234,7 +234,7 @@ TEST(AudioDevices, ChoosingADeviceRemembersItAndRestartsTheVoiceAsItWas)
     EXPECT_EQ(chosen.last().at(1).toInt(), -1);
     EXPECT_EQ(voice.count(), 0);
     EXPECT_FALSE(r.w.tmrMic.isActive());
-    r.w.chooseOutputDevice(5);  // no such entry
+    r.w.chooseOutputDevice(5); // no such entry
     EXPECT_EQ(r.w.DevWaveOu, QStringLiteral("0"));
 }
 
@@ -329,7 +329,8 @@ TEST(StatusLines, StatusMenuItemsSendTheirState)
         item->trigger();
     ASSERT_EQ(r.sent.size(), 6);
     for (int state = 0; state < 6; ++state)
-        EXPECT_EQ(r.sent[state], QStringLiteral("**Change(State)**<Mv(@)Mv>*Sfile*0Ali*Sfile*17*Sfile*2%1*Sfile*3").arg(state));
+        EXPECT_EQ(r.sent[state],
+                  QStringLiteral("**Change(State)**<Mv(@)Mv>*Sfile*0Ali*Sfile*17*Sfile*2%1*Sfile*3").arg(state));
     EXPECT_EQ(r.w.statusItems[3]->objectName(), QStringLiteral("Phone2"));
 }
 
@@ -360,7 +361,7 @@ TEST(RoomLookOnTheWindow, SlotsRepaintTheWindowAndRetitleIt)
     EXPECT_TRUE(sheet.contains(QStringLiteral("QMenu::item:selected { background: #0F87FF; }")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("border: 1px solid #000080")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("color: #800000")));
-    EXPECT_FALSE(sheet.contains(QStringLiteral("qlineargradient")));  // flat frames
+    EXPECT_FALSE(sheet.contains(QStringLiteral("qlineargradient"))); // flat frames
     EXPECT_EQ(r.w.lv1->selectionColor(), QColor(QStringLiteral("#0F87FF")));
 
     r.settings.store(room::kRoomTitle, QStringLiteral("Evening room"));
@@ -383,7 +384,7 @@ TEST(LocalOptions, EachItemTogglesItsOwnMark)
     EXPECT_TRUE(r.w.imagesDisabled());
     EXPECT_FALSE(r.w.noSoundWhileTalking());
     EXPECT_FALSE(r.w.noRoomNotices());
-    EXPECT_TRUE(r.sent.isEmpty());  // local options are never sent
+    EXPECT_TRUE(r.sent.isEmpty()); // local options are never sent
 }
 
 TEST(LocalOptions, RejectingPrivateMessagesMovesButtonAndMenuTogether)
@@ -550,7 +551,7 @@ TEST(Sounds, AMentionShowsTheToastPlaysItsSoundAndFlashes)
     r.w.mentionAlert(QStringLiteral("غرفة\rSara\rذكر اسمك بالمحادثة العامة"));
     EXPECT_EQ(r.alerts.mentions.size(), 1);
     EXPECT_EQ(r.w.playingSound(), QStringLiteral("mention.mp3"));
-    EXPECT_EQ(r.w.flashCount(), 1);  // the room window is not the active window
+    EXPECT_EQ(r.w.flashCount(), 1); // the room window is not the active window
     r.w.Flash(false);
     EXPECT_EQ(r.w.flashCount(), 1);
 }
@@ -590,21 +591,38 @@ TEST(Ticker, HidesTheAntiFloodPanelAndBlinksUnreadTabs)
 TEST(Controls, TheDesignNamesAreTheObjectNames)
 {
     Room r;
-    for (const char *name : {"pnlTT", "lblTitle", "barMMenu", "mnuFile", "mnuOptions", "menuHelp", "pnlMain", "lv1",
-                             "btnTalk", "btnMute", "lblTTime", "se6", "btnInDev", "btnOutDev", "cbb1", "cbb2", "PTab",
-                             "pnlPublic", "pnlNoFlood", "txtMessage", "btnSml", "btnCam", "btnSend", "pnlTB",
-                             "btnCount", "btnRoomName", "btnUserName", "btnTalking", "btnVer", "btnStatus",
-                             "PnlReconnect", "lblReconnect", "lblAttemps"}) {
+    for (const char *name :
+         {"pnlTT",  "lblTitle",  "barMMenu",     "mnuFile",      "mnuOptions",  "menuHelp",    "pnlMain",
+          "lv1",    "btnTalk",   "btnMute",      "lblTTime",     "se6",         "btnInDev",    "btnOutDev",
+          "cbb1",   "cbb2",      "PTab",         "pnlPublic",    "pnlNoFlood",  "txtMessage",  "btnSml",
+          "btnCam", "btnSend",   "pnlTB",        "btnCount",     "btnRoomName", "btnUserName", "btnTalking",
+          "btnVer", "btnStatus", "PnlReconnect", "lblReconnect", "lblAttemps"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(r.w.findChild<QWidget *>(QString::fromLatin1(name)), nullptr);
     }
-    for (const char *name : {"MenuItem1", "MenuItem2", "LG1", "LG2", "LG3", "LG4", "MenuItem4", "MenuItem14",
-                             "MenuItem17", "Available1", "Sleeping2", "mnuNoSoundAlerts", "MnuNoSoundWTalk",
-                             "ShowRoomNotices1", "DisableImg", "mnuChangePW", "MenuItem20", "MenuItem31", "F1",
+    for (const char *name : {"MenuItem1",
+                             "MenuItem2",
+                             "LG1",
+                             "LG2",
+                             "LG3",
+                             "LG4",
+                             "MenuItem4",
+                             "MenuItem14",
+                             "MenuItem17",
+                             "Available1",
+                             "Sleeping2",
+                             "mnuNoSoundAlerts",
+                             "MnuNoSoundWTalk",
+                             "ShowRoomNotices1",
+                             "DisableImg",
+                             "mnuChangePW",
+                             "MenuItem20",
+                             "MenuItem31",
+                             "F1",
                              "MenuItem33"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(r.w.findChild<QAction *>(QString::fromLatin1(name)), nullptr);
     }
 }
 
-}  // namespace
+} // namespace

@@ -2,6 +2,7 @@
 #include "userfixtures.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace tarnelo::room;
 using tarnelo::test::user;
@@ -242,4 +243,48 @@ TEST(UserRowLayout, ScrollBarShowsWhenTheRowsDoNotFit)
     EXPECT_FALSE((RowGeometry{300, 420, 10}).scrolls()); // exactly fits
     EXPECT_TRUE((RowGeometry{300, 420, 11}).scrolls());
     EXPECT_TRUE((RowGeometry{300, 419, 10}).scrolls());
+}
+
+TEST(UserRowLayout, AnyRecordFromTheWireGivesADrawablePlan)
+{
+    // Records are other clients' words: whatever they hold, every picture the plan asks
+    // for exists, and the name shows exactly for ranks 0 to 8.
+    const QStringList values = {"",           "0",     "1",        "2",  "3",  "5",      "6",
+                                "7",          "8",     "9",        "-1", "56", "57",     "999999999999",
+                                "x",          "White", "http://h", " 1", "1 ", "\u0663", "2147483648",
+                                "-2147483649"};
+    std::mt19937 rng(3);
+    const auto pick = [&] { return values.at(static_cast<int>(rng() % static_cast<unsigned>(values.size()))); };
+    const auto limit = [](ImageSet set, int pictureCount) {
+        switch (set) {
+        case ImageSet::Avatars:
+            return kAvatarCount;
+        case ImageSet::StateIcons:
+            return kStateIconCount;
+        case ImageSet::Badges:
+            return 2;
+        case ImageSet::Backgrounds:
+            return kBackgroundCount;
+        case ImageSet::Separator:
+            return 1;
+        case ImageSet::Pictures:
+            return pictureCount;
+        }
+        return 0;
+    };
+    for (int trial = 0; trial < 20000; ++trial) {
+        UserRecord r;
+        for (int c = 0; c < kUserColumnCount; ++c)
+            r.at(c) = pick();
+        const int pictureCount = static_cast<int>(rng() % 4);
+        const RowPlan plan =
+            planUserRow(r, {300, 400, static_cast<int>(rng() % 20)}, {0, false, rng() % 2 == 0, pictureCount});
+        for (const ImageOp &op : plan.images) {
+            ASSERT_GE(op.index, 0) << trial;
+            ASSERT_LT(op.index, limit(op.set, pictureCount)) << trial;
+        }
+        const QString &type = r[UserColumn::Type];
+        const bool rankShown = type.size() == 1 && type[0] >= u'0' && type[0] <= u'8';
+        ASSERT_EQ(plan.name.has_value(), rankShown) << type.toStdString();
+    }
 }

@@ -107,11 +107,12 @@ bool Service::start(QString *error)
         m_rooms.push_back(std::move(server));
     }
     QTextStream out(stdout);
+    // The demo's accounts first, so that the room lines are followed by "ready" alone.
+    if (m_options.demo)
+        printDemoAccounts(out);
     for (const auto &r : m_rooms)
         out << "room " << r->room() << " control " << r->controlPort() << " voice " << r->voicePort() << " web "
             << webBase() << "\n";
-    if (m_options.demo)
-        printDemoAccounts(out);
     out.flush();
 
     if (m_options.bots > 0) {

@@ -36,8 +36,10 @@ TEST_F(StormTest, ServiceSurvivesEveryKindOfLineWithBrokenFields)
     LineClient *senders[] = {visitor.get(), watcher.get()};
     for (int i = 0; i < 3000; ++i) {
         const QString token = tokens[random.bounded(int(tokens.size()))];
-        wire::LineBuilder b(token, families[random.bounded(6)]);
-        const int n = random.bounded(14);
+        const int family = random.bounded(6);
+        wire::LineBuilder b(token, families[family]);
+        // Each family has markers up to its own largest index.
+        const int n = random.bounded(family == 0 ? 11 : family == 5 ? 13 : 14);
         for (int k = 0; k < n; ++k)
             b.add(values[random.bounded(int(values.size()))]);
         QString line = b.build();

@@ -355,3 +355,19 @@ TEST(UserListView, PicturesOfTheProgramLoad)
         EXPECT_EQ(images.backgrounds.at(i).height(), 41) << i;
     EXPECT_EQ(images.separator.width(), 215);
 }
+
+TEST(UserListView, RowsSpanTheListAfterResizing)
+{
+    ListWindow w(150, 300);
+    w.add(user(QStringLiteral("a")));
+    w.add(user(QStringLiteral("b")));
+    QApplication::processEvents();
+    w.view.resize(420, 300);
+    QApplication::processEvents();
+    // A click far right on a row still selects it, and the icons follow the new width.
+    QTest::mouseClick(w.view.viewport(), Qt::LeftButton, {}, QPoint(400, 42 + 20));
+    EXPECT_EQ(w.view.selectedRow(), 1);
+    EXPECT_EQ(w.view.visualRect(w.view.users()->index(1, 0)).width(), 420);
+    w.view.users()->setText(1, UserColumn::Cam, QStringLiteral("1"));
+    EXPECT_EQ(w.view.renderRow(1).pixelColor(420 - 106 + 10, 16), stateColor(IconWebcam));
+}

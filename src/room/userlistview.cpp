@@ -235,7 +235,9 @@ void UserListView::tick()
 
 RowGeometry UserListView::geometryNow() const
 {
-    return {width(), height(), m_model->count()};
+    // The list's own area, inside any border the room's look gives it: offsets from the
+    // right edge are measured from what the user sees.
+    return {width() - 2 * frameWidth(), height() - 2 * frameWidth(), m_model->count()};
 }
 
 RowPlan UserListView::planFor(int row) const

@@ -371,3 +371,22 @@ TEST(UserListView, RowsSpanTheListAfterResizing)
     w.view.users()->setText(1, UserColumn::Cam, QStringLiteral("1"));
     EXPECT_EQ(w.view.renderRow(1).pixelColor(420 - 106 + 10, 16), stateColor(IconWebcam));
 }
+
+TEST(UserListView, ABorderAroundTheListKeepsTheOffsetsInside)
+{
+    ListWindow w(300, 200);
+    w.view.setStyleSheet(QStringLiteral("#lv1 { border: 1px solid #123456; }"));
+    w.add(user(QStringLiteral("a"), {{UserColumn::ClrType, QStringLiteral("1")}}));
+    QApplication::processEvents();
+    ASSERT_EQ(w.view.frameWidth(), 1);
+    QImage shown = w.view.viewport()->grab().toImage();
+    // The badge's 24 columns start exactly 30 pixels left of the inner edge.
+    EXPECT_EQ(shown.pixelColor(298 - 30, 12), badgeColor(0));
+    EXPECT_NE(shown.pixelColor(298 - 30 + 24, 12), badgeColor(0));
+    w.fillTo(5); // 5 × 42 > 198: the scroll bar shows
+    ASSERT_TRUE(w.view.verticalScrollBar()->isVisible());
+    shown = w.view.viewport()->grab().toImage();
+    EXPECT_EQ(shown.width(), 298 - kScrollBarWidth);
+    EXPECT_EQ(shown.pixelColor(298 - 45, 12), badgeColor(0));
+    EXPECT_NE(shown.pixelColor(298 - 45 + 24, 12), badgeColor(0));
+}

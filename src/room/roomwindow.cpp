@@ -25,6 +25,7 @@
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -35,6 +36,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tarnelo {
 
@@ -169,6 +171,10 @@ void TfrmMain::buildFrame()
     lblTitle->setFont(titleFont);
     titleRow->addWidget(imgTitle);
     titleRow->addWidget(lblTitle, 1);
+    // Pressing the strip, its picture or the title moves the window, as a title bar does.
+    for (QWidget *handle :
+         {static_cast<QWidget *>(pnlTT), static_cast<QWidget *>(imgTitle), static_cast<QWidget *>(lblTitle)})
+        handle->installEventFilter(this);
     outer->addWidget(pnlTT);
 
     barMMenu = named(new QFrame(this), "barMMenu");
@@ -762,6 +768,18 @@ void TfrmMain::showEvent(QShowEvent *event)
         });
     }
     layoutOverlays();
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && (watched == pnlTT || watched == imgTitle || watched == lblTitle)) {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() == Qt::LeftButton && windowHandle() && !isMaximized()) {
+            windowHandle()->startSystemMove();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmMain::resizeEvent(QResizeEvent *event)

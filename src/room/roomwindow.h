@@ -265,6 +265,7 @@ signals:
     void audioPanelToggled(bool shown);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

@@ -32,11 +32,12 @@ HardwareInfo machine(const QString &disk)
 
 // One client program, as runClient builds it, without its event loop.
 struct Client {
-    Client(const ServiceFixture &service, const QString &lang, int reconnectMs = 200, int keepAliveMs = 300)
+    Client(const ServiceFixture &service, const QString &lang, int reconnectMs = 200, int keepAliveMs = 300,
+           const QString &webBase = {})
     {
         Deployment d;
         d.chatHost = service.host();
-        d.webBase = service.webBase();
+        d.webBase = webBase.isEmpty() ? service.webBase() : webBase;
         d.site = QStringLiteral("http://127.0.0.1:%1").arg(service.webPort());
         d.keepAliveMs = keepAliveMs;
         d.reconnectMs = reconnectMs;
@@ -281,6 +282,24 @@ TEST(LoginEndToEnd, AcceptedLoginFetchesBothPages)
     ASSERT_TRUE(waitUntil([&] { return written.contains(QStringLiteral("**ChAck**<Mv(@)Mv>")); }));
     waitUntil([] { return false; }, 400);
     EXPECT_FALSE(client.room.panel);
+}
+
+TEST(LoginEndToEnd, AUserListPageThatCannotBeLoadedGivesTheWindowBack)
+{
+    ServiceFixture service;
+    ASSERT_TRUE(service.start()) << service.output().toStdString();
+    Client client(service, QStringLiteral("2"), 200, 300, service.webBase() + QStringLiteral("nowhere/"));
+    client.logIn(QStringLiteral("Ali"));
+    ASSERT_TRUE(client.answered());
+    EXPECT_TRUE(client.usersPages.isEmpty());
+    EXPECT_EQ(client.login()->lblError->text(), QStringLiteral("Could not enter the room"));
+    EXPECT_FALSE(client.soc()->ActCon);  // the half-made session is closed
+    ASSERT_TRUE(waitUntil([&] { return !client.login()->isWaiting(); }));
+    // The user can try again at once: the service has let the name go.
+    ASSERT_TRUE(waitUntil([&] {
+        OtherUser probe(service, QStringLiteral("Ali"), QStringLiteral("OTHER-DISK"));
+        return probe.accepted;
+    }, 10000));
 }
 
 TEST(LoginEndToEnd, ServiceRestartIsRidden)

@@ -6,11 +6,36 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QSocketNotifier>
 #include <csignal>
+#include <unistd.h>
 
 using namespace tarnelo::service;
 
 namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// SIGTERM and SIGINT end the event loop, so that the database is closed properly.
+void quitOnStopSignals(QCoreApplication &app)
+{
+    if (::pipe(g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
 
 QString defaultDbPath()
 {
@@ -107,6 +132,7 @@ int main(int argc, char **argv)
     if (options.demo && options.bots == 0)
         options.bots = 6;
 
+    quitOnStopSignals(app);
     Service service(options);
     QString error;
     if (!service.start(&error)) {

@@ -103,7 +103,8 @@ TfrmAlert::TfrmAlert(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(377, 182);
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("TfrmAlert { background: white; }"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#TfrmAlert { background: white; }"));
 
     pnlTitle = new QWidget(this);
     pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
@@ -146,6 +147,7 @@ TfrmAlert::TfrmAlert(QWidget *parent) : QDialog(parent)
     mmoMessage->setObjectName(QStringLiteral("mmoMessage"));
     mmoMessage->setReadOnly(true);
     mmoMessage->setFrameShape(QFrame::NoFrame);
+    mmoMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lblAdmins = new QLabel(QStringLiteral("Only for Admins"), this);
     lblAdmins->setObjectName(QStringLiteral("lblAdmins"));
     lblAdmins->setStyleSheet(QStringLiteral("color: #B00000; font-size: 8pt;"));
@@ -205,7 +207,10 @@ void TfrmAlert::takeFrom(const AlertTemplate &t)
     QTextOption option = mmoMessage->document()->defaultTextOption();
     option.setTextDirection(t.rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     option.setAlignment(t.rightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     mmoMessage->document()->setDefaultTextOption(option);
+    const Qt::Alignment side = (t.rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    lblCaption->setAlignment(side | Qt::AlignVCenter);
     btnEnd->setVisible(t.endButtonVisible());
     btnClose->setVisible(t.closeButtonVisible());
     lblAdmins->setVisible(r.adminsOnly);
@@ -233,7 +238,7 @@ void TfrmAlert::repaintColours()
                                             .arg(colours->frame);
     pnlButtons->setStyleSheet(
         QStringLiteral("#pnlButtons { background: %1; border-top: 1px solid %2; }").arg(bar, colours->border));
-    setStyleSheet(QStringLiteral("TfrmAlert { background: white; border: 1px solid %1; }").arg(colours->back));
+    setStyleSheet(QStringLiteral("#TfrmAlert { background: white; border: 1px solid %1; }").arg(colours->back));
 }
 
 void TfrmAlert::mousePressEvent(QMouseEvent *event)
@@ -258,7 +263,8 @@ TfrmNotification::TfrmNotification(int lifetimeMs) : QWidget(nullptr), m_lifetim
     setFixedSize(331, 60);
     setWindowOpacity(190.0 / 255.0);
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("TfrmNotification { background: black; } QLabel { color: white; }"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#TfrmNotification { background: black; } QLabel { color: white; }"));
     lblN = new QLabel(this);
     lblN->setObjectName(QStringLiteral("lblN"));
     lblN->setAlignment(Qt::AlignCenter);
@@ -285,7 +291,8 @@ TFrmAlertClock::TFrmAlertClock(int lifetimeMs) : QWidget(nullptr), m_lifetime(li
     setFixedSize(309, 77);
     setWindowOpacity(190.0 / 255.0);
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("TFrmAlertClock { background: black; } QLabel { color: white; }"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#TFrmAlertClock { background: black; } QLabel { color: white; }"));
     lblText = new QLabel(this);
     lblText->setObjectName(QStringLiteral("lblText"));
     lblText->setAlignment(Qt::AlignCenter);

@@ -92,8 +92,8 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
     setWindowTitle(QStringLiteral("Tarnelo - Login"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedWidth(login::kWindowWidth);
-    setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("TfrmLogin { background: #F4F4F4; }"
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#TfrmLogin { background: #F4F4F4; }"
                                  "#lblTitle { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4E8FD8,"
                                  " stop:1 #2F6DB5); color: white; font-weight: bold; padding: 0 8px; }"
                                  "#imgClose { color: white; border: none; background: transparent; font-weight: bold; }"

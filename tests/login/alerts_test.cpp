@@ -34,6 +34,8 @@ TEST(Alerts, EachAlertIsANewWindow)
     EXPECT_EQ(openAlerts().size(), 2);
     TfrmAlert *first = shown[0];
     EXPECT_EQ(first->size(), QSize(377, 182));
+    // White body under the title strip.
+    EXPECT_EQ(first->grab().toImage().pixelColor(4, 100), QColor(Qt::white));
     EXPECT_EQ(first->btnTitle->text(), QStringLiteral("Kicked"));
     EXPECT_FALSE(first->btnTitle->isEnabled());
     EXPECT_EQ(first->mmoMessage->toPlainText(), QStringLiteral("You were kicked"));
@@ -129,6 +131,7 @@ TEST(Alerts, NotificationLivesItsTimeFromTheFirstShowing)
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->size(), QSize(331, 60));
     EXPECT_NEAR(first->windowOpacity(), 190.0 / 255.0, 0.01);
+    EXPECT_EQ(first->grab().toImage().pixelColor(3, 3), QColor(Qt::black));
     test::waitUntil([] { return false; }, 500);
     alerts.showNotification(QStringLiteral("Account saved"));
     EXPECT_EQ(alerts.notification(), first.data());

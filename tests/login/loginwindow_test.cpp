@@ -57,6 +57,7 @@ TEST(LoginWindow, RankLayouts)
         w.login.selectRank(c.rank);
         EXPECT_EQ(w.login.height(), c.height);
         EXPECT_EQ(w.login.width(), 358);
+        EXPECT_EQ(w.login.grab().toImage().pixelColor(4, 150), QColor(0xF4, 0xF4, 0xF4));
         EXPECT_EQ(w.login.edtPass->isVisible(), c.roomPass);
         EXPECT_EQ(w.login.edtPass2->isVisible(), c.namePass);
         EXPECT_EQ(w.login.btnBuyNick->isVisible(), c.buy);

@@ -436,6 +436,8 @@ TEST(RoomLanguageRows, SwitchingLanguageRewritesTheRoomWindow)
     EXPECT_EQ(r.w.mnuFile->text(), QStringLiteral("ملف"));
     EXPECT_EQ(r.w.MenuItem1->text(), QStringLiteral("مسح النص"));
     EXPECT_EQ(r.w.MenuItem3->title(), QStringLiteral("اللغة"));
+    EXPECT_EQ(r.w.Status1->title(), QStringLiteral("الحالة"));
+    EXPECT_EQ(r.w.statusItems[0]->text(), QStringLiteral("متواجد"));
     EXPECT_EQ(r.w.btnSend->text(), QStringLiteral("ارسال"));
     EXPECT_EQ(r.w.btnMute->text(), QStringLiteral("كتم"));
     EXPECT_EQ(r.w.PTab->tabText(0), QStringLiteral("الجميع"));

@@ -153,28 +153,29 @@ void ScriptedUser::act()
     if (!m_inRoom)
         return;
     const QString room = QString::number(m_options.room);
+    // About one leave a minute whatever the rate; it comes back a few seconds later.
+    if (m_options.rejoin && m_random.generateDouble() < 1.0 / (60.0 * m_options.rate)) {
+        m_socket.disconnectFromHost();
+        m_comeBack.start(int(2000 + m_random.bounded(8000)));
+        return;
+    }
     const int roll = int(m_random.bounded(100));
-    if (roll < 65) {
+    if (roll < 70) {
         sendChat(QString::fromUtf8(kPhrases[m_random.bounded(int(std::size(kPhrases)))]));
-    } else if (roll < 80) {
+    } else if (roll < 85) {
         sendLine(LineBuilder(QStringLiteral("**Change(State)**"), wire::sfile)
                      .add(m_options.name)
                      .add(room)
                      .add(QString::number(m_random.bounded(6)))
                      .build());
-    } else if (roll < 88) {
+    } else if (roll < 93) {
         sendLine(LineBuilder(QStringLiteral("**Writing(Pub)**"), wire::sfile).add(m_options.name).add(room).build());
-    } else if (roll < 95 || !m_options.rejoin) {
+    } else {
         sendLine(LineBuilder(QStringLiteral("**Change(Icons)**"), wire::sfile)
                      .add(m_options.name)
                      .add(room)
                      .add(QString::number(m_random.bounded(45)))
                      .build());
-    } else {
-        // Leave for a while, then come back.
-        m_socket.disconnectFromHost();
-        m_comeBack.start(int(2000 + m_random.bounded(8000)));
-        return;
     }
     scheduleNext();
 }

@@ -291,6 +291,13 @@ void UserListView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void UserListView::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        // The menu key acts on the selection as it is, next to the selected row.
+        const int row = selectedRow();
+        const QRect rect = row < 0 ? QRect() : visualRect(m_model->index(row, 0));
+        popupMenu(viewport()->mapToGlobal(rect.isValid() ? rect.center() : QPoint(0, 0)));
+        return;
+    }
     const QModelIndex idx = indexAt(event->pos());
     selectRow(idx.isValid() ? idx.row() : -1);
     popupMenu(event->globalPos());

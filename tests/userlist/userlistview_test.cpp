@@ -322,6 +322,14 @@ TEST(UserListView, ClicksDoubleClicksAndTheMenu)
     EXPECT_EQ(events.last(), QStringLiteral("popup:"));
     w.view.ULMenu()->hide();
 
+    // The menu key keeps the selection.
+    w.view.selectRow(0);
+    QContextMenuEvent fromKey(QContextMenuEvent::Keyboard, QPoint(50, 300),
+                              w.view.viewport()->mapToGlobal(QPoint(50, 300)));
+    QApplication::sendEvent(w.view.viewport(), &fromKey);
+    EXPECT_EQ(events.last(), QStringLiteral("popup:a"));
+    w.view.ULMenu()->hide();
+
     // A name clicked in the chat selects its row (the last one of that name).
     w.add(user(QStringLiteral("a")));
     EXPECT_TRUE(w.view.selectUser(QStringLiteral("a")));

@@ -9,6 +9,9 @@
 #include "session/connectionform.h"
 #include "session/languagetables.h"
 #include "session/settingsstore.h"
+#include "session/startup.h"
+#include "session/keystore.h"
+#include "dispatch/clientsession.h"
 #include "session/windowtexts.h"
 #include "testenv.h"
 
@@ -625,6 +628,53 @@ TEST(Controls, TheDesignNamesAreTheObjectNames)
         SCOPED_TRACE(name);
         EXPECT_NE(r.w.findChild<QAction *>(QString::fromLatin1(name)), nullptr);
     }
+}
+
+// ---- Wiring in the program ------------------------------------------------------------
+
+TEST(ProgramStart, TheRoomWindowIsMadeHiddenAndServesTheConnectionAndTheSettings)
+{
+    test::IsolatedHome home;
+    {
+        KeyStore store(settingsKeyPath());
+        store.setValue(QStringLiteral("LANG"), QStringLiteral("1"));
+        store.setValue(QStringLiteral("DevWaveIn"), QStringLiteral("0"));
+        store.setValue(QStringLiteral("FontSize"), QStringLiteral("14"));
+        store.sync();
+    }
+    ClientStartup startup(Deployment{}, home.path());
+    ASSERT_TRUE(startup.start({QStringLiteral("tarnelo"), QStringLiteral("tarnelo:Room_117Room_215003Room_3")},
+                              HardwareInfo{}));
+    TfrmMain *room = startup.room();
+    ASSERT_NE(room, nullptr);
+    EXPECT_FALSE(room->isVisible());
+    EXPECT_EQ(&startup.session()->room(), static_cast<RoomWindowSurface *>(room));
+    EXPECT_EQ(room->FontSize, 14);
+    // The stored language checks its menu entry and writes the room window's texts.
+    EXPECT_TRUE(room->LG1->isChecked());
+    EXPECT_EQ(startup.session()->roomLanguage(), QStringLiteral("1"));
+    EXPECT_EQ(room->mnuFile->text(), QStringLiteral("ملف"));
+
+    // The language menu switches every window.
+    room->LG2->trigger();
+    EXPECT_EQ(startup.login()->Lang, QStringLiteral("2"));
+    EXPECT_EQ(room->mnuFile->text(), QStringLiteral("File"));
+
+    // The room's sends go through the connection form: not connected and not shown,
+    // so nothing else happens.
+    EXPECT_FALSE(room->SendString(QStringLiteral("**ChAck**<Mv(@)Mv>")));
+    EXPECT_TRUE(room->PnlReconnect->isHidden());
+
+    // A device choice is written back when the program ends.
+    room->fillDeviceLists({QStringLiteral("Mic 1"), QStringLiteral("Mic 2")}, {QStringLiteral("Speaker")});
+    room->chooseInputDevice(2);
+    room->chooseOutputDevice(1);
+    room->MenuItem14->trigger(); // File, Exit: closes the login window, which writes the settings
+    EXPECT_FALSE(startup.login()->isVisible());
+    KeyStore written(settingsKeyPath());
+    EXPECT_EQ(written.value(QStringLiteral("DevWaveIn")), QStringLiteral("2"));
+    EXPECT_EQ(written.value(QStringLiteral("DevWaveOu")), QStringLiteral("1"));
+    EXPECT_EQ(written.value(QStringLiteral("LANG")), QStringLiteral("2"));
 }
 
 } // namespace

@@ -498,7 +498,6 @@ RoomServer::RoomServer(Store &store, int room, RoomLimits limits, QObject *paren
     connect(&m_control, &QTcpServer::newConnection, this, &RoomServer::onNewConnection);
     m_idleTimer.setInterval(std::clamp(limits.idleTimeoutMs / 4, 100, 1000));
     connect(&m_idleTimer, &QTimer::timeout, this, &RoomServer::checkIdle);
-    m_clock.start();
 }
 
 RoomServer::~RoomServer()

@@ -111,7 +111,6 @@ private:
     QTimer m_idleTimer;
     bool m_reapQueued = false;
     qint64 m_relayed = 0;
-    QElapsedTimer m_clock;
 };
 
 } // namespace tarnelo::service

@@ -29,7 +29,7 @@ int main(int argc, char **argv)
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
     std::vector<double> times;
-    for (int i = 0; i < runs + 1; ++i) {  // the first run warms the disk cache and is not counted
+    for (int i = 0; i < runs + 1; ++i) { // the first run warms the disk cache and is not counted
         QProcess process;
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);

@@ -3,7 +3,6 @@
 #include "sessionreplies.h"
 #include "session/loginrules.h"
 
-
 namespace tarnelo {
 
 ClientSession::ClientSession(TfrmSoc &soc, LoginSurface &login, AlertSurface &alerts, QObject *parent)
@@ -19,7 +18,10 @@ ClientSession::ClientSession(TfrmSoc &soc, LoginSurface &login, AlertSurface &al
     connect(&m_pages, &LoginPages::usersPageFailed, this, &ClientSession::usersPageFailed);
 }
 
-ClientSession::~ClientSession() { m_soc.setLineHandler({}); }
+ClientSession::~ClientSession()
+{
+    m_soc.setLineHandler({});
+}
 
 void ClientSession::attachRoom(RoomWindowSurface *room)
 {
@@ -27,12 +29,30 @@ void ClientSession::attachRoom(RoomWindowSurface *room)
     m_soc.attachRoom(m_room);
 }
 
-QString ClientSession::currentRoom() const { return m_login.currentRoom(); }
-QString ClientSession::ownName() const { return m_login.ownName(); }
-QString ClientSession::machineId() const { return m_soc.identity.HinfD; }
-QString ClientSession::ownRank() const { return m_room->ownRank(); }
-QString ClientSession::ownPrivileges() const { return m_room->ownPrivileges(); }
-QString ClientSession::loginLanguage() const { return m_login.lang(); }
+QString ClientSession::currentRoom() const
+{
+    return m_login.currentRoom();
+}
+QString ClientSession::ownName() const
+{
+    return m_login.ownName();
+}
+QString ClientSession::machineId() const
+{
+    return m_soc.identity.HinfD;
+}
+QString ClientSession::ownRank() const
+{
+    return m_room->ownRank();
+}
+QString ClientSession::ownPrivileges() const
+{
+    return m_room->ownPrivileges();
+}
+QString ClientSession::loginLanguage() const
+{
+    return m_login.lang();
+}
 
 QString ClientSession::roomLanguage() const
 {
@@ -41,8 +61,14 @@ QString ClientSession::roomLanguage() const
     return menu.isEmpty() ? m_login.lang() : menu;
 }
 
-bool ClientSession::send(const QString &line) { return m_soc.SendString(line); }
-void ClientSession::setReconnect(bool value) { m_soc.ReConnect = value; }
+bool ClientSession::send(const QString &line)
+{
+    return m_soc.SendString(line);
+}
+void ClientSession::setReconnect(bool value)
+{
+    m_soc.ReConnect = value;
+}
 
 void ClientSession::setGrant(const QString &rank, const QString &privileges)
 {
@@ -55,7 +81,10 @@ void ClientSession::requestSettingsPage()
     m_pages.requestSettings(m_soc.deployment().webBase, currentRoom(), ownName());
 }
 
-void ClientSession::requestUsersPage() { m_pages.requestUsers(m_soc.deployment().webBase, currentRoom()); }
+void ClientSession::requestUsersPage()
+{
+    m_pages.requestUsers(m_soc.deployment().webBase, currentRoom());
+}
 
 void ClientSession::endProcess()
 {
@@ -63,7 +92,10 @@ void ClientSession::endProcess()
         m_end();
 }
 
-QString ClientSession::siteAddress() const { return m_soc.deployment().site; }
+QString ClientSession::siteAddress() const
+{
+    return m_soc.deployment().site;
+}
 
 void ClientSession::playSound(const QString &file)
 {
@@ -91,4 +123,4 @@ void ClientSession::usersPageFailed()
     m_login.TmrTrue();
 }
 
-}  // namespace tarnelo
+} // namespace tarnelo

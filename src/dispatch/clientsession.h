@@ -73,4 +73,4 @@ private:
     std::function<void(const QString &)> m_play;
 };
 
-}  // namespace tarnelo
+} // namespace tarnelo

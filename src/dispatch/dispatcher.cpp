@@ -19,23 +19,22 @@ const QList<CatalogueEntry> &messageCatalogue()
              "*Mr2*", "*Mr5*", "*Mr4*", "*Master-Error*", "*Mr0*", "*MRoom*", "*MrROpE3*"});
         add(MessageFamily::Presence, {"**MeMo()**", "**MrM**()", "**Change(Icons)**", "**Change(State)**"});
         add(MessageFamily::Chat,
-            {"**Msg(All)**", "**Msg(Pri)**", "*CancelPrv(XX)*", "*IgorPrv(XX)*", "**Writing(Pub)**",
-             "**Writing(Pri)**", "**Clear(Text)**", "**Pupmsg(Sr1)**", "**Pupmsg(Sr0)**", "**Pupmsg(Pho)**",
-             "**Pupmsg(Pub)**", "**Pupmsg(pri)**", "**ViewdProfile**"});
+            {"**Msg(All)**", "**Msg(Pri)**", "*CancelPrv(XX)*", "*IgorPrv(XX)*", "**Writing(Pub)**", "**Writing(Pri)**",
+             "**Clear(Text)**", "**Pupmsg(Sr1)**", "**Pupmsg(Sr0)**", "**Pupmsg(Pho)**", "**Pupmsg(Pub)**",
+             "**Pupmsg(pri)**", "**ViewdProfile**"});
         add(MessageFamily::Microphone,
             {"**Ma(0)**", "**Ma(1)**", "**GiveMic**", "**LowerHand**(ONLY)", "**LowerHand**(ALL_BUT_SELECTED)",
              "**LowerHand**(ALL_BUT_ME)", "**NewTimMic**(1)", "**NewTimMic**(2)", "**Mute(Btn)**"});
-        add(MessageFamily::Moderation,
-            {"**kickout(00)**", "**Block(ID)**", "**Block(IP)**", "**Block(ID)**OF", "**Block(IP)**OF",
-             "**Mute(01)**", "**Mute(00)**", "**Mute(Auto)**"});
+        add(MessageFamily::Moderation, {"**kickout(00)**", "**Block(ID)**", "**Block(IP)**", "**Block(ID)**OF",
+                                        "**Block(IP)**OF", "**Mute(01)**", "**Mute(00)**", "**Mute(Auto)**"});
         add(MessageFamily::RoomSettings,
             {"**Style(MOB)**", "**Voice(MOB)**", "**WebCam(MOB)**", "**Private(MOB)**", "**advanced(MOB)**",
              "**Design(Setting)**", "**Voice(Setting)**", "**WebCam(Setting)**", "**Emoticons(Setting)**",
              "**Private(Setting)**", "**advanced(Setting)**", "**Cam(Btn)**"});
         add(MessageFamily::Administration,
-            {"*OK_CHANGE_NAME*", "*OK_CHANGE_ADMIN*", "*OK_CHANGE_MASTER*", "*NOT_CHANGE_NAME*",
-             "*NOT_CHANGE_ADMIN*", "*NOT_CHANGE_MASTER*", "**Adm(Del)**", "**Adm(Pri)**", "**Adm(edt)**",
-             "**Clear(Log)**", "**Clear(ALog)**", "**BL(Srv22)**"});
+            {"*OK_CHANGE_NAME*", "*OK_CHANGE_ADMIN*", "*OK_CHANGE_MASTER*", "*NOT_CHANGE_NAME*", "*NOT_CHANGE_ADMIN*",
+             "*NOT_CHANGE_MASTER*", "**Adm(Del)**", "**Adm(Pri)**", "**Adm(edt)**", "**Clear(Log)**", "**Clear(ALog)**",
+             "**BL(Srv22)**"});
         add(MessageFamily::Votes, {"**vote(SEND)**", "**vote(USR)**", "**vote(END)**"});
         add(MessageFamily::Webcam, {"*ChkCam(XX)*", "*ShoCam(XX)*", "*SendVideo*"});
         return list;
@@ -79,4 +78,4 @@ void Dispatcher::handle(const QString &line)
     }
 }
 
-}  // namespace tarnelo
+} // namespace tarnelo

@@ -12,12 +12,12 @@
 namespace tarnelo {
 
 enum class MessageFamily {
-    Session,       // login replies, keep-alive, close order
-    Presence,      // user list updates
-    Chat,          // chat, typing and popups
-    Microphone,    // microphone queue and talk control
-    Moderation,    // kicks, bans, mutes
-    RoomSettings,  // settings broadcasts
+    Session,      // login replies, keep-alive, close order
+    Presence,     // user list updates
+    Chat,         // chat, typing and popups
+    Microphone,   // microphone queue and talk control
+    Moderation,   // kicks, bans, mutes
+    RoomSettings, // settings broadcasts
     Administration,
     Votes,
     Webcam,
@@ -63,4 +63,4 @@ struct HandlerError {
     QString what;
 };
 
-}  // namespace tarnelo
+} // namespace tarnelo

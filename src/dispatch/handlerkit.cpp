@@ -6,9 +6,18 @@
 
 namespace tarnelo::kit {
 
-bool inRoom(RoomContext &ctx, const QString &roomField) { return roomField == ctx.currentRoom(); }
-bool isOwnName(RoomContext &ctx, const QString &name) { return name == ctx.ownName(); }
-bool isOwnMachine(RoomContext &ctx, const QString &machineId) { return machineId == ctx.machineId(); }
+bool inRoom(RoomContext &ctx, const QString &roomField)
+{
+    return roomField == ctx.currentRoom();
+}
+bool isOwnName(RoomContext &ctx, const QString &name)
+{
+    return name == ctx.ownName();
+}
+bool isOwnMachine(RoomContext &ctx, const QString &machineId)
+{
+    return machineId == ctx.machineId();
+}
 
 bool hasPrivilege(const QString &privileges, int position)
 {
@@ -55,8 +64,8 @@ std::optional<QString> loginText(const QString &lang, const QString &arabic, con
 
 QString chatNotice(const QString &first, const QString &middle, const QString &second)
 {
-    return QStringLiteral("<table class=\"tx2\" align=\"center\"><tbody><tr><th><strong>") + first + middle +
-           second + QStringLiteral("</strong></th></tr></tbody></table>");
+    return QStringLiteral("<table class=\"tx2\" align=\"center\"><tbody><tr><th><strong>") + first + middle + second +
+           QStringLiteral("</strong></th></tr></tbody></table>");
 }
 
 QString chatNotice(const QString &name, const QString &tail)
@@ -71,6 +80,9 @@ QString escapeName(QString name)
     return name;
 }
 
-void process() { QCoreApplication::processEvents(); }
+void process()
+{
+    QCoreApplication::processEvents();
+}
 
-}  // namespace tarnelo::kit
+} // namespace tarnelo::kit

@@ -23,8 +23,8 @@ int number(const QString &text);
 
 // Texts by language code "1" Arabic, "2" English, "3" French, "4" Turkish; empty for
 // a language without a text.
-QString byLanguage(const QString &code, const QString &arabic, const QString &english,
-                   const QString &french = {}, const QString &turkish = {});
+QString byLanguage(const QString &code, const QString &arabic, const QString &english, const QString &french = {},
+                   const QString &turkish = {});
 // By the room window's checked language entry.
 QString roomText(RoomContext &ctx, const QString &arabic, const QString &english, const QString &french = {},
                  const QString &turkish = {});
@@ -44,4 +44,4 @@ QString escapeName(QString name);
 // timers); no second received line runs meanwhile.
 void process();
 
-}  // namespace tarnelo::kit
+} // namespace tarnelo::kit

@@ -29,7 +29,7 @@ public:
     // The control connection.
     virtual bool send(const QString &line) = 0;
     virtual void setReconnect(bool value) = 0;
-    virtual void setGrant(const QString &rank, const QString &privileges) = 0;  // `TpS1`, `TpS2`
+    virtual void setGrant(const QString &rank, const QString &privileges) = 0; // `TpS1`, `TpS2`
 
     // The two pages of a login.
     virtual void requestSettingsPage() = 0;
@@ -37,7 +37,7 @@ public:
 
     // Ends the process at once, exit code 0, nothing saved.
     virtual void endProcess() = 0;
-    virtual QString siteAddress() const = 0;  // the public web site
+    virtual QString siteAddress() const = 0; // the public web site
 
     virtual LoginSurface &login() = 0;
     virtual RoomWindowSurface &room() = 0;
@@ -46,4 +46,4 @@ public:
     virtual void playSound(const QString &file) = 0;
 };
 
-}  // namespace tarnelo
+} // namespace tarnelo

@@ -30,7 +30,7 @@ void refuse(RoomContext &ctx, const QString &titleAr, const QString &detailAr, c
 const QString kErrorConnection = QStringLiteral("اتصال خاطئ");
 const QString kErrorConnectionEn = QStringLiteral("Error connection..");
 
-}  // namespace
+} // namespace
 
 void plugSessionReplies(Dispatcher &d)
 {
@@ -42,11 +42,12 @@ void plugSessionReplies(Dispatcher &d)
     d.plug(QStringLiteral("*SocClose*"), [](RoomContext &ctx, const QString &) { ctx.endProcess(); });
 
     d.plug(QStringLiteral("*Mrss*"), [](RoomContext &ctx, const QString &) {
-        refuse(ctx, QStringLiteral("لا يمكنك الدخول"),
-               QStringLiteral("هناك خطأ في الاسم او انك  تحاول الدخول الى الغرفة من اكثر من صفحة"),
-               QStringLiteral("You can not login"),
-               QStringLiteral("There is an error in the name or you are trying to enter the room of more than one page"),
-               Show::Retry, false);
+        refuse(
+            ctx, QStringLiteral("لا يمكنك الدخول"),
+            QStringLiteral("هناك خطأ في الاسم او انك  تحاول الدخول الى الغرفة من اكثر من صفحة"),
+            QStringLiteral("You can not login"),
+            QStringLiteral("There is an error in the name or you are trying to enter the room of more than one page"),
+            Show::Retry, false);
     });
 
     d.plug(QStringLiteral("*Mr(Kick)RR*"), [](RoomContext &ctx, const QString &line) {
@@ -112,4 +113,4 @@ void plugSessionReplies(Dispatcher &d)
     d.plug(QStringLiteral("*MrROpE3*"), [](RoomContext &ctx, const QString &) { ctx.requestUsersPage(); });
 }
 
-}  // namespace tarnelo
+} // namespace tarnelo

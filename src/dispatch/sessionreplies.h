@@ -7,4 +7,4 @@ class Dispatcher;
 
 void plugSessionReplies(Dispatcher &dispatcher);
 
-}  // namespace tarnelo
+} // namespace tarnelo

@@ -8,4 +8,4 @@ void AlertTemplate::prepare(const AlertRequest &request, bool arabic)
     m_rightToLeft = arabic;
 }
 
-}  // namespace tarnelo
+} // namespace tarnelo

@@ -9,19 +9,19 @@
 namespace tarnelo {
 
 struct AlertRequest {
-    QString title;    // `Mg1`: the title line
-    QString message;  // `Mg2`
-    QString caption;  // the title strip
-    int icon = 1;     // 1 message, 2 user, 3 cross, 4 warning, 5 check
-    bool modal = false;       // `Bl1`: modal, with the ending button
-    bool adminsOnly = false;  // `Bl2`: "Only for Admins"
+    QString title;           // `Mg1`: the title line
+    QString message;         // `Mg2`
+    QString caption;         // the title strip
+    int icon = 1;            // 1 message, 2 user, 3 cross, 4 warning, 5 check
+    bool modal = false;      // `Bl1`: modal, with the ending button
+    bool adminsOnly = false; // `Bl2`: "Only for Admins"
 };
 
 // Colours of the room that alerts take on once the room's settings are known.
 struct AlertColours {
-    QString back;    // title strip and edges, "#rrggbb"
-    QString frame;   // button bar
-    QString border;  // separator lines
+    QString back;   // title strip and edges, "#rrggbb"
+    QString frame;  // button bar
+    QString border; // separator lines
     bool flat = false;
     bool operator==(const AlertColours &) const = default;
 };
@@ -43,4 +43,4 @@ private:
     bool m_rightToLeft = false;
 };
 
-}  // namespace tarnelo
+} // namespace tarnelo

@@ -31,7 +31,7 @@ QPixmap alertIcon(int which)
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     switch (which) {
-    case 1: {  // message bubble
+    case 1: { // message bubble
         p.setBrush(QColor(0x37, 0x9B, 0xFF));
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(QRectF(3, 5, 34, 24), 7, 7);
@@ -45,13 +45,13 @@ QPixmap alertIcon(int which)
             p.drawEllipse(QPointF(12 + i * 8, 17), 2.5, 2.5);
         break;
     }
-    case 2:  // user
+    case 2: // user
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x55, 0x6B, 0x8D));
         p.drawEllipse(QPointF(20, 13), 8, 8);
         p.drawRoundedRect(QRectF(6, 23, 28, 15), 8, 8);
         break;
-    case 3:  // red cross
+    case 3: // red cross
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0xD9, 0x23, 0x23));
         p.drawEllipse(QRectF(2, 2, 36, 36));
@@ -59,7 +59,7 @@ QPixmap alertIcon(int which)
         p.drawLine(QPointF(13, 13), QPointF(27, 27));
         p.drawLine(QPointF(27, 13), QPointF(13, 27));
         break;
-    case 4: {  // warning triangle
+    case 4: { // warning triangle
         QPainterPath triangle;
         triangle.moveTo(20, 3);
         triangle.lineTo(38, 36);
@@ -73,7 +73,7 @@ QPixmap alertIcon(int which)
         p.drawPoint(QPointF(20, 31));
         break;
     }
-    case 5:  // green check
+    case 5: // green check
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x2E, 0xA4, 0x4F));
         p.drawEllipse(QRectF(2, 2, 36, 36));
@@ -86,7 +86,7 @@ QPixmap alertIcon(int which)
     return pixmap;
 }
 
-}  // namespace
+} // namespace
 
 void centreOnDesktop(QWidget *window)
 {
@@ -229,13 +229,14 @@ void TfrmAlert::repaintColours()
         return;
     const std::optional<AlertColours> colours = m_colours();
     if (!colours || colours == m_shownColours)
-        return;  // before the room's settings are known the template's colours stay
+        return; // before the room's settings are known the template's colours stay
     m_shownColours = colours;
     pnlTitle->setStyleSheet(QStringLiteral("#pnlTitle { background: %1; border-bottom: 1px solid %2; }")
                                 .arg(colours->back, colours->border));
-    const QString bar = colours->flat ? colours->frame
-                                      : QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 white, stop:1 %1)")
-                                            .arg(colours->frame);
+    const QString bar =
+        colours->flat
+            ? colours->frame
+            : QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 white, stop:1 %1)").arg(colours->frame);
     pnlButtons->setStyleSheet(
         QStringLiteral("#pnlButtons { background: %1; border-top: 1px solid %2; }").arg(bar, colours->border));
     setStyleSheet(QStringLiteral("#TfrmAlert { background: white; border: 1px solid %1; }").arg(colours->back));
@@ -277,7 +278,7 @@ void TfrmNotification::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!m_timerStarted) {
-        m_timerStarted = true;  // counted from the first showing only
+        m_timerStarted = true; // counted from the first showing only
         QTimer::singleShot(m_lifetime, this, &QWidget::close);
     }
 }
@@ -330,8 +331,8 @@ void AlertWindows::setLifetimes(int notificationMs, int mentionMs)
     m_mentionMs = mentionMs;
 }
 
-void AlertWindows::FormClone(const QString &title, const QString &message, const QString &caption, int icon,
-                             bool modal, bool adminsOnly)
+void AlertWindows::FormClone(const QString &title, const QString &message, const QString &caption, int icon, bool modal,
+                             bool adminsOnly)
 {
     const bool arabic = m_language && m_language() == QLatin1String("1");
     m_template.prepare({title, message, caption, icon, modal, adminsOnly}, arabic);
@@ -374,4 +375,4 @@ void AlertWindows::showMentionToast(const QString &text)
     m_mention->show();
 }
 
-}  // namespace tarnelo
+} // namespace tarnelo

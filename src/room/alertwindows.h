@@ -125,4 +125,4 @@ private:
 // Centres a top-level window on the desktop's work area.
 void centreOnDesktop(QWidget *window);
 
-}  // namespace tarnelo
+} // namespace tarnelo

@@ -14,7 +14,7 @@ namespace tarnelo {
 namespace {
 const QString kFormat = QStringLiteral("tarnelo-accounts");
 constexpr int kVersion = 1;
-}  // namespace
+} // namespace
 
 std::optional<qsizetype> AccountList::find(const QString &name) const
 {
@@ -74,8 +74,8 @@ std::optional<AccountList> loadAccounts(const QString &path)
         for (const QJsonValue &cell : row)
             if (!cell.isString())
                 return std::nullopt;
-        list.rows.append({row[0].toString(), row[1].toString(), row[2].toString(), row[3].toString(),
-                          row[4].toString()});
+        list.rows.append(
+            {row[0].toString(), row[1].toString(), row[2].toString(), row[3].toString(), row[4].toString()});
     }
     return list;
 }
@@ -99,4 +99,4 @@ bool saveAccounts(const AccountList &list, const QString &path)
     return file.commit();
 }
 
-}  // namespace tarnelo
+} // namespace tarnelo

@@ -10,11 +10,11 @@
 namespace tarnelo {
 
 struct RememberedAccount {
-    QString name;          // "UserName"
-    QString password;      // "Password": the room password
-    QString nickPassword;  // "Nickpass": the name password
-    QString type;          // "1" guest, "2" member, "3" registered
-    QString icon;          // "ico": icon index, decimal
+    QString name;         // "UserName"
+    QString password;     // "Password": the room password
+    QString nickPassword; // "Nickpass": the name password
+    QString type;         // "1" guest, "2" member, "3" registered
+    QString icon;         // "ico": icon index, decimal
 
     bool operator==(const RememberedAccount &) const = default;
 };
@@ -33,11 +33,11 @@ public:
     int remove(const QString &name);
 };
 
-QString accountsFilePath();  // "nicks.dat" in the user's data folder
+QString accountsFilePath(); // "nicks.dat" in the user's data folder
 
 // A file that is missing or unreadable or holds something else gives nullopt, and
 // the caller keeps the list it had.
 std::optional<AccountList> loadAccounts(const QString &path);
 bool saveAccounts(const AccountList &list, const QString &path);
 
-}  // namespace tarnelo
+} // namespace tarnelo

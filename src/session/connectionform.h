@@ -32,13 +32,13 @@ public:
     // The client tag of the login line, put together from single letters so that it
     // does not stand in the binary as one string.
     static QString clientTag();
-    static QString loginToken();  // "*كسامموريونايككسبسمة*(2)"
+    static QString loginToken(); // "*كسامموريونايككسبسمة*(2)"
 
     // The login line for these inputs and this machine.
     static QString loginLine(const LoginFields &fields, const MachineIdentity &identity, const QString &version);
     // "**Mute(Btn)**" with the speakers-muted flag, the own name and the room.
     static QString muteLine(const QString &flag, const QString &name, const QString &room);
-    static QString keepAliveLine();  // "**ChAck**<Mv(@)Mv>"
+    static QString keepAliveLine(); // "**ChAck**<Mv(@)Mv>"
 
     // Start-up steps of the form: picture paths, host, machine identity and random key.
     void computeIdentity(const HardwareInfo &hardware);
@@ -62,8 +62,8 @@ public:
     // The room window's send path: the same, but only a kick stops the procedure.
     bool sendFromRoom(const QString &line);
     void connectionLost();
-    void tmr1Timer();  // keep-alive tick
-    void tmr7Timer();  // reconnect tick
+    void tmr1Timer(); // keep-alive tick
+    void tmr7Timer(); // reconnect tick
 
     // Lines wait while held (a modal alert is open); release lets them run again.
     void holdLines();
@@ -73,19 +73,19 @@ public:
     bool isConnected() const;
     QTcpSocket *CL1() const { return m_cl1; }
 
-    bool ActCon = false;     // a control connection is wanted
-    bool ReConnect = false;  // the reconnect timer must log in again
-    bool WavIn = false;      // voice sockets
+    bool ActCon = false;    // a control connection is wanted
+    bool ReConnect = false; // the reconnect timer must log in again
+    bool WavIn = false;     // voice sockets
     bool WavOt = false;
     QString Virsun;
-    QString alert, chatin, chatout;  // pictures used by the chat view
-    QString cbb1;                    // the host the control connection connects to
-    QString TpS1;                    // own rank as granted at login
-    QString TpS2;                    // own privilege string as granted at login
+    QString alert, chatin, chatout; // pictures used by the chat view
+    QString cbb1;                   // the host the control connection connects to
+    QString TpS1;                   // own rank as granted at login
+    QString TpS2;                   // own privilege string as granted at login
     MachineIdentity identity;
 
-    QTimer tmr1;  // keep-alive, off at start
-    QTimer tmr7;  // reconnect, on at start
+    QTimer tmr1; // keep-alive, off at start
+    QTimer tmr7; // reconnect, on at start
 
     const Deployment &deployment() const { return m_deployment; }
 
@@ -118,4 +118,4 @@ private:
     bool m_muteAfterLogin = false;
 };
 
-}  // namespace tarnelo
+} // namespace tarnelo

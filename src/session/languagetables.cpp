@@ -68,8 +68,14 @@ QList<Row> loginEnglish()
 // password dialog, room window, profile window, admin panel, mute dialog, ban dialog,
 // received-vote dialog, vote request dialog, own-webcam window. Each window's rows
 // are added here as the window is built.
-QList<Row> buildArabic() { return loginArabic() + roomWindowArabic(); }
-QList<Row> buildEnglish() { return loginEnglish() + roomWindowEnglish(); }
+QList<Row> buildArabic()
+{
+    return loginArabic() + roomWindowArabic();
+}
+QList<Row> buildEnglish()
+{
+    return loginEnglish() + roomWindowEnglish();
+}
 
 void applyTable(LanguageTarget &target, const QList<Row> &rows, const QString &code)
 {
@@ -81,7 +87,7 @@ void applyTable(LanguageTarget &target, const QList<Row> &rows, const QString &c
     }
 }
 
-}  // namespace
+} // namespace
 
 const QList<Row> &arabicTable()
 {
@@ -107,8 +113,14 @@ void Lang2(LanguageTarget &target)
     applyTable(target, englishTable(), QStringLiteral("2"));
 }
 
-void Lang3(LanguageTarget &target) { target.setLanguageCode(QStringLiteral("3")); }
-void Lang4(LanguageTarget &target) { target.setLanguageCode(QStringLiteral("4")); }
+void Lang3(LanguageTarget &target)
+{
+    target.setLanguageCode(QStringLiteral("3"));
+}
+void Lang4(LanguageTarget &target)
+{
+    target.setLanguageCode(QStringLiteral("4"));
+}
 
 void Lang(LanguageTarget &target, const QString &code)
 {
@@ -172,4 +184,4 @@ QString versionTextFor(const QString &current, const QString &code)
     return text;
 }
 
-}  // namespace tarnelo::lang
+} // namespace tarnelo::lang

@@ -8,20 +8,20 @@
 namespace tarnelo::lang {
 
 enum class Property {
-    Caption,     // the control's text (or the window's title when no control is named)
-    Hint,        // an input's placeholder hint
-    TabCaption,  // the text of tab `index`
-    Items,       // the items of a list (joined with "\n"); the first is selected after
-    ToolHint,    // the tool tip
-    Dynamic,     // the computed rows of the room window's status bar
+    Caption,    // the control's text (or the window's title when no control is named)
+    Hint,       // an input's placeholder hint
+    TabCaption, // the text of tab `index`
+    Items,      // the items of a list (joined with "\n"); the first is selected after
+    ToolHint,   // the tool tip
+    Dynamic,    // the computed rows of the room window's status bar
 };
 
 struct Row {
-    QString window;   // objectName of the window
-    QString control;  // objectName of the control; empty: the window itself
+    QString window;  // objectName of the window
+    QString control; // objectName of the control; empty: the window itself
     Property property = Property::Caption;
     QString text;
-    int index = 0;  // tab index for TabCaption
+    int index = 0; // tab index for TabCaption
 };
 
 const QList<Row> &arabicTable();
@@ -54,4 +54,4 @@ QString talkingLineFor(const QString &current, const QString &code);
 QString talkButtonFor(const QString &hint, const QString &code, const QString &current);
 QString versionTextFor(const QString &current, const QString &code);
 
-}  // namespace tarnelo::lang
+} // namespace tarnelo::lang

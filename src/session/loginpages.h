@@ -28,8 +28,8 @@ class LoginPages : public QObject {
 public:
     LoginPages(SettingsStore *settings, QObject *parent = nullptr);
 
-    QString VAAAL;       // the login window's page marker
-    QString adminVAAAL;  // the admin panel's page marker
+    QString VAAAL;      // the login window's page marker
+    QString adminVAAAL; // the admin panel's page marker
 
     void requestSettings(const QString &base, const QString &room, const QString &name);
     void requestUsers(const QString &base, const QString &room);
@@ -58,4 +58,4 @@ private:
     QString m_lastUsers;
 };
 
-}  // namespace tarnelo
+} // namespace tarnelo

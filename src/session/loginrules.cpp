@@ -50,11 +50,11 @@ constexpr UnitRange kAllowed[] = {
 
 // Symbols made of two units that stay whole only when both stand together.
 constexpr char16_t kPairs[][2] = {
-    {0xD83C, 0xDFBB},  // U+1F3BB
-    {0xD83C, 0xDFA7},  // U+1F3A7
-    {0xD83C, 0xDFA4},  // U+1F3A4
-    {0xD83D, 0xDCAF},  // U+1F4AF
-    {0xD834, 0xDD22},  // U+1D122
+    {0xD83C, 0xDFBB}, // U+1F3BB
+    {0xD83C, 0xDFA7}, // U+1F3A7
+    {0xD83C, 0xDFA4}, // U+1F3A4
+    {0xD83D, 0xDCAF}, // U+1F4AF
+    {0xD834, 0xDD22}, // U+1D122
     {0x270C, 0xFE0F}, {0x2694, 0xFE0F}, {0x2668, 0xFE0F}, {0x2666, 0xFE0F},
 };
 
@@ -65,11 +65,17 @@ constexpr RankLayout kLayouts[] = {
     {277, true, 191, true, 161, true, 180, 233, 90},
 };
 
-}  // namespace
+} // namespace
 
-const RankLayout &layoutFor(Rank rank) { return kLayouts[int(rank)]; }
+const RankLayout &layoutFor(Rank rank)
+{
+    return kLayouts[int(rank)];
+}
 
-QString rankCode(Rank rank) { return QString::number(int(rank) + 1); }
+QString rankCode(Rank rank)
+{
+    return QString::number(int(rank) + 1);
+}
 
 std::optional<Rank> rankFromCode(const QString &code)
 {
@@ -161,8 +167,14 @@ QString filterName(const QString &name)
     return out;
 }
 
-int nextIcon(int index) { return index >= kIconCount - 1 || index < 0 ? 0 : index + 1; }
-int previousIcon(int index) { return index <= 0 || index >= kIconCount ? kIconCount - 1 : index - 1; }
+int nextIcon(int index)
+{
+    return index >= kIconCount - 1 || index < 0 ? 0 : index + 1;
+}
+int previousIcon(int index)
+{
+    return index <= 0 || index >= kIconCount ? kIconCount - 1 : index - 1;
+}
 
 Message serverClosed(const QString &lang)
 {
@@ -200,4 +212,4 @@ QString accountDeletedText(const QString &lang)
     return pick(lang, QStringLiteral("تم حذف الحساب"), QStringLiteral("The account has been deleted"));
 }
 
-}  // namespace tarnelo::login
+} // namespace tarnelo::login

@@ -9,15 +9,15 @@ namespace tarnelo::login {
 
 inline constexpr int kIconCount = 45;
 inline constexpr int kWindowWidth = 358;
-inline constexpr int kGridWindowHeight = 368;  // height while the icon grid shows
+inline constexpr int kGridWindowHeight = 368; // height while the icon grid shows
 
 enum class Rank { Guest = 0, Member = 1, Registered = 2 };
 
 struct RankLayout {
     int windowHeight;
-    bool roomPassword;   // room password box shown
+    bool roomPassword; // room password box shown
     int roomPasswordTop;
-    bool namePassword;   // name password box shown
+    bool namePassword; // name password box shown
     int namePasswordTop;
     bool buyNickname;
     int errorPanelHeight;
@@ -46,7 +46,7 @@ std::optional<Message> checkName(const QString &boxText, const QString &lang);
 // stay whole where both units stand together.
 QString filterName(const QString &name);
 bool isAllowedUnit(char16_t unit);
-int allowedUnitCount();  // size of the single-unit set
+int allowedUnitCount(); // size of the single-unit set
 
 int nextIcon(int index);
 int previousIcon(int index);
@@ -60,4 +60,4 @@ QString accountChangedText(const QString &lang);
 QString accountSavedText(const QString &lang);
 QString accountDeletedText(const QString &lang);
 
-}  // namespace tarnelo::login
+} // namespace tarnelo::login

@@ -48,7 +48,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
 const QColor kFocused(0x37, 0x9B, 0xFF);
 const QColor kUnfocused(0xE2, 0xE2, 0xE2);
 
-}  // namespace
+} // namespace
 
 QPixmap userIcon(int index)
 {
@@ -192,7 +192,7 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
         connect(cell, &QPushButton::clicked, this, [this, i] {
             selectIcon(i);
             m_gridShown = false;
-            selectRank(m_rank);  // hides the grid and restores the rank's height
+            selectRank(m_rank); // hides the grid and restores the rank's height
         });
         cells->addWidget(cell, i / 11, i % 11);
         iconCells.append(cell);
@@ -214,7 +214,7 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
     UA->setHeaderLabels({QStringLiteral("UserName"), QStringLiteral("Password"), QStringLiteral("Nickpass"),
                          QStringLiteral("type"), QStringLiteral("ico")});
     for (int column = 1; column < 5; ++column)
-        UA->setColumnHidden(column, true);  // passwords never show
+        UA->setColumnHidden(column, true); // passwords never show
     UA->setRootIsDecorated(false);
     UA->header()->hide();
     UA->hide();
@@ -419,7 +419,10 @@ void TfrmLogin::selectIcon(int index)
     imgIcon->setPixmap(userIcon(m_icon));
 }
 
-bool TfrmLogin::isIconGridShown() const { return m_gridShown; }
+bool TfrmLogin::isIconGridShown() const
+{
+    return m_gridShown;
+}
 
 void TfrmLogin::toggleIconGrid()
 {
@@ -460,11 +463,14 @@ void TfrmLogin::setLanguageCode(const QString &code)
     }
 }
 
-bool TfrmLogin::isWaiting() const { return !btnLogin->isEnabled(); }
+bool TfrmLogin::isWaiting() const
+{
+    return !btnLogin->isEnabled();
+}
 
 void TfrmLogin::setWaiting(bool waiting)
 {
-    ProgressBar1->setRange(0, waiting ? 0 : 1);  // an empty range runs the marquee
+    ProgressBar1->setRange(0, waiting ? 0 : 1); // an empty range runs the marquee
     for (QLineEdit *box : {edtName, edtPass, edtPass2})
         box->setReadOnly(waiting);
     btnLogin->setEnabled(!waiting);
@@ -482,10 +488,22 @@ void TfrmLogin::btnLoginClick()
     emit loginRequested();
 }
 
-QString TfrmLogin::currentRoom() const { return EDRoom->text(); }
-QString TfrmLogin::ownName() const { return edtName->text(); }
-void TfrmLogin::setOwnName(const QString &name) { edtName->setText(name); }
-QString TfrmLogin::port() const { return EDPort->text(); }
+QString TfrmLogin::currentRoom() const
+{
+    return EDRoom->text();
+}
+QString TfrmLogin::ownName() const
+{
+    return edtName->text();
+}
+void TfrmLogin::setOwnName(const QString &name)
+{
+    edtName->setText(name);
+}
+QString TfrmLogin::port() const
+{
+    return EDPort->text();
+}
 
 LoginFields TfrmLogin::loginFields() const
 {
@@ -510,13 +528,16 @@ void TfrmLogin::errorDisplay()
     FL = x();
     PnlError->show();
     PnlError->raise();
-    selectRank(m_rank);  // resets the layout, hides the grid, places the panel
+    selectRank(m_rank); // resets the layout, hides the grid, places the panel
     if (m_play)
         m_play(QStringLiteral("error.wav"));
     tmrShake.start();
 }
 
-void TfrmLogin::TmrTrue() { errorDisplay(); }
+void TfrmLogin::TmrTrue()
+{
+    errorDisplay();
+}
 
 void TfrmLogin::ErrorLogin()
 {
@@ -628,7 +649,7 @@ void TfrmLogin::toggleAccountList()
 
 void TfrmLogin::writeAccounts()
 {
-    saveAccounts(m_accounts, m_accountsPath);  // a file that cannot be written is left as it was
+    saveAccounts(m_accounts, m_accountsPath); // a file that cannot be written is left as it was
     UA->clear();
     for (const RememberedAccount &account : m_accounts.rows) {
         auto *item = new QTreeWidgetItem(UA);
@@ -735,4 +756,4 @@ bool TfrmLogin::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-}  // namespace tarnelo
+} // namespace tarnelo

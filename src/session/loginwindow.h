@@ -34,42 +34,42 @@ public:
     ~TfrmLogin() override;
 
     // Fixed values held from creation on.
-    QString IpAddr;   // chat server host
-    QString nameReg;  // the settings word
-    QString URLSite;  // public web site
-    QString URL;      // web base URL, ends with "/"
-    QString Lang;     // UI language code
-    QString NewVirson;  // the address the new-version button opens
-    int IntTmr = 0;     // shake step
-    int FL = 0;         // left position before shaking
+    QString IpAddr;    // chat server host
+    QString nameReg;   // the settings word
+    QString URLSite;   // public web site
+    QString URL;       // web base URL, ends with "/"
+    QString Lang;      // UI language code
+    QString NewVirson; // the address the new-version button opens
+    int IntTmr = 0;    // shake step
+    int FL = 0;        // left position before shaking
 
-    QLineEdit *EDRoom = nullptr;  // hidden: current room
-    QLineEdit *EDPort = nullptr;  // hidden: control port
+    QLineEdit *EDRoom = nullptr; // hidden: current room
+    QLineEdit *EDPort = nullptr; // hidden: control port
     QLineEdit *edtName = nullptr;
-    QLineEdit *edtRoomPass = nullptr;  // `edtPass`
-    QLineEdit *edtNamePass = nullptr;  // `edtPass2`
+    QLineEdit *edtRoomPass = nullptr; // `edtPass`
+    QLineEdit *edtNamePass = nullptr; // `edtPass2`
     QLineEdit *edtPass = nullptr;
     QLineEdit *edtPass2 = nullptr;
-    QWidget *PLNG = nullptr;  // first-run language panel
+    QWidget *PLNG = nullptr; // first-run language panel
     QPushButton *btnLogin = nullptr;
-    QPushButton *btnCancel = nullptr;  // `btnExit`
+    QPushButton *btnCancel = nullptr; // `btnExit`
     QPushButton *btnExit = nullptr;
     QPushButton *btnBuyNick = nullptr;
-    QLabel *lblStatus = nullptr;  // `lblStat`
+    QLabel *lblStatus = nullptr; // `lblStat`
     QLabel *lblStat = nullptr;
     QLabel *lblTitle = nullptr;
     QLabel *lblname = nullptr, *lblpass = nullptr, *lblpass2 = nullptr;
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label8 = nullptr;
-    QCheckBox *rankPictures[3] = {};  // chkGuest, chkMember, chkRegistered
-    QProgressBar *ProgressBar1 = nullptr;  // marquee while a login runs
+    QCheckBox *rankPictures[3] = {};      // chkGuest, chkMember, chkRegistered
+    QProgressBar *ProgressBar1 = nullptr; // marquee while a login runs
 
     QLabel *imgIcon = nullptr;
     QPushButton *btnPrevIcon = nullptr, *btnNextIcon = nullptr;
-    QScrollArea *pnlIcons = nullptr;  // the icon grid
-    QFrame *shpGrid = nullptr;        // separator above the grid
+    QScrollArea *pnlIcons = nullptr; // the icon grid
+    QFrame *shpGrid = nullptr;       // separator above the grid
     QList<QPushButton *> iconCells;
 
-    QPushButton *btnAccounts = nullptr;  // shows or hides the remembered accounts
+    QPushButton *btnAccounts = nullptr; // shows or hides the remembered accounts
     QPushButton *btnSaveAccount = nullptr;
     QPushButton *btnDeleteAccount = nullptr;
     QTreeWidget *UA = nullptr;
@@ -77,13 +77,13 @@ public:
     QWidget *PnlError = nullptr;
     QLabel *lblError = nullptr;
     QLabel *lblError2 = nullptr;
-    QPushButton *btnOk = nullptr;     // dismiss
-    QPushButton *btnVir = nullptr;    // new version: open the site and end
-    QPushButton *btnEnd = nullptr;    // end the program
-    QPushButton *btnExit2 = nullptr;  // close the window
+    QPushButton *btnOk = nullptr;    // dismiss
+    QPushButton *btnVir = nullptr;   // new version: open the site and end
+    QPushButton *btnEnd = nullptr;   // end the program
+    QPushButton *btnExit2 = nullptr; // close the window
     QTimer tmrShake;
 
-    QWidget *shpName = nullptr, *shpPass = nullptr, *shpPass2 = nullptr;  // focus marks
+    QWidget *shpName = nullptr, *shpPass = nullptr, *shpPass2 = nullptr; // focus marks
 
     Rank rank() const { return m_rank; }
     void selectRank(Rank rank);
@@ -172,4 +172,4 @@ private:
 // The 45 user icons (28 × 28), drawn by the program.
 QPixmap userIcon(int index);
 
-}  // namespace tarnelo
+} // namespace tarnelo

@@ -44,4 +44,4 @@ void PageLoader::navigate(const QUrl &url)
     });
 }
 
-}  // namespace tarnelo
+} // namespace tarnelo

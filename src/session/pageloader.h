@@ -30,4 +30,4 @@ private:
     QUrl m_url;
 };
 
-}  // namespace tarnelo
+} // namespace tarnelo

@@ -17,9 +17,8 @@ bool isSpace(QChar c)
 // Elements whose content a reader never sees.
 const QSet<QString> &hiddenElements()
 {
-    static const QSet<QString> set{QStringLiteral("head"),     QStringLiteral("title"),
-                                   QStringLiteral("script"),   QStringLiteral("style"),
-                                   QStringLiteral("template"), QStringLiteral("noscript")};
+    static const QSet<QString> set{QStringLiteral("head"),  QStringLiteral("title"),    QStringLiteral("script"),
+                                   QStringLiteral("style"), QStringLiteral("template"), QStringLiteral("noscript")};
     return set;
 }
 
@@ -33,17 +32,21 @@ bool isRawText(const QString &name)
 int blockBreaks(const QString &name)
 {
     static const QSet<QString> blocks{
-        QStringLiteral("address"), QStringLiteral("article"),    QStringLiteral("aside"),  QStringLiteral("blockquote"),
-        QStringLiteral("center"),  QStringLiteral("dd"),         QStringLiteral("details"), QStringLiteral("dialog"),
-        QStringLiteral("dir"),     QStringLiteral("div"),        QStringLiteral("dl"),     QStringLiteral("dt"),
-        QStringLiteral("fieldset"), QStringLiteral("figcaption"), QStringLiteral("figure"), QStringLiteral("footer"),
-        QStringLiteral("form"),    QStringLiteral("h1"),         QStringLiteral("h2"),     QStringLiteral("h3"),
-        QStringLiteral("h4"),      QStringLiteral("h5"),         QStringLiteral("h6"),     QStringLiteral("header"),
-        QStringLiteral("hgroup"),  QStringLiteral("hr"),         QStringLiteral("li"),     QStringLiteral("main"),
-        QStringLiteral("menu"),    QStringLiteral("nav"),        QStringLiteral("ol"),     QStringLiteral("pre"),
-        QStringLiteral("section"), QStringLiteral("summary"),    QStringLiteral("table"),  QStringLiteral("caption"),
-        QStringLiteral("tr"),      QStringLiteral("ul"),         QStringLiteral("body"),   QStringLiteral("html"),
-        QStringLiteral("listing"), QStringLiteral("xmp"),        QStringLiteral("legend"), QStringLiteral("option")};
+        QStringLiteral("address"),    QStringLiteral("article"),    QStringLiteral("aside"),
+        QStringLiteral("blockquote"), QStringLiteral("center"),     QStringLiteral("dd"),
+        QStringLiteral("details"),    QStringLiteral("dialog"),     QStringLiteral("dir"),
+        QStringLiteral("div"),        QStringLiteral("dl"),         QStringLiteral("dt"),
+        QStringLiteral("fieldset"),   QStringLiteral("figcaption"), QStringLiteral("figure"),
+        QStringLiteral("footer"),     QStringLiteral("form"),       QStringLiteral("h1"),
+        QStringLiteral("h2"),         QStringLiteral("h3"),         QStringLiteral("h4"),
+        QStringLiteral("h5"),         QStringLiteral("h6"),         QStringLiteral("header"),
+        QStringLiteral("hgroup"),     QStringLiteral("hr"),         QStringLiteral("li"),
+        QStringLiteral("main"),       QStringLiteral("menu"),       QStringLiteral("nav"),
+        QStringLiteral("ol"),         QStringLiteral("pre"),        QStringLiteral("section"),
+        QStringLiteral("summary"),    QStringLiteral("table"),      QStringLiteral("caption"),
+        QStringLiteral("tr"),         QStringLiteral("ul"),         QStringLiteral("body"),
+        QStringLiteral("html"),       QStringLiteral("listing"),    QStringLiteral("xmp"),
+        QStringLiteral("legend"),     QStringLiteral("option")};
     if (name == QLatin1String("p"))
         return 2;
     return blocks.contains(name) ? 1 : 0;
@@ -65,12 +68,12 @@ QString decodeEntity(const QString &entity)
         return QString::fromUcs4(&c, 1);
     }
     static const QHash<QString, QString> named{
-        {QStringLiteral("amp"), QStringLiteral("&")},   {QStringLiteral("lt"), QStringLiteral("<")},
-        {QStringLiteral("gt"), QStringLiteral(">")},    {QStringLiteral("quot"), QStringLiteral("\"")},
-        {QStringLiteral("apos"), QStringLiteral("'")},  {QStringLiteral("nbsp"), QString(QChar(0xA0))},
-        {QStringLiteral("copy"), QString(QChar(0xA9))}, {QStringLiteral("reg"), QString(QChar(0xAE))},
-        {QStringLiteral("laquo"), QString(QChar(0xAB))}, {QStringLiteral("raquo"), QString(QChar(0xBB))},
-        {QStringLiteral("middot"), QString(QChar(0xB7))}, {QStringLiteral("hellip"), QString(QChar(0x2026))},
+        {QStringLiteral("amp"), QStringLiteral("&")},      {QStringLiteral("lt"), QStringLiteral("<")},
+        {QStringLiteral("gt"), QStringLiteral(">")},       {QStringLiteral("quot"), QStringLiteral("\"")},
+        {QStringLiteral("apos"), QStringLiteral("'")},     {QStringLiteral("nbsp"), QString(QChar(0xA0))},
+        {QStringLiteral("copy"), QString(QChar(0xA9))},    {QStringLiteral("reg"), QString(QChar(0xAE))},
+        {QStringLiteral("laquo"), QString(QChar(0xAB))},   {QStringLiteral("raquo"), QString(QChar(0xBB))},
+        {QStringLiteral("middot"), QString(QChar(0xB7))},  {QStringLiteral("hellip"), QString(QChar(0x2026))},
         {QStringLiteral("ndash"), QString(QChar(0x2013))}, {QStringLiteral("mdash"), QString(QChar(0x2014))},
     };
     return named.value(entity);
@@ -176,7 +179,7 @@ private:
     bool m_afterBr = false;
 };
 
-}  // namespace
+} // namespace
 
 QString htmlBodyText(const QString &html)
 {
@@ -234,7 +237,7 @@ QString htmlBodyText(const QString &html)
         const bool closing = next == QLatin1Char('/');
         const qsizetype nameStart = i + (closing ? 2 : 1);
         if (nameStart >= n || !html.at(nameStart).isLetter()) {
-            ++i;  // a lone "<" is text
+            ++i; // a lone "<" is text
             continue;
         }
         flushText(textStart, i);
@@ -332,4 +335,4 @@ QString trimPageText(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-}  // namespace tarnelo
+} // namespace tarnelo

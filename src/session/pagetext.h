@@ -17,4 +17,4 @@ QString pageBodyText(const QByteArray &body, const QByteArray &contentType);
 // Trims what the page loaders trim: control characters and spaces at both ends.
 QString trimPageText(const QString &text);
 
-}  // namespace tarnelo
+} // namespace tarnelo

@@ -7,8 +7,8 @@ namespace tarnelo {
 
 void endProcessNow()
 {
-    std::fflush(nullptr);  // a test harness may be reading our output
+    std::fflush(nullptr); // a test harness may be reading our output
     std::_Exit(0);
 }
 
-}  // namespace tarnelo
+} // namespace tarnelo

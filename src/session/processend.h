@@ -6,4 +6,4 @@ namespace tarnelo {
 // the server's close order and the ending buttons of fatal alerts and error panels.
 [[noreturn]] void endProcessNow();
 
-}  // namespace tarnelo
+} // namespace tarnelo

@@ -53,4 +53,4 @@ void SettingsStore::AddSetting(const QString &block)
     emit blockStored();
 }
 
-}  // namespace tarnelo
+} // namespace tarnelo

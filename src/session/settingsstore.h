@@ -17,7 +17,7 @@ public:
 
     explicit SettingsStore(QObject *parent = nullptr);
 
-    QString slot(int index) const;  // empty outside 0 … 52
+    QString slot(int index) const; // empty outside 0 … 52
     void store(int index, const QString &value);
 
     // The block between the first "GET1GET" and the first "GET2GET" of a page text;
@@ -40,4 +40,4 @@ private:
     QString m_lastBlock;
 };
 
-}  // namespace tarnelo
+} // namespace tarnelo

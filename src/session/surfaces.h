@@ -9,8 +9,8 @@ namespace tarnelo {
 // The values of the login line that come from the login window.
 struct LoginFields {
     QString name;
-    QString roomPassword;  // empty for a guest
-    QString namePassword;  // empty unless the registered rank is chosen
+    QString roomPassword; // empty for a guest
+    QString namePassword; // empty unless the registered rank is chosen
     QString room;
     int icon = 0;
 };
@@ -20,11 +20,11 @@ class LoginSurface {
 public:
     virtual ~LoginSurface() = default;
 
-    virtual QString lang() const = 0;          // `Lang`
-    virtual QString currentRoom() const = 0;   // `EDRoom`
-    virtual QString ownName() const = 0;       // `edtName`
+    virtual QString lang() const = 0;        // `Lang`
+    virtual QString currentRoom() const = 0; // `EDRoom`
+    virtual QString ownName() const = 0;     // `edtName`
     virtual void setOwnName(const QString &name) = 0;
-    virtual QString port() const = 0;          // `EDPort`
+    virtual QString port() const = 0; // `EDPort`
     virtual LoginFields loginFields() const = 0;
 
     // The error panel: the caller sets the texts first, then one of the three shows it.
@@ -47,8 +47,8 @@ public:
 
     virtual bool isRoomVisible() const = 0;
     virtual bool isReconnectPanelVisible() const = 0;
-    virtual void showReconnectPanel() = 0;  // `PnlReconnect`
-    virtual QString attemptLabel() const = 0;  // `lblAttemps`: "0" … "50"
+    virtual void showReconnectPanel() = 0;    // `PnlReconnect`
+    virtual QString attemptLabel() const = 0; // `lblAttemps`: "0" … "50"
     virtual void setAttemptLabel(const QString &text) = 0;
     virtual void clearUserList() = 0;
     virtual void setRoomAreaEnabled(bool enabled) = 0;
@@ -57,9 +57,9 @@ public:
     // After a loss: speaker-mute button enabled and up, talk button enabled with hint
     // "0" and caption "تحدث".
     virtual void resetTalkControls() = 0;
-    virtual bool isSpeakerMuted() const = 0;  // `btnMute` down
-    virtual QString ownRank() const = 0;        // `RTBA`
-    virtual QString ownPrivileges() const = 0;  // `SLAH`
+    virtual bool isSpeakerMuted() const = 0;   // `btnMute` down
+    virtual QString ownRank() const = 0;       // `RTBA`
+    virtual QString ownPrivileges() const = 0; // `SLAH`
     // The checked language entry `LG1` … `LG4` as "1" … "4".
     virtual QString menuLanguage() const = 0;
 };
@@ -93,8 +93,8 @@ public:
 
     // Icons: 1 message, 2 user, 3 cross, 4 warning, 5 check. `modal`: shown modally with
     // the ending button; `adminsOnly`: shows "Only for Admins".
-    virtual void FormClone(const QString &title, const QString &message, const QString &caption, int icon,
-                           bool modal, bool adminsOnly) = 0;
+    virtual void FormClone(const QString &title, const QString &message, const QString &caption, int icon, bool modal,
+                           bool adminsOnly) = 0;
     // The title of the last alert; a kick or ban notice leaves "مطرود" or "محظور" here.
     virtual QString alertTitle() const = 0;
     virtual void showNotification(const QString &text) = 0;
@@ -104,4 +104,4 @@ public:
 inline const QString kKickedTitle = QStringLiteral("مطرود");
 inline const QString kBannedTitle = QStringLiteral("محظور");
 
-}  // namespace tarnelo
+} // namespace tarnelo

@@ -108,4 +108,4 @@ void WindowTexts::setLanguageCode(const QString &code)
         m_menu(code);
 }
 
-}  // namespace tarnelo
+} // namespace tarnelo

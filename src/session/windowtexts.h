@@ -36,4 +36,4 @@ private:
     int m_applied = 0;
 };
 
-}  // namespace tarnelo
+} // namespace tarnelo

@@ -37,15 +37,16 @@ TEST(Accounts, FileRoundTripIsPrivateAndAtomic)
     test::IsolatedHome home;
     const QString path = QDir(home.dataDir()).filePath(QStringLiteral("tarnelo/nicks.dat"));
     AccountList list;
-    list.rows = {account("علي", "2"), {QStringLiteral("Tab\tName"), QStringLiteral("p\"w;\n"), QString(),
-                                       QStringLiteral("3"), QStringLiteral("44")}};
+    list.rows = {
+        account("علي", "2"),
+        {QStringLiteral("Tab\tName"), QStringLiteral("p\"w;\n"), QString(), QStringLiteral("3"), QStringLiteral("44")}};
     ASSERT_TRUE(saveAccounts(list, path));
     const auto loaded = loadAccounts(path);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->rows, list.rows);
     const QFileDevice::Permissions permissions = QFile(path).permissions();
-    EXPECT_EQ(permissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
-                             QFileDevice::WriteOther),
+    EXPECT_EQ(permissions &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());
     // Only the file itself is left behind.
     EXPECT_EQ(QDir(QDir(home.dataDir()).filePath(QStringLiteral("tarnelo"))).entryList(QDir::Files),
@@ -56,7 +57,7 @@ TEST(Accounts, UnreadableFilesLeaveTheListAlone)
 {
     test::IsolatedHome home;
     const QString path = QDir(home.path()).filePath(QStringLiteral("nicks.dat"));
-    EXPECT_FALSE(loadAccounts(path));  // missing
+    EXPECT_FALSE(loadAccounts(path)); // missing
     for (const QByteArray &junk : {QByteArray("not json"), QByteArray("{\"format\":\"other\"}"),
                                    QByteArray("{\"format\":\"tarnelo-accounts\",\"accounts\":[[\"a\",\"b\"]]}"),
                                    QByteArray("{\"format\":\"tarnelo-accounts\",\"accounts\":[[1,2,3,4,5]]}")}) {
@@ -68,4 +69,4 @@ TEST(Accounts, UnreadableFilesLeaveTheListAlone)
     }
 }
 
-}  // namespace
+} // namespace

@@ -52,7 +52,7 @@ TEST(Alerts, EachAlertIsANewWindow)
 
     QPointer<TfrmAlert> closed = first;
     first->btnClose->click();
-    ASSERT_TRUE(test::waitUntil([&] { return closed.isNull(); }));  // destroyed when closed
+    ASSERT_TRUE(test::waitUntil([&] { return closed.isNull(); })); // destroyed when closed
     EXPECT_EQ(openAlerts().size(), 1);
     shown[1]->close();
 }
@@ -76,8 +76,9 @@ TEST(Alerts, ModalAlertBlocksUntilItsEndButton)
             a->btnEnd->click();
         }
     });
-    alerts.FormClone(QStringLiteral("تعذر الاتصال .."), QStringLiteral("انتهت محاولات اعادة الاتصال سيتم اغلاق البرنامج"),
-                     QStringLiteral("Tarnelo"), 5, true, false);
+    alerts.FormClone(QStringLiteral("تعذر الاتصال .."),
+                     QStringLiteral("انتهت محاولات اعادة الاتصال سيتم اغلاق البرنامج"), QStringLiteral("Tarnelo"), 5,
+                     true, false);
     // FormClone returned only after the alert closed.
     EXPECT_TRUE(sawEndOnly);
     EXPECT_EQ(ends, 1);
@@ -95,7 +96,7 @@ TEST(Alerts, ArabicAlertsReadRightToLeft)
     alerts.FormClone(QStringLiteral("مطرود"), QStringLiteral("نص"), QStringLiteral("Tarnelo"), 2, false, false);
     ASSERT_TRUE(last);
     EXPECT_EQ(last->layoutDirection(), Qt::RightToLeft);
-    EXPECT_GT(last->icons[1]->mapTo(last, QPoint()).x(), last->width() / 2);  // icon at the right
+    EXPECT_GT(last->icons[1]->mapTo(last, QPoint()).x(), last->width() / 2); // icon at the right
     last->close();
     language = QStringLiteral("2");
     alerts.FormClone(QStringLiteral("Kicked"), QStringLiteral("text"), QStringLiteral("Tarnelo"), 2, false, false);
@@ -140,7 +141,7 @@ TEST(Alerts, NotificationLivesItsTimeFromTheFirstShowing)
     // Counted from the first showing: a restart at the second would close at 1500 ms or later.
     EXPECT_LT(clock.elapsed(), 1450);
     alerts.showNotification(QStringLiteral("again"));
-    ASSERT_NE(alerts.notification(), nullptr);  // the next one is a new window
+    ASSERT_NE(alerts.notification(), nullptr); // the next one is a new window
     EXPECT_EQ(alerts.notification()->lblN->text(), QStringLiteral("again"));
 }
 
@@ -156,4 +157,4 @@ TEST(Alerts, MentionToastAtTheLeftEdge)
     ASSERT_TRUE(test::waitUntil([&] { return toast.isNull(); }, 2000));
 }
 
-}  // namespace
+} // namespace

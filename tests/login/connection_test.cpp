@@ -189,7 +189,7 @@ TEST(Connection, LostRoomRetriesThenGivesUpAfterTheLastAttempt)
 {
     FakeServer server;
     Deployment quick;
-    quick.reconnectMs = 3600000;  // ticks are driven by hand below
+    quick.reconnectMs = 3600000; // ticks are driven by hand below
     quick.connectTimeoutMs = 1000;
     Rig rig(quick);
     rig.login.portText = QString::number(server.port());
@@ -203,12 +203,12 @@ TEST(Connection, LostRoomRetriesThenGivesUpAfterTheLastAttempt)
     server.peers.clear();
     ASSERT_TRUE(waitUntil([&] { return !rig.soc.isConnected(); }));
     EXPECT_TRUE(rig.room.calls.isEmpty());
-    rig.soc.tmr1Timer();  // keep-alive
+    rig.soc.tmr1Timer(); // keep-alive
     EXPECT_TRUE(rig.room.panel);
     EXPECT_EQ(rig.room.attempts, QStringLiteral("0"));
     EXPECT_FALSE(rig.room.areaEnabled);
-    EXPECT_EQ(rig.room.calls, (QStringList{QStringLiteral("clear"), QStringLiteral("panel"),
-                                           QStringLiteral("voiceOff"), QStringLiteral("talkReset")}));
+    EXPECT_EQ(rig.room.calls, (QStringList{QStringLiteral("clear"), QStringLiteral("panel"), QStringLiteral("voiceOff"),
+                                           QStringLiteral("talkReset")}));
     EXPECT_TRUE(rig.soc.ReConnect);
 
     // Each tick logs in again; each attempt fails and re-arms the flag.
@@ -225,7 +225,7 @@ TEST(Connection, LostRoomRetriesThenGivesUpAfterTheLastAttempt)
     ASSERT_TRUE(waitUntil([&] { return rig.soc.ReConnect; }, 5000));
     EXPECT_TRUE(rig.alerts.shown.isEmpty());
     rig.soc.tmr7Timer();
-    EXPECT_EQ(logins, 50);  // no 51st attempt
+    EXPECT_EQ(logins, 50); // no 51st attempt
     ASSERT_EQ(rig.alerts.shown.size(), 1);
     EXPECT_EQ(rig.alerts.shown[0].title, QStringLiteral("تعذر الاتصال .."));
     EXPECT_EQ(rig.alerts.shown[0].message, QStringLiteral("انتهت محاولات اعادة الاتصال سيتم اغلاق البرنامج"));
@@ -242,7 +242,7 @@ TEST(Connection, KickedOrBannedUsersAreNotReconnected)
         bool viaRoomSend;
         bool expectLost;
     } cases[] = {
-        {kKickedTitle, false, false}, {kBannedTitle, false, false}, {kKickedTitle, true, false},
+        {kKickedTitle, false, false}, {kBannedTitle, false, false},           {kKickedTitle, true, false},
         {kBannedTitle, true, true},   {QStringLiteral("other"), false, true},
     };
     for (const Case &c : cases) {
@@ -261,7 +261,7 @@ TEST(Connection, ReconnectWithSpeakersMutedSendsTheMuteLineAfterTheLogin)
 {
     FakeServer server;
     Deployment slow;
-    slow.reconnectMs = 3600000;  // the tick is driven by hand
+    slow.reconnectMs = 3600000; // the tick is driven by hand
     Rig rig(slow);
     rig.login.portText = QString::number(server.port());
     rig.room.enter();
@@ -293,4 +293,4 @@ TEST(Connection, LoggingInAgainClosesTheOldConnectionFirst)
     EXPECT_EQ(rig.handled.first(), QStringLiteral("new<Mv(@)Mv>"));
 }
 
-}  // namespace
+} // namespace

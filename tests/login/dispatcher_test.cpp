@@ -47,11 +47,12 @@ TEST(Dispatcher, PicksByWholeTokenOnly)
     }
     d.handle(QStringLiteral("**Block(ID)**OF") + kSep + QStringLiteral("*Sfile*0x*Sfile*1"));
     d.handle(QStringLiteral("*Mr1RR*") + kSep);
-    d.handle(QStringLiteral("**Block(ID)**"));  // no separator: ignored
+    d.handle(QStringLiteral("**Block(ID)**")); // no separator: ignored
     d.handle(QString());
-    d.handle(QStringLiteral("**Block(ID)** ") + kSep);  // a different token
+    d.handle(QStringLiteral("**Block(ID)** ") + kSep); // a different token
     d.handle(QStringLiteral("*Mr1*") + kSep);
-    EXPECT_EQ(ran, (QStringList{QStringLiteral("**Block(ID)**OF"), QStringLiteral("*Mr1RR*"), QStringLiteral("*Mr1*")}));
+    EXPECT_EQ(ran,
+              (QStringList{QStringLiteral("**Block(ID)**OF"), QStringLiteral("*Mr1RR*"), QStringLiteral("*Mr1*")}));
     EXPECT_FALSE(d.plug(QStringLiteral("**Unknown**"), [](RoomContext &, const QString &) {}));
     EXPECT_FALSE(d.knows(QStringLiteral("**Unknown**")));
     // Tokens of later families are known and consumed quietly until their handlers plug in.
@@ -67,7 +68,7 @@ TEST(Dispatcher, AnErrorEndsOnlyThatLine)
     QStringList steps;
     d.plug(QStringLiteral("**Ma(0)**"), [&](RoomContext &c, const QString &line) {
         steps << QStringLiteral("before");
-        kit::number(wire::field(line, wire::sfile, 0));  // not a number: raises
+        kit::number(wire::field(line, wire::sfile, 0)); // not a number: raises
         steps << QStringLiteral("after");
         c.send(QStringLiteral("never"));
     });
@@ -85,7 +86,7 @@ TEST(HandlerKit, RoomFilterIdentityAndLanguage)
 {
     RecordingContext ctx;
     EXPECT_TRUE(kit::inRoom(ctx, QStringLiteral("7")));
-    EXPECT_FALSE(kit::inRoom(ctx, QStringLiteral("07")));  // text, never numbers
+    EXPECT_FALSE(kit::inRoom(ctx, QStringLiteral("07"))); // text, never numbers
     EXPECT_FALSE(kit::inRoom(ctx, QString()));
     EXPECT_TRUE(kit::isOwnName(ctx, QStringLiteral("Ali")));
     EXPECT_FALSE(kit::isOwnName(ctx, QStringLiteral("ali")));
@@ -104,7 +105,7 @@ TEST(HandlerKit, RoomFilterIdentityAndLanguage)
         EXPECT_EQ(kit::roomText(ctx, texts[0], texts[1], texts[2], texts[3]), texts[code - 1]);
     }
     ctx.roomWindow.menu = QStringLiteral("3");
-    EXPECT_TRUE(kit::roomText(ctx, texts[0], texts[1]).isEmpty());  // no French text given
+    EXPECT_TRUE(kit::roomText(ctx, texts[0], texts[1]).isEmpty()); // no French text given
     EXPECT_EQ(kit::loginText(QStringLiteral("1"), texts[0], texts[1]), texts[0]);
     EXPECT_FALSE(kit::loginText(QStringLiteral("3"), texts[0], texts[1]).has_value());
 }
@@ -126,15 +127,15 @@ TEST(HandlerKit, ChatNoticeAndEscaping)
 struct ReplyCase {
     const char *line;
     const char *arTitle, *arDetail, *enTitle, *enDetail;
-    const char *shows;  // the calls on the login window, joined by ","
+    const char *shows; // the calls on the login window, joined by ","
 };
 
 TEST(SessionReplies, RefusalsShowTheirTextsAndPanel)
 {
     const ReplyCase cases[] = {
         {"*Mrss*<Mv(@)Mv>", "لا يمكنك الدخول", "هناك خطأ في الاسم او انك  تحاول الدخول الى الغرفة من اكثر من صفحة",
-         "You can not login",
-         "There is an error in the name or you are trying to enter the room of more than one page", "TmrTrue"},
+         "You can not login", "There is an error in the name or you are trying to enter the room of more than one page",
+         "TmrTrue"},
         {"*Mr7*<Mv(@)Mv>", "محظور", "أنت محظور من استخدام هذا البرنامج", "Blocked",
          "You are prohibited from using this program", "ErrorLogin,show"},
         {"*Mr1RR*<Mv(@)Mv>", "اتصال خاطئ", "هذا الاسم محمي ومسجل في السيرفر", "Error connection..",
@@ -148,8 +149,8 @@ TEST(SessionReplies, RefusalsShowTheirTextsAndPanel)
         {"*Mr4*<Mv(@)Mv>", "الغرفة ممتلئة", "", "Room is full", "", "ErrorLogin,show"},
         {"*Master-Error*<Mv(@)Mv>", "كلمة مرور خطأ", "يرجى ادخال كلمة مرور صحيحة", "Password the error",
          "Please enter a password correctly", "ErrorLogin,show"},
-        {"*Mr0*<Mv(@)Mv>", "اتصال خاطئ", "هذا الاسم موجود في الغرفة", "Error connection..",
-         "This name is in the room", "TmrTrue"},
+        {"*Mr0*<Mv(@)Mv>", "اتصال خاطئ", "هذا الاسم موجود في الغرفة", "Error connection..", "This name is in the room",
+         "TmrTrue"},
         {"*Mr(Kick)RR*<Mv(@)Mv>fi(00)leBadNamefi(01)le", "اتصال خاطئ",
          "لايمكن للسيرفر السماح لك بالدخول لآن الاسم خاطئ", "Error connection..",
          "Server can not allow you to enter because the Error name", "TmrTrue"},
@@ -220,4 +221,4 @@ TEST(SessionReplies, AcceptanceCloseOrderAndNewVersion)
     EXPECT_EQ(ctx.ends, 1);
 }
 
-}  // namespace
+} // namespace

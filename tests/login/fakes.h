@@ -19,7 +19,7 @@ struct FakeLogin : LoginSurface {
     int iconIndex = 0;
     QString errorTitle = QStringLiteral("(old title)");
     QString errorDetail = QStringLiteral("(old detail)");
-    QStringList calls;  // "TmrTrue", "ErrorLogin", "NewVirs:<address>", "show", "login"
+    QStringList calls; // "TmrTrue", "ErrorLogin", "NewVirs:<address>", "show", "login"
     bool visible = true;
     std::function<void()> onLoginButton;
 
@@ -151,4 +151,4 @@ struct RecordingContext : RoomContext {
     void playSound(const QString &file) override { sounds << file; }
 };
 
-}  // namespace tarnelo::test
+} // namespace tarnelo::test

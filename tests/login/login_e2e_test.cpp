@@ -43,7 +43,8 @@ struct Client {
         d.reconnectMs = reconnectMs;
         d.connectTimeoutMs = 3000;
         startup = std::make_unique<ClientStartup>(d, home.path());
-        const bool started = startup->start({QStringLiteral("tarnelo"), service.roomAddress()}, machine(QStringLiteral("E2E-DISK")));
+        const bool started =
+            startup->start({QStringLiteral("tarnelo"), service.roomAddress()}, machine(QStringLiteral("E2E-DISK")));
         EXPECT_TRUE(started);
         login()->setSoundPlayer([](const QString &) {});
         login()->setEndAction([this] { ++ends; });
@@ -120,10 +121,10 @@ struct Texts {
 
 struct LoginCase {
     const char *what;
-    std::function<void(ServiceFixture &)> prepare;  // admin commands before the client starts
+    std::function<void(ServiceFixture &)> prepare; // admin commands before the client starts
     std::function<void(ServiceFixture &, Client &)> act;
     Texts texts;
-    bool endOnly;  // only the end button remains
+    bool endOnly; // only the end button remains
 };
 
 TEST(LoginEndToEnd, RefusalsReachThePanelWithTheirTexts)
@@ -143,23 +144,31 @@ TEST(LoginEndToEnd, RefusalsReachThePanelWithTheirTexts)
           "There is an error in the name or you are trying to enter the room of more than one page"},
          false},
         {"banned from the program",
-         [&](ServiceFixture &s) { admin(s, {"ban", "add", "0", "name", "Ali"}); },
+         [&](ServiceFixture &s) {
+             admin(s, {"ban", "add", "0", "name", "Ali"});
+         },
          [](ServiceFixture &, Client &c) { c.logIn(QStringLiteral("Ali")); },
          {"محظور", "أنت محظور من استخدام هذا البرنامج", "Blocked", "You are prohibited from using this program"},
          true},
         {"banned in this room",
-         [&](ServiceFixture &s) { admin(s, {"ban", "add", s.roomText(), "name", "Ali"}); },
+         [&](ServiceFixture &s) {
+             admin(s, {"ban", "add", s.roomText(), "name", "Ali"});
+         },
          [](ServiceFixture &, Client &c) { c.logIn(QStringLiteral("Ali")); },
          {"اتصال خاطئ", "انت محظور في هذه الغرفة", "Error connection..", "You are Blocked in this room"},
          true},
         {"registered name without its password",
-         [&](ServiceFixture &s) { admin(s, {"name", "add", "Ali", "secret"}); },
+         [&](ServiceFixture &s) {
+             admin(s, {"name", "add", "Ali", "secret"});
+         },
          [](ServiceFixture &, Client &c) { c.logIn(QStringLiteral("Ali")); },
          {"اتصال خاطئ", "هذا الاسم محمي ومسجل في السيرفر", "Error connection..",
           "This name is protected and registered in the server"},
          false},
         {"registered name with a wrong password",
-         [&](ServiceFixture &s) { admin(s, {"name", "add", "Ali", "secret"}); },
+         [&](ServiceFixture &s) {
+             admin(s, {"name", "add", "Ali", "secret"});
+         },
          [](ServiceFixture &, Client &c) {
              c.logIn(QStringLiteral("Ali"), TfrmLogin::Rank::Registered, {}, QStringLiteral("wrong"));
          },
@@ -174,12 +183,14 @@ TEST(LoginEndToEnd, RefusalsReachThePanelWithTheirTexts)
          {"الغرفة مقفلة", "مغلقة للصيانة", "Room locked", "مغلقة للصيانة"},
          true},
         {"full room",
-         [&](ServiceFixture &s) { admin(s, {"room", "set", s.roomText(), "4", "1"}); },
+         [&](ServiceFixture &s) {
+             admin(s, {"room", "set", s.roomText(), "4", "1"});
+         },
          [](ServiceFixture &s, Client &c) {
              auto other = std::make_shared<OtherUser>(s, QStringLiteral("Sara"), QStringLiteral("OTHER-DISK"));
              ASSERT_TRUE(other->accepted);
              c.logIn(QStringLiteral("Ali"));
-             c.answered();  // keep the other user in until the answer is in
+             c.answered(); // keep the other user in until the answer is in
          },
          {"الغرفة ممتلئة", "", "Room is full", ""},
          true},
@@ -226,8 +237,7 @@ TEST(LoginEndToEnd, RefusalsReachThePanelWithTheirTexts)
             ASSERT_TRUE(client.answered()) << service.output().toStdString();
             EXPECT_TRUE(client.usersPages.isEmpty());
             const bool arabic = *lang == '1';
-            EXPECT_EQ(client.login()->lblError->text(),
-                      QString::fromUtf8(arabic ? c.texts.arTitle : c.texts.enTitle));
+            EXPECT_EQ(client.login()->lblError->text(), QString::fromUtf8(arabic ? c.texts.arTitle : c.texts.enTitle));
             EXPECT_EQ(client.login()->lblError2->text(),
                       QString::fromUtf8(arabic ? c.texts.arDetail : c.texts.enDetail));
             EXPECT_EQ(client.login()->btnEnd->isVisibleTo(client.login()->PnlError), c.endOnly);
@@ -293,13 +303,15 @@ TEST(LoginEndToEnd, AUserListPageThatCannotBeLoadedGivesTheWindowBack)
     ASSERT_TRUE(client.answered());
     EXPECT_TRUE(client.usersPages.isEmpty());
     EXPECT_EQ(client.login()->lblError->text(), QStringLiteral("Could not enter the room"));
-    EXPECT_FALSE(client.soc()->ActCon);  // the half-made session is closed
+    EXPECT_FALSE(client.soc()->ActCon); // the half-made session is closed
     ASSERT_TRUE(waitUntil([&] { return !client.login()->isWaiting(); }));
     // The user can try again at once: the service has let the name go.
-    ASSERT_TRUE(waitUntil([&] {
-        OtherUser probe(service, QStringLiteral("Ali"), QStringLiteral("OTHER-DISK"));
-        return probe.accepted;
-    }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            OtherUser probe(service, QStringLiteral("Ali"), QStringLiteral("OTHER-DISK"));
+            return probe.accepted;
+        },
+        10000));
 }
 
 TEST(LoginEndToEnd, ServiceRestartIsRidden)
@@ -331,9 +343,8 @@ TEST(LoginEndToEnd, FiftyFailedAttemptsEndWithTheFinalAlert)
     ServiceFixture service;
     ASSERT_TRUE(service.start()) << service.output().toStdString();
     Client client(service, QStringLiteral("1"), /*reconnectMs=*/40, /*keepAliveMs=*/200);
-    QObject::connect(client.startup->alerts(), &AlertWindows::alertShown, [](TfrmAlert *alert) {
-        QTimer::singleShot(50, alert, [alert] { alert->btnEnd->click(); });
-    });
+    QObject::connect(client.startup->alerts(), &AlertWindows::alertShown,
+                     [](TfrmAlert *alert) { QTimer::singleShot(50, alert, [alert] { alert->btnEnd->click(); }); });
     client.logIn(QStringLiteral("Ali"));
     ASSERT_TRUE(client.answered());
     ASSERT_EQ(client.usersPages.size(), 1);
@@ -360,4 +371,4 @@ TEST(LoginEndToEnd, CloseOrderEndsTheProcess)
     EXPECT_EQ(client.ends, 1);
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,7 @@ QString units(std::initializer_list<char16_t> list)
 
 struct NameCase {
     const char *box;
-    const char *title;   // empty: accepted
+    const char *title; // empty: accepted
     const char *detail;
 };
 
@@ -145,4 +145,4 @@ TEST(LoginRules, FixedTexts)
     EXPECT_FALSE(connectFailed(QStringLiteral("2")).detail.isEmpty());
 }
 
-}  // namespace
+} // namespace

@@ -117,7 +117,7 @@ TEST(LoginWindow, IconsStepAndTheGridOpensBelowTheInputs)
         EXPECT_EQ(w.login.pnlIcons->y(), c.top);
         EXPECT_EQ(w.login.pnlIcons->height(), c.height);
         EXPECT_TRUE(w.login.pnlIcons->isVisible());
-        EXPECT_GE(w.login.btnLogin->y(), c.top + c.height);  // buttons below the grid
+        EXPECT_GE(w.login.btnLogin->y(), c.top + c.height); // buttons below the grid
         w.login.iconCells[17]->click();
         EXPECT_EQ(w.login.icon(), 17);
         EXPECT_FALSE(w.login.isIconGridShown());
@@ -167,14 +167,14 @@ TEST(LoginWindow, AcceptedNamesAreFilteredAndLockTheWindow)
     Window w;
     w.login.show();
     w.login.edtName->setText(QStringLiteral("Al\"i;"));
-    QTest::keyClick(w.login.edtName, Qt::Key_Return);  // Enter logs in
+    QTest::keyClick(w.login.edtName, Qt::Key_Return); // Enter logs in
     EXPECT_EQ(w.logins, 1);
     EXPECT_EQ(w.login.edtName->text(), QStringLiteral("Al?i?"));
     EXPECT_TRUE(w.login.isWaiting());
     EXPECT_TRUE(w.login.edtName->isReadOnly());
-    EXPECT_EQ(w.login.ProgressBar1->maximum(), 0);  // marquee
+    EXPECT_EQ(w.login.ProgressBar1->maximum(), 0); // marquee
     QTest::keyClick(w.login.edtName, Qt::Key_Return);
-    EXPECT_EQ(w.logins, 1);  // not while waiting
+    EXPECT_EQ(w.logins, 1); // not while waiting
 
     // A retryable refusal gives the window back after the shake.
     w.login.setErrorTexts(QStringLiteral("t"), QStringLiteral("d"));
@@ -216,7 +216,7 @@ TEST(LoginWindow, ErrorPanelButtons)
     c.login.show();
     QSignalSpy closing(&c.login, &TfrmLogin::closing);
     c.login.NewVirs(QString());
-    c.login.btnExit2->click();  // Cancel: the ordinary end, settings written
+    c.login.btnExit2->click(); // Cancel: the ordinary end, settings written
     EXPECT_EQ(closing.count(), 1);
     EXPECT_EQ(c.ends, 0);
 }
@@ -234,7 +234,7 @@ TEST(LoginWindow, RememberedAccounts)
 {
     Window w;
     QSignalSpy stored(&w.login, &TfrmLogin::nicknameStored);
-    w.login.saveAccount();  // empty name: nothing
+    w.login.saveAccount(); // empty name: nothing
     EXPECT_TRUE(w.messages.isEmpty());
     EXPECT_FALSE(QFile::exists(w.login.accountsPath()));
 
@@ -347,7 +347,7 @@ TEST(LanguageTables, LoginRowsInBothLanguages)
     lang::Lang(texts, QStringLiteral("3"));
     EXPECT_EQ(w.login.Lang, QStringLiteral("2"));
     EXPECT_EQ(w.login.btnLogin->text(), QStringLiteral("Login"));
-    lang::Lang(texts, QString());  // nothing
+    lang::Lang(texts, QString()); // nothing
     EXPECT_EQ(w.login.Lang, QStringLiteral("2"));
 }
 
@@ -367,4 +367,4 @@ TEST(LanguageTables, DynamicRowTexts)
     EXPECT_EQ(lang::versionTextFor(QStringLiteral("الاصدار 1.0"), QStringLiteral("2")), QStringLiteral("Version 1.0"));
 }
 
-}  // namespace
+} // namespace

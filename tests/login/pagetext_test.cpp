@@ -75,7 +75,7 @@ TEST(SettingsBlock, StoresTheSlotsInTheirOrder)
     EXPECT_EQ(order, expected);
     EXPECT_EQ(store.slot(0), QStringLiteral("v0"));
     EXPECT_EQ(store.slot(44), QStringLiteral("v44"));
-    EXPECT_TRUE(store.slot(12).isEmpty());  // not used
+    EXPECT_TRUE(store.slot(12).isEmpty()); // not used
     EXPECT_TRUE(store.slot(53).isEmpty());
 
     // A page without the block empties every slot it stores.
@@ -92,7 +92,7 @@ TEST(LoginPages, CompletionsCountOnlyForTheirMarker)
     pages.setUsersHook([&](const QString &text) { users << text; });
 
     pages.settingsPageLoaded(QStringLiteral("GET1GETName\nEnglishGET2GET"));
-    EXPECT_TRUE(store.slot(0).isEmpty());  // no request made: ignored
+    EXPECT_TRUE(store.slot(0).isEmpty()); // no request made: ignored
     pages.VAAAL = kGetSetting;
     pages.settingsPageLoaded(QStringLiteral("  \nGET1GETName\nEnglishGET2GET\n"));
     EXPECT_EQ(store.slot(0), QStringLiteral("Name"));
@@ -120,4 +120,4 @@ TEST(LoginPages, AddressesCarryRoomStampAndNameEncoded)
     EXPECT_TRUE(stamp.startsWith(QStringLiteral("051226"))) << stamp.toStdString();
 }
 
-}  // namespace
+} // namespace

@@ -74,6 +74,12 @@ void PictureQueue::tick()
         } else if (row.failed) {
             m_users->dropPendingPictureFor(row.nickname);
             m_rows.removeAt(i);
+        } else if (const auto known = m_downloaded.constFind(row.url); known != m_downloaded.cend()) {
+            // Fetched before (a rejoin, a reconnect's fresh list, two users with one
+            // picture): the picture is already in the list, so it is neither fetched nor
+            // stored again and the list does not grow with every entry.
+            m_users->setPictureFor(row.nickname, *known);
+            m_rows.removeAt(i);
         } else if (!m_downloading) {
             start(i);
         }
@@ -133,9 +139,10 @@ void PictureQueue::complete(const QString &url, std::optional<int> index)
 {
     for (Row &row : m_rows) {
         if (row.url == url && !row.index && !row.failed) {
-            if (index)
+            if (index) {
                 row.index = index;
-            else
+                m_downloaded.insert(url, *index);
+            } else
                 row.failed = true;
             break;
         }

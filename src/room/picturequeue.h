@@ -2,7 +2,7 @@
 // Downloads the pictures users chose for themselves, one at a time, driven by the room
 // window's ticker so that nothing ever waits on the network.
 
-#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -61,8 +61,9 @@ public:
     // Takes the picture address of a list row, if it has one not yet queued, and queues it.
     bool claimRow(int row);
 
-    // One tick: finished rows hand their outcome to the list and leave the queue; if
-    // nothing is downloading, the newest waiting row starts.
+    // One tick: finished rows hand their outcome to the list and leave the queue, as do
+    // rows whose address was downloaded before; if nothing is downloading, the newest
+    // waiting row starts.
     void tick();
 
     bool WbDown() const { return m_downloading; }
@@ -87,6 +88,7 @@ private:
     PictureStore *m_store;
     QNetworkAccessManager *m_network;
     QList<Row> m_rows;
+    QHash<QString, int> m_downloaded; // picture address -> picture number
     QStringList m_hosts;
     int m_timeoutMs = kDefaultTimeoutMs;
     bool m_downloading = false;

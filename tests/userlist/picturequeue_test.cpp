@@ -225,3 +225,25 @@ TEST(PictureQueue, AllowedHostsComeFromTheDeployment)
     d.site = QStringLiteral("https://chat.example.net");
     EXPECT_EQ(PictureQueue::hostsOf(d), (QStringList{"pics.example.net", "chat.example.net"}));
 }
+
+TEST(PictureQueue, AnAddressIsFetchedAndKeptOnce)
+{
+    Room room;
+    room.server.route("/same.png", {200, "PIC-same"});
+    room.join(QStringLiteral("one"), room.server.url("/same.png"));
+    room.join(QStringLiteral("two"), room.server.url("/same.png"));
+    for (int i = 0; i < 3; ++i) {
+        room.queue.tick();
+        ASSERT_TRUE(room.settle());
+    }
+    EXPECT_EQ(room.picture(QStringLiteral("one")), QStringLiteral("0"));
+    EXPECT_EQ(room.picture(QStringLiteral("two")), QStringLiteral("0"));
+    // A reconnect fills the list again: nothing is fetched or stored twice.
+    room.users.clear();
+    room.join(QStringLiteral("one"), room.server.url("/same.png"));
+    room.queue.tick();
+    EXPECT_FALSE(room.queue.WbDown());
+    EXPECT_EQ(room.picture(QStringLiteral("one")), QStringLiteral("0"));
+    EXPECT_EQ(room.server.requests().size(), 1);
+    EXPECT_EQ(room.store.pictureCount(), 1);
+}

@@ -1,5 +1,7 @@
 #include "admincli.h"
 
+#include "directorypages.h"
+
 #include "records.h"
 #include "store.h"
 
@@ -73,7 +75,7 @@ bool isAdminCommand(const QString &word)
 {
     static const QStringList words{QStringLiteral("room"), QStringLiteral("account"), QStringLiteral("name"),
                                    QStringLiteral("ban"),  QStringLiteral("list"),    QStringLiteral("help")};
-    return words.contains(word);
+    return words.contains(word) || isDirectoryCommand(word);
 }
 
 QString usage()
@@ -93,11 +95,13 @@ QString usage()
         "  name add NAME PASSWORD | name del NAME    (registered names, protected in every room)\n"
         "  ban add ROOM name|machine|address VALUE [--minutes N] [--reason TEXT]   (ROOM 0: whole program)\n"
         "  ban del ID | ban list [ROOM]\n"
-        "  list\n");
+        "  list\n") + directoryUsage();
 }
 
 int runAdmin(const QString &dbPath, const QStringList &args, QTextStream &out, QTextStream &err)
 {
+    if (isDirectoryCommand(args.value(0)))
+        return runDirectoryCommand(dbPath, args, out, err);
     const Parsed p = parse(args, {QStringLiteral("port"), QStringLiteral("name-ar"), QStringLiteral("name-en"),
                                   QStringLiteral("capacity"), QStringLiteral("privileges"), QStringLiteral("lock"),
                                   QStringLiteral("badge"), QStringLiteral("minutes"), QStringLiteral("reason")});

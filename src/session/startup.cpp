@@ -5,6 +5,7 @@
 #include "dispatch/clientsession.h"
 #include "processend.h"
 #include "room/alertwindows.h"
+#include "room/composerbar.h"
 #include "room/roomwindow.h"
 #include "roomaddress.h"
 
@@ -145,6 +146,20 @@ void ClientStartup::createRoomWindow()
     TfrmSoc *soc = m_soc.get();
     m_room->setSender([soc](const QString &line) { return soc->sendFromRoom(line); });
     m_session->attachRoom(m_room.get());
+    // The composer, the private conversations and the chat handlers.
+    {
+        TfrmSoc *form = m_soc.get();
+        ComposerBar *bar = attachChat(
+            *m_room, *m_login, m_store, m_session->dispatcher(), [form] { return form->ActCon && form->isConnected(); },
+            m_deployment.uploadBase);
+        bar->setStyles(m_settings.b1 == QLatin1String("1"), m_settings.b2 == QLatin1String("1"),
+                       m_settings.b3 == QLatin1String("1"));
+        connect(bar, &ComposerBar::stylesChanged, this, [this](bool bold, bool underline, bool italic) {
+            m_settings.b1 = bold ? QStringLiteral("1") : QStringLiteral("0");
+            m_settings.b2 = underline ? QStringLiteral("1") : QStringLiteral("0");
+            m_settings.b3 = italic ? QStringLiteral("1") : QStringLiteral("0");
+        });
+    }
     TfrmMain *room = m_room.get();
     auto play = [room](const QString &file) { room->PlaySnd(file); };
     m_login->setSoundPlayer(play);

@@ -1,0 +1,282 @@
+#include "privatetabs.h"
+
+#include "chatmenu.h"
+#include "chatsafety.h"
+#include "chatwebview.h"
+#include "roomwindow.h"
+#include "session/assets.h"
+#include "session/surfaces.h"
+#include "userlistmodel.h"
+#include "userlistview.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace tarnelo {
+
+namespace {
+const char *kPanelIdProperty = "tabId";
+
+QIcon avatarIcon(const QString &avatar)
+{
+    bool ok = false;
+    const int number = avatar.toInt(&ok);
+    return QIcon(assetPath(QStringLiteral("icons/avatars/%1.png").arg(ok && number >= 0 ? number : 0)));
+}
+} // namespace
+
+PrivateTabs::PrivateTabs(TfrmMain &room, LoginSurface &login) : QObject(&room), m_room(room), m_login(login)
+{
+    setObjectName(QStringLiteral("PrivateTabs"));
+    m_chats = new chat::PrivateChats(*this, room.chat(), &room);
+
+    // The typing label sits between the chat and the composer.
+    lblTyping = new QLabel(room.PTab->parentWidget());
+    lblTyping->setObjectName(QStringLiteral("lblTyping"));
+    lblTyping->setTextFormat(Qt::PlainText);
+    lblTyping->setStyleSheet(QStringLiteral("color: #606060; padding: 0 4px;"));
+    if (auto *column = qobject_cast<QVBoxLayout *>(room.PTab->parentWidget()->layout()))
+        column->insertWidget(column->indexOf(room.UserTab) + 1, lblTyping);
+    connect(&room.tmrTyping, &QTimer::timeout, this, &PrivateTabs::typingTick);
+
+    room.PTab->setTabsClosable(true);
+    for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
+        if (QWidget *button = room.PTab->tabButton(0, side))
+            button->hide();
+    connect(room.PTab, &QTabBar::tabCloseRequested, this, [this](int tab) {
+        if (tab > 0)
+            m_chats->closeTab(tab);
+    });
+    connect(room.PTab, &QTabBar::currentChanged, this, [this](int tab) {
+        if (!m_syncing && tab >= 0 && tab != m_chats->activeTab())
+            m_chats->selectTab(tab);
+    });
+
+    connect(m_chats, &chat::PrivateChats::tabInserted, this, &PrivateTabs::insertTab);
+    connect(m_chats, &chat::PrivateChats::tabRemoved, this, &PrivateTabs::removeTab);
+    connect(m_chats, &chat::PrivateChats::captionChanged, this,
+            [this](int tab, const QString &caption) { m_room.PTab->setTabText(tab, caption); });
+    connect(m_chats, &chat::PrivateChats::tagChanged, this, [this](int tab, int tag) { m_room.setTabTag(tab, tag); });
+    connect(m_chats, &chat::PrivateChats::activeChanged, this, &PrivateTabs::showTab);
+    connect(m_chats, &chat::PrivateChats::partnerPresenceChanged, this, [this] { applyComposerMode(); });
+
+    // "Clear Text Chat" clears the conversation on a private tab.
+    connect(room.MenuItem1, &QAction::triggered, this, [this] {
+        if (m_chats->activeTab() > 0)
+            m_chats->PrDeleteText();
+    });
+}
+
+PrivateTabs::~PrivateTabs() = default;
+
+QWidget *PrivateTabs::panel(int tab) const
+{
+    if (tab == 0)
+        return m_room.pnlPublic;
+    if (tab < 1 || tab > static_cast<int>(m_panels.size()))
+        return nullptr;
+    return m_panels[static_cast<size_t>(tab - 1)];
+}
+
+void PrivateTabs::insertTab(int tab, const QString &caption, const QString &avatar, int id)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+    auto *panel = new QWidget(m_room.UserTab);
+    panel->setObjectName(QStringLiteral("pnlPrivate") + stamp);
+    panel->setWindowTitle(caption);
+    panel->setProperty(kPanelIdProperty, id);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    chat::ChatDocument *document = m_chats->document(tab);
+    auto *view = new chat::ChatWebView(*document, m_room.chat().pictureHosts(), panel);
+    view->setObjectName(QStringLiteral("WB_") + stamp);
+    layout->addWidget(view);
+    m_room.UserTab->addWidget(panel);
+    m_panels.insert(m_panels.begin() + (tab - 1), panel);
+
+    auto *menu = new chat::ChatMenu(view);
+    connect(view, &chat::ChatWebView::nameClicked, this, [this](const QString &name) {
+        if (m_room.lv1->selectUser(name))
+            m_room.lv1->popupMenu(QCursor::pos());
+    });
+    connect(view, &chat::ChatWebView::chatMenuRequested, this, [this, menu](const QPoint &at) {
+        menu->prepare(chat::chatMenuItems(false, m_chats->tabCount(), false));
+        menu->popup(at);
+    });
+    connect(menu->copy, &QAction::triggered, view, &chat::ChatWebView::copySelection);
+    connect(menu->clearText, &QAction::triggered, this, [this] { m_chats->PrDeleteText(); });
+    connect(menu->closeConversation, &QAction::triggered, this, [this] { m_chats->PrClose(); });
+    connect(menu->closeOthers, &QAction::triggered, this, [this] { m_chats->PrCloseAll(); });
+
+    m_syncing = true;
+    m_room.PTab->insertTab(tab, avatarIcon(avatar), caption);
+    m_room.PTab->setTabData(tab, 0);
+    m_syncing = false;
+}
+
+void PrivateTabs::removeTab(int tab)
+{
+    if (tab < 1 || tab > static_cast<int>(m_panels.size()))
+        return;
+    QPointer<QWidget> panel = m_panels[static_cast<size_t>(tab - 1)];
+    m_panels.erase(m_panels.begin() + (tab - 1));
+    m_syncing = true;
+    m_room.PTab->removeTab(tab);
+    m_syncing = false;
+    if (panel) {
+        m_room.UserTab->removeWidget(panel);
+        panel->deleteLater();
+    }
+}
+
+void PrivateTabs::showTab(int tab)
+{
+    m_syncing = true;
+    m_room.PTab->setCurrentIndex(tab);
+    m_syncing = false;
+    m_room.setTabTag(tab, 0);
+    if (QWidget *p = panel(tab))
+        m_room.UserTab->setCurrentWidget(p);
+    applyComposerMode();
+}
+
+void PrivateTabs::applyComposerMode()
+{
+    const int tab = m_chats->activeTab();
+    m_mode = chat::composerModeFor(tab == 0, m_chats->caption(tab), m_room.roomSetting(37), m_room.MU1, m_room.MU2,
+                                   m_mode);
+    m_room.txtMessage->setReadOnly(m_mode.readOnly);
+    m_room.txtMessage->setStyleSheet(
+        m_mode.grey ? QStringLiteral("QLineEdit { background: %1; }").arg(chat::kPartnerLeftColour)
+                    : QStringLiteral("QLineEdit { background: #FFFFFF; }"));
+}
+
+void PrivateTabs::typingTick()
+{
+    lblTyping->clear();
+    m_room.lv1->users()->setTyping(false);
+    m_room.lv1->viewport()->update();
+}
+
+// ---- chat::PrivateHost --------------------------------------------------------------
+
+QString PrivateTabs::ownName() const
+{
+    return m_room.ownName();
+}
+QString PrivateTabs::currentRoom() const
+{
+    return m_login.currentRoom();
+}
+bool PrivateTabs::rejectsPrivate() const
+{
+    return m_room.rejectsPrivateMessages();
+}
+bool PrivateTabs::isIgnored(const QString &nick) const
+{
+    return m_room.isIgnored(nick);
+}
+QStringList &PrivateTabs::ListNoPr()
+{
+    return m_room.ListNoPr;
+}
+bool PrivateTabs::sendLine(const QString &line)
+{
+    return m_room.SendString(line);
+}
+bool PrivateTabs::noRoomNotices() const
+{
+    return m_room.noRoomNotices();
+}
+void PrivateTabs::playSound(const QString &file)
+{
+    m_room.PlaySnd(file);
+}
+void PrivateTabs::flash()
+{
+    m_room.Flash(true);
+}
+QString PrivateTabs::avatarOf(const QString &nick) const
+{
+    const room::UserListModel *users = m_room.lv1->users();
+    const int row = users->findRow(nick);
+    return row < 0 ? QStringLiteral("0") : users->text(row, room::UserColumn::Icon);
+}
+
+// ---- ChatSurface --------------------------------------------------------------------
+
+void PrivateTabs::MsgAll(const QString &line)
+{
+    m_room.chat().MsgAll(line);
+}
+void PrivateTabs::addPublic(const QString &html)
+{
+    m_room.chat().addWeb(html, m_room.chat().publicDocument());
+}
+void PrivateTabs::ReWebPublic()
+{
+    m_room.chat().ReWeb(m_room.chat().publicDocument());
+}
+bool PrivateTabs::isPublicPaused() const
+{
+    return m_room.chat().isPaused();
+}
+QString PrivateTabs::chatStyle() const
+{
+    return m_room.chat().styleFlag();
+}
+QString PrivateTabs::alertPicture() const
+{
+    return m_room.chat().paths().alertIcon();
+}
+QString PrivateTabs::sanitise(const QString &html) const
+{
+    return chat::sanitiseMessageHtml(html, m_room.chat().paths(), m_room.chat().pictureHosts());
+}
+QString PrivateTabs::safePicture(const QString &url) const
+{
+    return chat::safePictureUrl(url, m_room.chat().pictureHosts()).value_or(QString());
+}
+void PrivateTabs::Prv1(const QString &line)
+{
+    m_chats->Prv1(line);
+}
+
+bool PrivateTabs::markTyping(const QString &writer)
+{
+    room::UserListModel *users = m_room.lv1->users();
+    const int row = users->findRow(writer);
+    if (row < 0)
+        return false;
+    users->setTyping(true);
+    users->setText(row, room::UserColumn::Typing, QStringLiteral("1"));
+    return true;
+}
+
+void PrivateTabs::setTypingLabel(const QString &text)
+{
+    lblTyping->setText(text);
+}
+bool PrivateTabs::imagesDisabled() const
+{
+    return m_room.imagesDisabled();
+}
+
+void PrivateTabs::messageBox(const QString &text)
+{
+    // Shown without waiting: the next received line must not wait for the user.
+    m_lastBox = text;
+    auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Tarnelo"), text, QMessageBox::Ok, &m_room);
+    box->setObjectName(QStringLiteral("MessageBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->setModal(false);
+    box->show();
+}
+
+} // namespace tarnelo

@@ -2,8 +2,11 @@
 
 #include "demo.h"
 #include "directorypages.h"
+#include "pictureupload.h"
 #include "scripteduser.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 
@@ -66,6 +69,7 @@ void Service::addPages()
     m_web.addRoute(base + QStringLiteral("/getusers.php"),
                    [this](const WebRequest &r) { return usersReply(*this, r); });
     // Pages of other parts of the product register here.
+    registerPictureUpload(m_web, QFileInfo(m_options.dbPath).absoluteDir().filePath(QStringLiteral("pictures")));
     registerDirectoryPages(m_web, m_store, [this](int number) -> std::optional<LiveRoom> {
         const RoomServer *r = room(number);
         if (!r)

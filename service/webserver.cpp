@@ -28,6 +28,8 @@ QByteArray statusText(int status)
         return "Not Found";
     case 405:
         return "Method Not Allowed";
+    case 413:
+        return "Payload Too Large";
     default:
         return "Error";
     }
@@ -52,6 +54,24 @@ void WebServer::addRoute(const QString &path, WebHandler handler)
 {
     m_routes.insert(normalisePath(path), std::move(handler));
 }
+
+void WebServer::addPostRoute(const QString &path, WebHandler handler)
+{
+    m_postRoutes.insert(normalisePath(path), std::move(handler));
+}
+
+namespace {
+// A header's value from a request head, or nothing.
+QByteArray headerValue(const QByteArray &head, const QByteArray &name)
+{
+    for (const QByteArray &line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == name)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+} // namespace
 
 QString WebServer::normalisePath(const QString &path)
 {
@@ -108,6 +128,11 @@ quint16 WebServer::port() const
 
 QByteArray WebServer::respond(const QByteArray &head, const QHostAddress &peer) const
 {
+    return respond(head, {}, peer);
+}
+
+QByteArray WebServer::respond(const QByteArray &head, const QByteArray &body, const QHostAddress &peer) const
+{
     const qsizetype lineEnd = head.indexOf("\r\n");
     const QList<QByteArray> parts = head.left(lineEnd < 0 ? head.size() : lineEnd).split(' ');
     if (parts.size() != 3 || !parts[2].startsWith("HTTP/1."))
@@ -120,6 +145,15 @@ QByteArray WebServer::respond(const QByteArray &head, const QHostAddress &peer) 
     request.path = normalisePath(QString::fromUtf8(q < 0 ? target : target.left(q)));
     if (q >= 0)
         request.query = QUrlQuery(QString::fromUtf8(target.mid(q + 1)));
+    request.host = headerValue(head, "host");
+    if (request.method == QLatin1String("POST")) {
+        const auto post = m_postRoutes.constFind(request.path);
+        if (post == m_postRoutes.constEnd())
+            return encodeReply({405, "text/plain", "only GET\n"}, true);
+        request.contentType = headerValue(head, "content-type");
+        request.body = body;
+        return encodeReply((*post)(request), true);
+    }
     const bool head_ = request.method == QLatin1String("HEAD");
     if (request.method != QLatin1String("GET") && !head_)
         return encodeReply({405, "text/plain", "only GET\n"}, true);
@@ -147,8 +181,25 @@ void WebServer::onNewConnection()
                     socket->setProperty("head", head);
                 return;
             }
+            QByteArray body;
+            if (head.startsWith("POST ")) {
+                // Uploads: the body follows the head, as long as Content-Length says.
+                bool ok = false;
+                const qsizetype length = headerValue(head.left(end), "content-length").toLongLong(&ok);
+                if (!ok || length < 0 || length > kMaxBody) {
+                    socket->setProperty("answered", true);
+                    socket->write(encodeReply({ok ? 413 : 400, "text/plain", "bad body\n"}, true));
+                    socket->disconnectFromHost();
+                    return;
+                }
+                if (head.size() < end + 4 + length) {
+                    socket->setProperty("head", head);
+                    return;
+                }
+                body = head.mid(end + 4, length);
+            }
             socket->setProperty("answered", true);
-            socket->write(respond(head.left(end), socket->peerAddress()));
+            socket->write(respond(head.left(end), body, socket->peerAddress()));
             socket->disconnectFromHost();
         });
     }

@@ -19,6 +19,9 @@ struct WebRequest {
     QString path; // normalised, percent-decoded
     QUrlQuery query;
     QHostAddress peer;
+    QByteArray host;        // the Host header
+    QByteArray contentType; // of a POST body
+    QByteArray body;        // POST only
     QString value(const QString &key) const { return query.queryItemValue(key, QUrl::FullyDecoded); }
 };
 
@@ -44,6 +47,9 @@ public:
     // `path` is absolute ("/tarnelochatwebroot/getsetting.php", "/Rooms/getAllRooms.php").
     void addRoute(const QString &path, WebHandler handler);
     bool hasRoute(const QString &path) const { return m_routes.contains(normalisePath(path)); }
+    // A route that takes POST requests with a body of at most kMaxBody bytes (uploads).
+    void addPostRoute(const QString &path, WebHandler handler);
+    static constexpr qsizetype kMaxBody = 8 * 1024 * 1024;
 
     // TLS when both files are given.
     bool listen(const QHostAddress &address, quint16 port, const QString &certFile, const QString &keyFile,
@@ -54,6 +60,7 @@ public:
     static QString normalisePath(const QString &path);
     // The reply to one raw request head (used by the connection handler and by tests).
     QByteArray respond(const QByteArray &head, const QHostAddress &peer) const;
+    QByteArray respond(const QByteArray &head, const QByteArray &body, const QHostAddress &peer) const;
 
 private:
     void onNewConnection();
@@ -61,6 +68,7 @@ private:
     QTcpServer *m_server = nullptr;
     bool m_secure = false;
     QHash<QString, WebHandler> m_routes;
+    QHash<QString, WebHandler> m_postRoutes;
 };
 
 } // namespace tarnelo::service

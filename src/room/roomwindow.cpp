@@ -322,11 +322,37 @@ void TfrmMain::buildUserSide(QWidget *parent)
     se6->setRange(0, 99999);
     se6->hide();
     btnVOL = toolButton(audioBar, "btnVOL", 25, QStringLiteral("Audio Settings"));
+    vstprbrVoice = named(new QProgressBar(audioBar), "vstprbrVoice");
+    vstprbrVoice->setTextVisible(false);
+    vstprbrVoice->setFixedWidth(60);
+    vstprbrVoice->hide();
     row->addWidget(btnTalk, 1);
     row->addWidget(btnMute);
     row->addWidget(lblTTime);
+    row->addWidget(vstprbrVoice);
     row->addWidget(btnVOL);
     column->addWidget(audioBar);
+
+    // The own bans, shown from the room entry and the moderation notices.
+    pnlMute = named(new QFrame(parent), "pnlMute");
+    auto *marks = new QHBoxLayout(pnlMute);
+    marks->setContentsMargins(2, 0, 2, 0);
+    const auto mark = [this](const char *name, const QString &text, const QString &tip) {
+        auto *label = named(new QLabel(text, pnlMute), name);
+        label->setToolTip(tip);
+        label->hide();
+        return label;
+    };
+    ImgxTxt = mark("ImgxTxt", QStringLiteral("T"), QStringLiteral("Public text muted"));
+    ImgxPVT = mark("ImgxPVT", QStringLiteral("P"), QStringLiteral("Private messages muted"));
+    imgxMic = mark("imgxMic", QStringLiteral("M"), QStringLiteral("Microphone muted"));
+    imgxCam = mark("imgxCam", QStringLiteral("C"), QStringLiteral("Webcam muted"));
+    lblMuteSecs = named(new QLabel(pnlMute), "lblMuteSecs");
+    for (QLabel *label : {ImgxTxt, ImgxPVT, imgxMic, imgxCam, lblMuteSecs})
+        marks->addWidget(label);
+    marks->addStretch(1);
+    pnlMute->hide();
+    column->addWidget(pnlMute);
 
     pnlAudio = named(new QFrame(parent), "pnlAudio");
     auto *audioRows = new QVBoxLayout(pnlAudio);

@@ -212,7 +212,15 @@ public:
     QPushButton *btnTalk = nullptr;
     QPushButton *btnMute = nullptr;
     QLabel *lblTTime = nullptr;
+    QProgressBar *vstprbrVoice = nullptr; // the own turn's time, shown while we hold the microphone
     QSpinBox *se6 = nullptr;
+    // The own bans: one mark each for public text, private messages, microphone, webcam.
+    QFrame *pnlMute = nullptr;
+    QLabel *ImgxTxt = nullptr;
+    QLabel *ImgxPVT = nullptr;
+    QLabel *imgxMic = nullptr;
+    QLabel *imgxCam = nullptr;
+    QLabel *lblMuteSecs = nullptr;
     QToolButton *btnVOL = nullptr;
     QFrame *pnlAudio = nullptr; // the audio settings panel
     QToolButton *btnInDev = nullptr;

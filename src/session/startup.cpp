@@ -3,6 +3,7 @@
 #include "application.h"
 #include "assets.h"
 #include "dispatch/clientsession.h"
+#include "dispatch/roomentrywindow.h"
 #include "processend.h"
 #include "room/alertwindows.h"
 #include "room/composerbar.h"
@@ -38,6 +39,7 @@ ClientStartup::~ClientStartup()
         m_session->attachRoom(nullptr);
     if (m_alerts)
         m_alerts->setColourSource({});
+    m_entry.reset();
     m_room.reset();
     m_session.reset();
 }
@@ -160,6 +162,8 @@ void ClientStartup::createRoomWindow()
             m_settings.b3 = italic ? QStringLiteral("1") : QStringLiteral("0");
         });
     }
+    // The room entry and the presence handlers act on the room window from now on.
+    m_entry = std::make_unique<RoomEntryWindow>(*m_room, *m_login, *m_soc, *m_session);
     TfrmMain *room = m_room.get();
     auto play = [room](const QString &file) { room->PlaySnd(file); };
     m_login->setSoundPlayer(play);

@@ -14,6 +14,7 @@ namespace tarnelo {
 
 class AlertWindows;
 class ClientSession;
+class RoomEntryWindow;
 class TfrmMain;
 
 // The client's start: windows in their fixed order, the room address, the stored
@@ -36,6 +37,7 @@ public:
     AlertWindows *alerts() const { return m_alerts.get(); }
     ClientSession *session() const { return m_session.get(); }
     TfrmMain *room() const { return m_room.get(); }
+    RoomEntryWindow *roomEntry() const { return m_entry.get(); }
     WindowTexts *texts() const { return m_texts.get(); }
     // `Lang(code)` over the program's windows.
     void applyLanguage(const QString &code);
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<TfrmSoc> m_soc;
     std::unique_ptr<ClientSession> m_session;
     std::unique_ptr<TfrmMain> m_room;
+    std::unique_ptr<RoomEntryWindow> m_entry;
     std::unique_ptr<WindowTexts> m_texts;
 };
 

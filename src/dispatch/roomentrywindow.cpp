@@ -1,0 +1,270 @@
+#include "roomentrywindow.h"
+
+#include "clientsession.h"
+#include "room/roomwindow.h"
+#include "room/userlistmodel.h"
+#include "room/userlistview.h"
+#include "session/connectionform.h"
+#include "session/loginwindow.h"
+#include "session/startup.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QToolButton>
+
+namespace tarnelo {
+
+namespace {
+
+const QString kPresenceTokens[] = {QStringLiteral("**MeMo()**"), QStringLiteral("**MrM**()"),
+                                   QStringLiteral("**Change(Icons)**"), QStringLiteral("**Change(State)**")};
+
+} // namespace
+
+RoomEntryWindow::RoomEntryWindow(TfrmMain &room, TfrmLogin &login, TfrmSoc &soc, ClientSession &session,
+                                 QObject *parent)
+    : QObject(parent), m_room(room), m_login(login), m_soc(soc), m_session(session), m_entry(session, *this),
+      m_message(&showMessage)
+{
+    plugPresence(session.dispatcher(), *this);
+    session.setRoomEntry([this](const QString &text) { pageArrived(text); });
+}
+
+RoomEntryWindow::~RoomEntryWindow()
+{
+    for (const QString &token : kPresenceTokens)
+        m_session.dispatcher().plug(token, {});
+    m_session.setRoomEntry({});
+}
+
+void RoomEntryWindow::pageArrived(const QString &pageText)
+{
+    const auto error = m_entry.enter(pageText);
+    if (!error) {
+        emit entered();
+        return;
+    }
+    if (m_message)
+        m_message(*error);
+    // The room was not entered: no keep-alive for it, and the login window comes back
+    // usable (the load hid it before the error), or a reconnect tries again.
+    m_soc.tmr1.stop();
+    if (!m_room.isVisible())
+        m_login.show();
+    emit m_session.pages().usersPageFailed(*error);
+    emit entryFailed(*error);
+}
+
+// ---- PresenceSurface -----------------------------------------------------------
+
+room::UserListModel &RoomEntryWindow::users()
+{
+    return *m_room.lv1->users();
+}
+void RoomEntryWindow::beginListUpdates()
+{
+    m_room.beginListUpdates();
+}
+void RoomEntryWindow::endListUpdates()
+{
+    m_room.endListUpdates();
+}
+QString RoomEntryWindow::joinPicture() const
+{
+    return m_room.chat().paths().joinIcon();
+}
+QString RoomEntryWindow::leavePicture() const
+{
+    return m_room.chat().paths().leaveIcon();
+}
+void RoomEntryWindow::addPublic(const QString &html)
+{
+    m_room.chat().addWeb(html, m_room.chat().publicDocument());
+}
+void RoomEntryWindow::privateJoined(const QString &rawName, const QString &notice)
+{
+    if (m_private.joined)
+        m_private.joined(rawName, notice);
+}
+void RoomEntryWindow::privateLeft(const QString &rawName, const QString &notice)
+{
+    if (m_private.left)
+        m_private.left(rawName, notice);
+}
+void RoomEntryWindow::privateTabAvatar(const QString &nickname, int avatar)
+{
+    if (m_private.tabAvatar)
+        m_private.tabAvatar(nickname, avatar);
+}
+bool RoomEntryWindow::noSoundAlerts() const
+{
+    return m_room.noSoundAlerts();
+}
+
+void RoomEntryWindow::ownAvatarChanged(int avatar)
+{
+    m_login.selectIcon(avatar);
+    m_room.btnStatus->setIcon(QIcon(userIcon(m_login.icon())));
+    if (m_profileAvatar)
+        m_profileAvatar(avatar);
+}
+
+void RoomEntryWindow::ownStatusChanged(int status)
+{
+    m_ownStatus = status;
+    if (m_profileStatus)
+        m_profileStatus(status);
+}
+
+// ---- RoomEntrySurface ----------------------------------------------------------
+
+void RoomEntryWindow::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+void RoomEntryWindow::holdLines()
+{
+    m_soc.holdLines();
+}
+void RoomEntryWindow::releaseLines()
+{
+    m_soc.releaseLines();
+}
+void RoomEntryWindow::resetPictureDownloads()
+{
+    m_room.lv1->pictureQueue()->resetDownload();
+}
+
+void RoomEntryWindow::setOwnState(const OwnState &state)
+{
+    m_room.CLRA = state.badge;
+    m_room.RTBA = state.rank;
+    m_room.SLAH = state.privileges;
+    m_room.MU1 = state.mu1;
+    m_room.MU2 = state.mu2;
+    m_room.MU3 = state.mu3;
+    m_room.MU4 = state.mu4;
+}
+
+void RoomEntryWindow::showBanMarks(bool text, bool privateChat, bool mic, bool cam)
+{
+    m_room.ImgxTxt->setVisible(text);
+    m_room.ImgxPVT->setVisible(privateChat);
+    m_room.imgxMic->setVisible(mic);
+    m_room.imgxCam->setVisible(cam);
+    if (text || privateChat || mic || cam)
+        m_room.pnlMute->show();
+}
+
+void RoomEntryWindow::setMuteSeconds(const QString &text)
+{
+    m_room.lblMuteSecs->setText(text);
+}
+bool RoomEntryWindow::privateTabShown() const
+{
+    return m_room.PTab->currentIndex() > 0;
+}
+void RoomEntryWindow::setComposerReadOnly()
+{
+    m_room.txtMessage->setReadOnly(true);
+}
+void RoomEntryWindow::disableTalk()
+{
+    m_room.btnTalk->setEnabled(false);
+}
+void RoomEntryWindow::disableCam()
+{
+    m_room.btnCam->setEnabled(false);
+}
+QString RoomEntryWindow::SmlAll(const QString &text) const
+{
+    return m_room.chat().SmlAll(text);
+}
+void RoomEntryWindow::setWelcome(const QString &snippet)
+{
+    m_room.WELCOM = snippet;
+}
+
+void RoomEntryWindow::shareAvatars()
+{
+    // The profile window and the mute and ban dialogs take theirs when they open.
+    m_room.btnStatus->setIcon(QIcon(userIcon(m_login.icon())));
+}
+
+void RoomEntryWindow::setStatusBar(const QString &userName, const QString &count, const QString &roomName)
+{
+    m_room.btnUserName->setText(userName);
+    m_room.btnCount->setText(count);
+    m_room.btnRoomName->setText(roomName);
+}
+
+void RoomEntryWindow::startKeepAlive()
+{
+    m_soc.tmr1.start();
+}
+void RoomEntryWindow::hideLogin()
+{
+    m_login.hide();
+}
+void RoomEntryWindow::hideReconnectPanel()
+{
+    m_room.hideReconnectPanel();
+}
+void RoomEntryWindow::setMainAreaEnabled(bool enabled)
+{
+    m_room.setRoomAreaEnabled(enabled);
+}
+void RoomEntryWindow::lv1Click()
+{
+    // The user actions follow the selection once there is a menu for them.
+}
+void RoomEntryWindow::setPasswordChangeEnabled(bool enabled)
+{
+    m_room.mnuChangePW->setEnabled(enabled);
+}
+void RoomEntryWindow::ChangeSetting(int group)
+{
+    m_room.ChangeSetting(group);
+}
+void RoomEntryWindow::setTurnTime(int seconds)
+{
+    m_room.se6->setValue(seconds);
+}
+void RoomEntryWindow::audioReceive()
+{
+    m_room.setVoiceOn(false);
+    m_room.setVoiceOn(true);
+}
+void RoomEntryWindow::audioReceiveOff()
+{
+    m_room.setVoiceOn(false);
+}
+void RoomEntryWindow::showTurnTime(bool label, bool bar)
+{
+    m_room.lblTTime->setVisible(label);
+    m_room.vstprbrVoice->setVisible(bar);
+}
+void RoomEntryWindow::startMicTimer()
+{
+    m_room.tmrMic.start();
+}
+void RoomEntryWindow::setSpeakerLabel(const QString &text)
+{
+    m_room.btnTalking->setText(text);
+}
+bool RoomEntryWindow::isSpeakerMuted() const
+{
+    return m_room.isSpeakerMuted();
+}
+void RoomEntryWindow::showRoom()
+{
+    m_room.show();
+}
+
+} // namespace tarnelo

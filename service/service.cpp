@@ -4,6 +4,7 @@
 #include "directorypages.h"
 #include "pictureupload.h"
 #include "scripteduser.h"
+#include "scriptedprivate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -130,6 +131,7 @@ bool Service::start(QString *error)
             o.rate = m_options.rate;
             o.seed = quint32(i + 1);
             auto bot = std::make_unique<ScriptedUser>(o);
+            attachPrivateReplies(*bot, o.room, o.seed);
             bot->start();
             m_bots.push_back(std::move(bot));
         }

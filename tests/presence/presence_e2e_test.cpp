@@ -1,0 +1,247 @@
+// Two real clients, wired as the program wires them (login window, connection form,
+// dispatcher, room window, room entry), in one room of a real tarnelo-service.
+
+#include "dispatch/clientsession.h"
+#include "dispatch/roomentrywindow.h"
+#include "room/alertwindows.h"
+#include "room/chatcontroller.h"
+#include "room/roomwindow.h"
+#include "room/userlistmodel.h"
+#include "room/userlistview.h"
+#include "session/machineid.h"
+#include "session/startup.h"
+
+#include "servicefixture.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace tarnelo;
+using namespace tarnelo::test;
+using room::UserColumn;
+
+namespace {
+
+HardwareInfo machine(const QString &disk)
+{
+    HardwareInfo hw;
+    hw.diskSerial = disk;
+    hw.biosSerial = QStringLiteral("BIOS-") + disk;
+    hw.computerName = QStringLiteral("e2e");
+    return hw;
+}
+
+struct Client {
+    Client(const ServiceFixture &service, const QString &disk, const QString &lang = QStringLiteral("2"))
+    {
+        Deployment d;
+        d.chatHost = service.host();
+        d.webBase = service.webBase();
+        d.site = QStringLiteral("http://127.0.0.1:%1").arg(service.webPort());
+        d.keepAliveMs = 500;
+        d.reconnectMs = 300;
+        d.connectTimeoutMs = 3000;
+        startup = std::make_unique<ClientStartup>(d, home.path());
+        EXPECT_TRUE(startup->start({QStringLiteral("tarnelo"), service.roomAddress()}, machine(disk)));
+        login()->setSoundPlayer([](const QString &) {});
+        session()->setSoundPlayer([this](const QString &file) { sounds << file; });
+        session()->setProcessEnd([this] { ++ends; });
+        login()->setEndAction([this] { ++ends; });
+        entry()->setMessageBox([this](const QString &text) { messages << text; });
+        QObject::connect(entry(), &RoomEntryWindow::entered, [this] { ++entries; });
+        startup->applyLanguage(lang);
+    }
+    ~Client()
+    {
+        if (soc())
+            soc()->ClCon(false);
+        if (room())
+            room()->hide();
+        login()->hide();
+    }
+    TfrmLogin *login() const { return startup->login(); }
+    TfrmSoc *soc() const { return startup->soc(); }
+    TfrmMain *room() const { return startup->room(); }
+    ClientSession *session() const { return startup->session(); }
+    RoomEntryWindow *entry() const { return startup->roomEntry(); }
+    room::UserListModel &users() const { return *room()->lv1->users(); }
+    QString publicHtml() const { return room()->chat().publicDocument().html(); }
+
+    bool enter(const QString &name)
+    {
+        const int before = entries;
+        login()->edtName->setText(name);
+        login()->btnLogin->click();
+        return waitUntil([&] { return entries > before && room()->isVisible(); }, 20000);
+    }
+    bool lists(const QString &name) const { return users().findRow(name) >= 0; }
+    QString column(const QString &name, UserColumn c) const
+    {
+        const int row = users().findRow(name);
+        return row < 0 ? QString() : users().text(row, c);
+    }
+
+    IsolatedHome home;
+    std::unique_ptr<ClientStartup> startup;
+    QStringList sounds, messages;
+    int ends = 0;
+    int entries = 0;
+};
+
+TEST(PresenceEndToEnd, TwoClientsSeeEachOtherComeChangeAndGo)
+{
+    ServiceFixture service;
+    ASSERT_TRUE(service.start()) << service.output().toStdString();
+
+    Client ali(service, QStringLiteral("DISK-ALI"));
+    ASSERT_TRUE(ali.enter(QStringLiteral("Ali"))) << service.output().toStdString();
+    EXPECT_FALSE(ali.login()->isVisible());
+    EXPECT_TRUE(ali.lists(QStringLiteral("Ali")));
+    EXPECT_EQ(ali.room()->btnCount->text(), QStringLiteral("Room Count : 1"));
+    EXPECT_EQ(ali.room()->btnUserName->text(), QStringLiteral("Username : Ali"));
+    EXPECT_EQ(ali.room()->btnTalking->text(), QStringLiteral("Mic free."));
+    EXPECT_EQ(ali.room()->RTBA, QStringLiteral("0"));
+    EXPECT_FALSE(ali.room()->mnuChangePW->isEnabled());
+    EXPECT_TRUE(ali.soc()->tmr1.isActive());
+    EXPECT_FALSE(ali.room()->PnlReconnect->isVisible());
+
+    Client sara(service, QStringLiteral("DISK-SARA"));
+    ASSERT_TRUE(sara.enter(QStringLiteral("Sara")));
+    EXPECT_TRUE(sara.lists(QStringLiteral("Ali")));
+    EXPECT_TRUE(sara.lists(QStringLiteral("Sara")));
+    EXPECT_EQ(sara.room()->btnCount->text(), QStringLiteral("Room Count : 2"));
+
+    // Ali sees Sara arrive.
+    ASSERT_TRUE(waitUntil([&] { return ali.lists(QStringLiteral("Sara")); }));
+    EXPECT_EQ(ali.room()->btnCount->text(), QStringLiteral("Room Count : 2"));
+    EXPECT_TRUE(ali.publicHtml().contains(QStringLiteral("<B>Sara</B> has joined the room.</div>")));
+    EXPECT_TRUE(ali.sounds.contains(QStringLiteral("add.wav")));
+    // The address is shown masked only.
+    EXPECT_FALSE(ali.column(QStringLiteral("Sara"), UserColumn::IpAddress).contains(QLatin1Char('.')));
+    EXPECT_FALSE(ali.column(QStringLiteral("Sara"), UserColumn::IpAddress).isEmpty());
+
+    // Sara goes busy: both lists show it, and only Sara's own status follows.
+    sara.room()->sendStatus(2);
+    ASSERT_TRUE(waitUntil([&] { return ali.column(QStringLiteral("Sara"), UserColumn::IcState) == QLatin1String("2"); }));
+    ASSERT_TRUE(waitUntil([&] { return sara.entry()->ownStatus() == 2; }));
+    EXPECT_EQ(sara.column(QStringLiteral("Sara"), UserColumn::IcState), QStringLiteral("2"));
+    EXPECT_EQ(ali.entry()->ownStatus(), 0);
+
+    // Sara takes another avatar.
+    sara.soc()->SendString(wire::LineBuilder(QStringLiteral("**Change(Icons)**"), wire::sfile)
+                               .add(QStringLiteral("Sara"))
+                               .add(service.roomText())
+                               .add(QStringLiteral("7"))
+                               .build());
+    ASSERT_TRUE(waitUntil([&] { return ali.column(QStringLiteral("Sara"), UserColumn::Icon) == QLatin1String("7"); }));
+    ASSERT_TRUE(waitUntil([&] { return sara.login()->icon() == 7; }));
+
+    // Ali switches sound alerts off; Sara leaves.
+    ali.room()->mnuNoSoundAlerts->setChecked(true);
+    ali.sounds.clear();
+    sara.soc()->ClCon(false);
+    ASSERT_TRUE(waitUntil([&] { return !ali.lists(QStringLiteral("Sara")); }, 20000));
+    EXPECT_EQ(ali.room()->btnCount->text(), QStringLiteral("Room Count : 1"));
+    EXPECT_TRUE(ali.publicHtml().contains(QStringLiteral("<B>Sara</B> has lift the room. </div>")));
+    EXPECT_TRUE(ali.sounds.isEmpty());
+
+    // Sara comes back under a name that needs escaping in the notice.
+    Client third(service, QStringLiteral("DISK-3"));
+    ASSERT_TRUE(third.enter(QStringLiteral("<b>x")));
+    ASSERT_TRUE(waitUntil([&] { return ali.lists(QStringLiteral("<b>x")); }));
+    EXPECT_FALSE(ali.publicHtml().contains(QStringLiteral("<b>x")));
+    EXPECT_TRUE(ali.publicHtml().contains(QStringLiteral("&lt;b&gt;x</B> has joined the room.")));
+    EXPECT_EQ(ali.ends, 0);
+}
+
+TEST(PresenceEndToEnd, ReconnectEntersTheRoomAgain)
+{
+    ServiceFixture service;
+    ASSERT_TRUE(service.start()) << service.output().toStdString();
+    Client ali(service, QStringLiteral("DISK-ALI"), QStringLiteral("1"));
+    ASSERT_TRUE(ali.enter(QStringLiteral("Ali")));
+    EXPECT_EQ(ali.room()->btnCount->text(), QStringLiteral("عدد الزوار : 1"));
+    Client sara(service, QStringLiteral("DISK-SARA"));
+    ASSERT_TRUE(sara.enter(QStringLiteral("Sara")));
+    ASSERT_TRUE(waitUntil([&] { return ali.lists(QStringLiteral("Sara")); }));
+
+    // The service goes away and comes back: Ali's client logs in again by itself and
+    // rebuilds the list from the new page.
+    const int entriesBefore = ali.entries;
+    sara.soc()->ReConnect = false;
+    sara.soc()->tmr7.stop();
+    service.kill();
+    ASSERT_TRUE(waitUntil([&] { return ali.room()->isReconnectPanelVisible(); }, 20000));
+    ASSERT_TRUE(service.restart()) << service.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return ali.entries > entriesBefore; }, 60000));
+    EXPECT_FALSE(ali.room()->isReconnectPanelVisible());
+    EXPECT_TRUE(ali.room()->isVisible());
+    EXPECT_FALSE(ali.login()->isVisible());
+    EXPECT_TRUE(ali.lists(QStringLiteral("Ali")));
+    EXPECT_TRUE(ali.soc()->tmr1.isActive());
+    EXPECT_EQ(ali.ends, 0);
+}
+
+TEST(RoomEntryWindow, AFailedLoadGivesTheLoginWindowBack)
+{
+    ServiceFixture service; // only for a room address; nothing connects
+    Client ali(service, QStringLiteral("DISK-ALI"));
+    ali.login()->edtName->setText(QStringLiteral("Ali"));
+    ali.login()->hide();
+    const QString holder = wire::sf(0) + QStringLiteral("Omar") + wire::sf(1) + wire::sf(13) + QStringLiteral("1") +
+                           wire::sf(14) + wire::sf(24) + QStringLiteral("soon") + wire::sf(25);
+    ali.entry()->pageArrived(holder);
+    ASSERT_EQ(ali.messages.size(), 1);
+    EXPECT_EQ(ali.messages[0], QStringLiteral("'soon' is not a valid integer value"));
+    EXPECT_FALSE(ali.room()->isVisible());
+    EXPECT_TRUE(ali.login()->isVisible());
+    EXPECT_TRUE(ali.login()->PnlError->isVisible());
+    EXPECT_FALSE(ali.soc()->tmr1.isActive());
+    EXPECT_EQ(ali.entries, 0);
+}
+
+TEST(RoomEntryWindow, OwnRecordDrivesMarksAndMicrophone)
+{
+    ServiceFixture service;
+    Client ali(service, QStringLiteral("DISK-ALI"));
+    ali.login()->edtName->setText(QStringLiteral("Ali"));
+    QStringList own = {QStringLiteral("Ali"), QStringLiteral("1.2.3.4"), {}, {}, {}, {}, QStringLiteral("2"), {}, {},
+                       QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("110000000000000"),
+                       QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                       QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("120"),
+                       QStringLiteral("236"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("30"),
+                       QStringLiteral("PC")};
+    QString line;
+    for (int i = 0; i < own.size(); ++i)
+        line += wire::sf(i) + own[i];
+    line += wire::sf(int(own.size()));
+    ali.entry()->pageArrived(line);
+    ASSERT_EQ(ali.entries, 1) << ali.messages.join(QLatin1Char('|')).toStdString();
+    TfrmMain &room = *ali.room();
+    EXPECT_TRUE(room.isVisible());
+    EXPECT_EQ(room.RTBA, QStringLiteral("2"));
+    EXPECT_EQ(room.CLRA, QStringLiteral("1"));
+    EXPECT_EQ(room.SLAH, QStringLiteral("110000000000000"));
+    EXPECT_EQ(room.MU3, QStringLiteral("1"));
+    EXPECT_TRUE(room.imgxMic->isVisible());
+    EXPECT_FALSE(room.ImgxTxt->isVisible());
+    EXPECT_TRUE(room.pnlMute->isVisible());
+    EXPECT_EQ(room.lblMuteSecs->text(), QStringLiteral("120"));
+    EXPECT_FALSE(room.btnTalk->isEnabled());
+    EXPECT_TRUE(room.mnuChangePW->isEnabled());
+    EXPECT_EQ(room.se6->value(), 30);
+    EXPECT_EQ(room.btnTalking->text(), QStringLiteral("Talking User : Ali"));
+    EXPECT_TRUE(room.lblTTime->isVisible());
+    EXPECT_TRUE(room.vstprbrVoice->isVisible());
+    EXPECT_TRUE(room.isVoiceOn());
+    EXPECT_TRUE(room.tmrMic.isActive());
+}
+
+} // namespace

@@ -27,15 +27,33 @@ QString pageText(int users)
     QStringList lines;
     lines.reserve(users);
     for (int i = 0; i < users; ++i) {
-        const QStringList values = {
-            QStringLiteral("زائر_%1").arg(i), QStringLiteral("10.0.%1.%2").arg(i / 256).arg(i % 256),
-            QStringLiteral("HDD%1").arg(i), QStringLiteral("CPU%1").arg(i), QStringLiteral("12/12/2026"),
-            QStringLiteral("16:00:00"), QString::number(i % 40), QString(), QStringLiteral("hello%20there"),
-            QString::number(i % 6), QString::number(i % 8), QString::number(i % 7), QStringLiteral("000000000000000"),
-            i == 17 ? QStringLiteral("1") : (i < 12 ? QString::number(i + 2) : QStringLiteral("0")), QStringLiteral("0"),
-            QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
-            QStringLiteral("0"), QString::number(i % 238), QStringLiteral("مصر"), QStringLiteral("Egypt"),
-            i == 17 ? QStringLiteral("45") : QStringLiteral("0"), QStringLiteral("PC")};
+        const QStringList values = {QStringLiteral("زائر_%1").arg(i),
+                                    QStringLiteral("10.0.%1.%2").arg(i / 256).arg(i % 256),
+                                    QStringLiteral("HDD%1").arg(i),
+                                    QStringLiteral("CPU%1").arg(i),
+                                    QStringLiteral("12/12/2026"),
+                                    QStringLiteral("16:00:00"),
+                                    QString::number(i % 40),
+                                    QString(),
+                                    QStringLiteral("hello%20there"),
+                                    QString::number(i % 6),
+                                    QString::number(i % 8),
+                                    QString::number(i % 7),
+                                    QStringLiteral("000000000000000"),
+                                    i == 17 ? QStringLiteral("1")
+                                            : (i < 12 ? QString::number(i + 2) : QStringLiteral("0")),
+                                    QStringLiteral("0"),
+                                    QStringLiteral("0"),
+                                    QStringLiteral("0"),
+                                    QStringLiteral("0"),
+                                    QStringLiteral("0"),
+                                    QStringLiteral("0"),
+                                    QStringLiteral("0"),
+                                    QString::number(i % 238),
+                                    QStringLiteral("مصر"),
+                                    QStringLiteral("Egypt"),
+                                    i == 17 ? QStringLiteral("45") : QStringLiteral("0"),
+                                    QStringLiteral("PC")};
         QString line;
         for (int f = 0; f < values.size(); ++f)
             line += wire::sf(f) + values[f];
@@ -66,9 +84,7 @@ void BM_EnterRoom(benchmark::State &state)
     qint64 worstGapMs = 0;
     QTimer beat;
     beat.setInterval(0);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        worstGapMs = std::max(worstGapMs, pulse.restart());
-    });
+    QObject::connect(&beat, &QTimer::timeout, [&] { worstGapMs = std::max(worstGapMs, pulse.restart()); });
 
     qint64 worstOverall = 0;
     for (auto _ : state) {

@@ -58,10 +58,9 @@ QString escapePresenceName(QString name)
 QString joinNotice(const QString &chatStyle, const QString &language, const QString &escapedName,
                    const QString &picture)
 {
-    const QString tail = kit::byLanguage(language, QStringLiteral("</B> انضم للغرفة</div>"),
-                                         QStringLiteral("</B> has joined the room.</div>"),
-                                         QStringLiteral("</B> a rejoint la salle.</div>"),
-                                         QStringLiteral("</B> odaya katıldı.</div>"));
+    const QString tail = kit::byLanguage(
+        language, QStringLiteral("</B> انضم للغرفة</div>"), QStringLiteral("</B> has joined the room.</div>"),
+        QStringLiteral("</B> a rejoint la salle.</div>"), QStringLiteral("</B> odaya katıldı.</div>"));
     if (chatStyle == QLatin1String("0"))
         return QStringLiteral("<div id=\"jo2\"><B>") + escapedName + tail;
     return QStringLiteral("<div class=\"AA2\"><img class=\"p\" src=\"") + picture +
@@ -72,10 +71,9 @@ QString joinNotice(const QString &chatStyle, const QString &language, const QStr
 QString leaveNotice(const QString &chatStyle, const QString &language, const QString &escapedName,
                     const QString &picture)
 {
-    const QString tail = kit::byLanguage(language, QStringLiteral("</B> غادر الغرفة </div>"),
-                                         QStringLiteral("</B> has lift the room. </div>"),
-                                         QStringLiteral("</B> a quitté la salle. </div>"),
-                                         QStringLiteral("</B> odadan ayrıldı. </div>"));
+    const QString tail = kit::byLanguage(
+        language, QStringLiteral("</B> غادر الغرفة </div>"), QStringLiteral("</B> has lift the room. </div>"),
+        QStringLiteral("</B> a quitté la salle. </div>"), QStringLiteral("</B> odadan ayrıldı. </div>"));
     if (chatStyle == QLatin1String("0"))
         return QStringLiteral("<div id=\"in2\"><B>") + escapedName + tail;
     return QStringLiteral("<div class=\"AA2\"><img class=\"p\" src=\"") + picture +
@@ -208,8 +206,8 @@ void leave(RoomContext &ctx, PresenceSurface &surface, const QString &line)
     if (row < 0)
         return;
     users.removeRowAt(row);
-    const QString notice = presence::leaveNotice(chatStyle(ctx), ctx.roomLanguage(),
-                                                 presence::escapePresenceName(name), surface.leavePicture());
+    const QString notice = presence::leaveNotice(chatStyle(ctx), ctx.roomLanguage(), presence::escapePresenceName(name),
+                                                 surface.leavePicture());
     surface.addPublic(notice);
     surface.privateLeft(name, notice);
     if (!surface.noSoundAlerts())

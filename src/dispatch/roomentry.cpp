@@ -49,8 +49,7 @@ QString welcomeSnippet(QString text, QString ownName, const QString &chatStyle,
         return QStringLiteral("<table class=\"tb2\" align=\"center\"><tbody><tr><th><div class=\"wl1\"><div "
                               "class=\"wl2\">") +
                text + QStringLiteral("</div></div></th></tr></tbody></table>");
-    return QStringLiteral("<div class=\"wl3\"><div class=\"wl4\"><Br />") + text +
-           QStringLiteral("<Br /></div></div>");
+    return QStringLiteral("<div class=\"wl3\"><div class=\"wl4\"><Br />") + text + QStringLiteral("<Br /></div></div>");
 }
 
 QString talkerPrefix(const QString &language)
@@ -160,15 +159,14 @@ std::optional<QString> RoomEntry::run(const QString &pageText)
     m_surface.processEvents();
 
     SettingsStore &settings = m_ctx.settings();
-    m_surface.setWelcome(entry::welcomeSnippet(settings.slot(room::kWelcome), ownName,
-                                               settings.slot(kChatStyleSlot),
+    m_surface.setWelcome(entry::welcomeSnippet(settings.slot(room::kWelcome), ownName, settings.slot(kChatStyleSlot),
                                                [this](const QString &text) { return m_surface.SmlAll(text); }));
     m_surface.shareAvatars();
 
     const QString language = m_ctx.roomLanguage();
-    m_surface.setStatusBar(room::userNameText(language, ownName), room::roomCountText(language, users.count()),
-                           room::roomNameText(language, settings.slot(room::kArabicName),
-                                              settings.slot(room::kEnglishName)));
+    m_surface.setStatusBar(
+        room::userNameText(language, ownName), room::roomCountText(language, users.count()),
+        room::roomNameText(language, settings.slot(room::kArabicName), settings.slot(room::kEnglishName)));
 
     m_surface.startKeepAlive();
     m_surface.hideLogin();

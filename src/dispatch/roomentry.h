@@ -19,9 +19,9 @@ class RoomContext;
 
 // The own state that the own record of the page carries, as received.
 struct OwnState {
-    QString badge;      // `CLRA`
-    QString rank;       // `RTBA`
-    QString privileges; // `SLAH`
+    QString badge;              // `CLRA`
+    QString rank;               // `RTBA`
+    QString privileges;         // `SLAH`
     QString mu1, mu2, mu3, mu4; // bans: public text, private messages, microphone, webcam
     QString muteSeconds;
 };
@@ -48,7 +48,7 @@ public:
     virtual void disableCam() = 0;          // `btnCam`
 
     virtual QString SmlAll(const QString &text) const = 0; // emoticon codes to pictures
-    virtual void setWelcome(const QString &snippet) = 0;  // `WELCOM`, shown on the next showing
+    virtual void setWelcome(const QString &snippet) = 0;   // `WELCOM`, shown on the next showing
     // The avatar pictures and the login window's avatar go to the profile window, the mute
     // and ban dialogs and `btnStatus`.
     virtual void shareAvatars() = 0;
@@ -57,17 +57,17 @@ public:
     virtual void startKeepAlive() = 0; // `tmr1`
     virtual void hideLogin() = 0;
     virtual void hideReconnectPanel() = 0;
-    virtual void setMainAreaEnabled(bool enabled) = 0; // `pnlMain`
-    virtual void lv1Click() = 0;                       // the user action controls for the selection
+    virtual void setMainAreaEnabled(bool enabled) = 0;       // `pnlMain`
+    virtual void lv1Click() = 0;                             // the user action controls for the selection
     virtual void setPasswordChangeEnabled(bool enabled) = 0; // `mnuChangePW`
     virtual void ChangeSetting(int group) = 0;
 
     // Microphone state.
-    virtual void setTurnTime(int seconds) = 0; // `se6`
-    virtual void audioReceive() = 0;           // `SrtStp` off, `red` on, `SrtStp` on
-    virtual void audioReceiveOff() = 0;        // `SrtStp` off, `red` on
-    virtual void showTurnTime(bool label, bool bar) = 0; // `lblTTime`, `vstprbrVoice`
-    virtual void startMicTimer() = 0;                    // `tmrMic`
+    virtual void setTurnTime(int seconds) = 0;             // `se6`
+    virtual void audioReceive() = 0;                       // `SrtStp` off, `red` on, `SrtStp` on
+    virtual void audioReceiveOff() = 0;                    // `SrtStp` off, `red` on
+    virtual void showTurnTime(bool label, bool bar) = 0;   // `lblTTime`, `vstprbrVoice`
+    virtual void startMicTimer() = 0;                      // `tmrMic`
     virtual void setSpeakerLabel(const QString &text) = 0; // `btnTalking`
     virtual bool isSpeakerMuted() const = 0;               // `btnMute` down
 

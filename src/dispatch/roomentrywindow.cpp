@@ -45,6 +45,8 @@ RoomEntryWindow::~RoomEntryWindow()
 
 void RoomEntryWindow::pageArrived(const QString &pageText)
 {
+    if (m_entry.isLoading())
+        return; // a page that arrives while the last one is still being loaded: that load shows the room
     const auto error = m_entry.enter(pageText);
     if (!error) {
         emit entered();

@@ -20,8 +20,7 @@ class RoomEntryWindow : public QObject, public RoomEntrySurface {
 public:
     // Plugs the presence handlers into the session's dispatcher and takes the session's
     // user list page.
-    RoomEntryWindow(TfrmMain &room, TfrmLogin &login, TfrmSoc &soc, ClientSession &session,
-                    QObject *parent = nullptr);
+    RoomEntryWindow(TfrmMain &room, TfrmLogin &login, TfrmSoc &soc, ClientSession &session, QObject *parent = nullptr);
     ~RoomEntryWindow() override;
 
     RoomEntry &entry() { return m_entry; }

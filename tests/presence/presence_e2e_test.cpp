@@ -129,7 +129,8 @@ TEST(PresenceEndToEnd, TwoClientsSeeEachOtherComeChangeAndGo)
 
     // Sara goes busy: both lists show it, and only Sara's own status follows.
     sara.room()->sendStatus(2);
-    ASSERT_TRUE(waitUntil([&] { return ali.column(QStringLiteral("Sara"), UserColumn::IcState) == QLatin1String("2"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return ali.column(QStringLiteral("Sara"), UserColumn::IcState) == QLatin1String("2"); }));
     ASSERT_TRUE(waitUntil([&] { return sara.entry()->ownStatus() == 2; }));
     EXPECT_EQ(sara.column(QStringLiteral("Sara"), UserColumn::IcState), QStringLiteral("2"));
     EXPECT_EQ(ali.entry()->ownStatus(), 0);
@@ -212,11 +213,31 @@ TEST(RoomEntryWindow, OwnRecordDrivesMarksAndMicrophone)
     ServiceFixture service;
     Client ali(service, QStringLiteral("DISK-ALI"));
     ali.login()->edtName->setText(QStringLiteral("Ali"));
-    QStringList own = {QStringLiteral("Ali"), QStringLiteral("1.2.3.4"), {}, {}, {}, {}, QStringLiteral("2"), {}, {},
-                       QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("110000000000000"),
-                       QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
-                       QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("120"),
-                       QStringLiteral("236"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("30"),
+    QStringList own = {QStringLiteral("Ali"),
+                       QStringLiteral("1.2.3.4"),
+                       {},
+                       {},
+                       {},
+                       {},
+                       QStringLiteral("2"),
+                       {},
+                       {},
+                       QStringLiteral("0"),
+                       QStringLiteral("1"),
+                       QStringLiteral("2"),
+                       QStringLiteral("110000000000000"),
+                       QStringLiteral("1"),
+                       QStringLiteral("0"),
+                       QStringLiteral("0"),
+                       QStringLiteral("0"),
+                       QStringLiteral("0"),
+                       QStringLiteral("1"),
+                       QStringLiteral("0"),
+                       QStringLiteral("120"),
+                       QStringLiteral("236"),
+                       QStringLiteral("x"),
+                       QStringLiteral("y"),
+                       QStringLiteral("30"),
                        QStringLiteral("PC")};
     QString line;
     for (int i = 0; i < own.size(); ++i)

@@ -74,7 +74,8 @@ TEST(PresenceNotice, ByStyleAndLanguage)
         {"1", "2", true,
          "<div class=\"AA2\"><img class=\"p\" src=\"P\"/><div class=\"t4\"><B>Ali</B> has joined the "
          "room.</div></div>"},
-        {"1", "1", true, "<div class=\"AA2\"><img class=\"p\" src=\"P\"/><div class=\"t4\"><B>Ali</B> انضم للغرفة</div></div>"},
+        {"1", "1", true,
+         "<div class=\"AA2\"><img class=\"p\" src=\"P\"/><div class=\"t4\"><B>Ali</B> انضم للغرفة</div></div>"},
         {"0", "1", false, "<div id=\"in2\"><B>Ali</B> غادر الغرفة </div>"},
         {"0", "2", false, "<div id=\"in2\"><B>Ali</B> has lift the room. </div>"},
         {"0", "3", false, "<div id=\"in2\"><B>Ali</B> a quitté la salle. </div>"},
@@ -165,7 +166,8 @@ TEST(UserRecords, PageRecordColumns)
 
 TEST(UserRecords, FieldsReadAsTheLineFormatDoes)
 {
-    const QString text = QStringLiteral("**MeMo()**") + wire::kSeparator + recordFields({QStringLiteral("a"), {}, QStringLiteral("c")});
+    const QString text =
+        QStringLiteral("**MeMo()**") + wire::kSeparator + recordFields({QStringLiteral("a"), {}, QStringLiteral("c")});
     const presence::RecordFields fields(text);
     for (int i = 0; i < 26; ++i)
         EXPECT_EQ(fields[i], wire::field(text, wire::sf, i)) << i;
@@ -291,33 +293,40 @@ TEST_F(Handlers, StatusAndAvatarChanges)
 {
     join(QStringLiteral("Sara"));
     join(QStringLiteral("Ali"));
-    dispatcher.handle(line(QStringLiteral("**Change(State)**"), {QStringLiteral("Sara"), QStringLiteral("7"), QStringLiteral("2")}));
+    dispatcher.handle(
+        line(QStringLiteral("**Change(State)**"), {QStringLiteral("Sara"), QStringLiteral("7"), QStringLiteral("2")}));
     EXPECT_EQ(room.model.text(0, UserColumn::IcState), QStringLiteral("2"));
     EXPECT_EQ(room.model.text(1, UserColumn::IcState), QStringLiteral("0"));
     EXPECT_EQ(room.ownStatus, -1);
     EXPECT_TRUE(room.model.typing());
 
-    dispatcher.handle(line(QStringLiteral("**Change(State)**"), {QStringLiteral("Ali"), QStringLiteral("7"), QStringLiteral("4")}));
+    dispatcher.handle(
+        line(QStringLiteral("**Change(State)**"), {QStringLiteral("Ali"), QStringLiteral("7"), QStringLiteral("4")}));
     EXPECT_EQ(room.ownStatus, 4);
 
-    dispatcher.handle(line(QStringLiteral("**Change(Icons)**"), {QStringLiteral("Sara"), QStringLiteral("7"), QStringLiteral("12")}));
+    dispatcher.handle(
+        line(QStringLiteral("**Change(Icons)**"), {QStringLiteral("Sara"), QStringLiteral("7"), QStringLiteral("12")}));
     EXPECT_EQ(room.model.text(0, UserColumn::Icon), QStringLiteral("12"));
     EXPECT_EQ(room.ownAvatar, -1);
     EXPECT_EQ(room.privateCalls.last(), QStringLiteral("tab:Sara:12"));
 
-    dispatcher.handle(line(QStringLiteral("**Change(Icons)**"), {QStringLiteral("Ali"), QStringLiteral("7"), QStringLiteral("9")}));
+    dispatcher.handle(
+        line(QStringLiteral("**Change(Icons)**"), {QStringLiteral("Ali"), QStringLiteral("7"), QStringLiteral("9")}));
     EXPECT_EQ(room.ownAvatar, 9);
 
     // Another room's change and an unknown name change nothing.
-    dispatcher.handle(line(QStringLiteral("**Change(State)**"), {QStringLiteral("Sara"), QStringLiteral("8"), QStringLiteral("5")}));
-    dispatcher.handle(line(QStringLiteral("**Change(State)**"), {QStringLiteral("Nobody"), QStringLiteral("7"), QStringLiteral("5")}));
+    dispatcher.handle(
+        line(QStringLiteral("**Change(State)**"), {QStringLiteral("Sara"), QStringLiteral("8"), QStringLiteral("5")}));
+    dispatcher.handle(line(QStringLiteral("**Change(State)**"),
+                           {QStringLiteral("Nobody"), QStringLiteral("7"), QStringLiteral("5")}));
     EXPECT_EQ(room.model.text(0, UserColumn::IcState), QStringLiteral("2"));
 }
 
 TEST_F(Handlers, OwnChangeWithABadNumberKeepsTheRowChange)
 {
     join(QStringLiteral("Ali"));
-    dispatcher.handle(line(QStringLiteral("**Change(Icons)**"), {QStringLiteral("Ali"), QStringLiteral("7"), QStringLiteral("x")}));
+    dispatcher.handle(
+        line(QStringLiteral("**Change(Icons)**"), {QStringLiteral("Ali"), QStringLiteral("7"), QStringLiteral("x")}));
     EXPECT_EQ(room.model.text(0, UserColumn::Icon), QStringLiteral("x"));
     EXPECT_EQ(room.ownAvatar, -1);
     EXPECT_EQ(dispatcher.droppedErrors(), 1);
@@ -385,8 +394,8 @@ TEST_F(Entry, BansFollowTheTabShown)
         const char *mu1, *mu2;
         bool readOnly;
     };
-    const Case cases[] = {{false, "1", "0", true}, {false, "0", "1", false}, {true, "0", "1", true},
-                          {true, "1", "0", false}};
+    const Case cases[] = {
+        {false, "1", "0", true}, {false, "0", "1", false}, {true, "0", "1", true}, {true, "1", "0", false}};
     for (const Case &c : cases) {
         FakePresence fresh;
         PresenceContext context;
@@ -440,7 +449,8 @@ TEST_F(Entry, MicrophoneHolder)
         fresh.speakerMuted = c.speakerMuted;
         RecordSpec holder = user(c.holder);
         holder.mic = QStringLiteral("1");
-        const QString other = QString::fromUtf8(c.holder) == QLatin1String("Ali") ? QStringLiteral("Omar") : QStringLiteral("Ali");
+        const QString other =
+            QString::fromUtf8(c.holder) == QLatin1String("Ali") ? QStringLiteral("Omar") : QStringLiteral("Ali");
         RoomEntry e(context, fresh);
         EXPECT_FALSE(e.enter(pageLine(user(other.toUtf8().constData())) + QStringLiteral("\n") +
                              pageLine(holder, QString::fromLatin1(c.seconds))));
@@ -493,21 +503,23 @@ TEST_F(Entry, ReplacesTheWholeList)
 TEST(WelcomeSnippet, Styles)
 {
     const auto same = [](const QString &t) { return t; };
-    EXPECT_EQ(entry::welcomeSnippet(QStringLiteral("Hello %NAME%\r\n"), QStringLiteral("Ali"), QStringLiteral("0"), same),
-              QStringLiteral("<table class=\"tb2\" align=\"center\"><tbody><tr><th><div class=\"wl1\"><div "
-                             "class=\"wl2\">Hello &nbsp;Ali&nbsp;<Br />\n</div></div></th></tr></tbody></table>"));
+    EXPECT_EQ(
+        entry::welcomeSnippet(QStringLiteral("Hello %NAME%\r\n"), QStringLiteral("Ali"), QStringLiteral("0"), same),
+        QStringLiteral("<table class=\"tb2\" align=\"center\"><tbody><tr><th><div class=\"wl1\"><div "
+                       "class=\"wl2\">Hello &nbsp;Ali&nbsp;<Br />\n</div></div></th></tr></tbody></table>"));
     EXPECT_EQ(entry::welcomeSnippet(QStringLiteral("Hi"), QStringLiteral("Ali"), QStringLiteral("1"), same),
               QStringLiteral("<div class=\"wl3\"><div class=\"wl4\"><Br />Hi<Br /></div></div>"));
     // Markup in the text or the name is shown as text; a name holding the placeholder
     // is expanded a bounded number of times.
-    const QString s = entry::welcomeSnippet(QStringLiteral("<i>%NAME%</i>"), QStringLiteral("<%NAME%>"),
-                                            QStringLiteral("0"), same);
+    const QString s =
+        entry::welcomeSnippet(QStringLiteral("<i>%NAME%</i>"), QStringLiteral("<%NAME%>"), QStringLiteral("0"), same);
     EXPECT_TRUE(s.contains(QStringLiteral("&lt;i&gt;&nbsp;&lt;&nbsp;&lt;&nbsp;&lt;&nbsp;&lt;%NAME%&gt;&nbsp;&gt;")));
     EXPECT_FALSE(s.contains(QStringLiteral("<i>")));
     // Emoticon codes go through the given conversion.
-    EXPECT_TRUE(entry::welcomeSnippet(QStringLiteral(":)"), QStringLiteral("A"), QStringLiteral("0"),
-                                      [](const QString &) { return QStringLiteral("[pic]"); })
-                    .contains(QStringLiteral("[pic]")));
+    EXPECT_TRUE(
+        entry::welcomeSnippet(QStringLiteral(":)"), QStringLiteral("A"), QStringLiteral("0"), [](const QString &) {
+            return QStringLiteral("[pic]");
+        }).contains(QStringLiteral("[pic]")));
 }
 
 TEST(PageLines, AnyLineBreak)

@@ -39,9 +39,28 @@ struct RecordSpec {
 
 inline QStringList commonValues(const RecordSpec &r)
 {
-    return {r.name,  r.address, QStringLiteral("HDD"), QStringLiteral("CPU"), QStringLiteral("12/12/2026"),
-            QStringLiteral("16:00:00"), r.icon, QString(), QString(), r.status, r.badge, r.rank, r.privileges, r.mic,
-            QStringLiteral("0"), QStringLiteral("0"), r.muteTx, r.mutePr, r.muteAu, r.muteCa, r.muteSecs, r.country};
+    return {r.name,
+            r.address,
+            QStringLiteral("HDD"),
+            QStringLiteral("CPU"),
+            QStringLiteral("12/12/2026"),
+            QStringLiteral("16:00:00"),
+            r.icon,
+            QString(),
+            QString(),
+            r.status,
+            r.badge,
+            r.rank,
+            r.privileges,
+            r.mic,
+            QStringLiteral("0"),
+            QStringLiteral("0"),
+            r.muteTx,
+            r.mutePr,
+            r.muteAu,
+            r.muteCa,
+            r.muteSecs,
+            r.country};
 }
 
 inline QString joinLine(const RecordSpec &r, const QString &room, const QString &device = QStringLiteral("PC"))

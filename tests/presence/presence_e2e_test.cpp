@@ -2,6 +2,7 @@
 // dispatcher, room window, room entry), in one room of a real tarnelo-service.
 
 #include "dispatch/clientsession.h"
+#include "dispatch/dispatcher.h"
 #include "dispatch/roomentrywindow.h"
 #include "room/alertwindows.h"
 #include "room/chatcontroller.h"
@@ -263,6 +264,59 @@ TEST(RoomEntryWindow, OwnRecordDrivesMarksAndMicrophone)
     EXPECT_TRUE(room.vstprbrVoice->isVisible());
     EXPECT_TRUE(room.isVoiceOn());
     EXPECT_TRUE(room.tmrMic.isActive());
+}
+
+TEST(RoomEntryWindow, JoinAndLeaveInEveryLanguage)
+{
+    ServiceFixture service; // only for a room address; nothing connects
+    Client ali(service, QStringLiteral("DISK-ALI"));
+    ali.login()->edtName->setText(QStringLiteral("Ali"));
+    ali.login()->EDRoom->setText(QStringLiteral("7"));
+    ali.session()->settings().store(20, QStringLiteral("0")); // the plain chat style
+    ali.entry()->pageArrived(wire::sf(0) + QStringLiteral("Ali") + wire::sf(1));
+    ASSERT_EQ(ali.entries, 1);
+    struct Case {
+        const char *code, *count, *joined, *left;
+    };
+    const Case cases[] = {
+        {"1", "عدد الزوار : 2", "<B>Omar</B> انضم للغرفة</div>", "<B>Omar</B> غادر الغرفة </div>"},
+        {"2", "Room Count : 2", "<B>Omar</B> has joined the room.</div>", "<B>Omar</B> has lift the room. </div>"},
+        {"3", "Nombre de salles : 2", "<B>Omar</B> a rejoint la salle.</div>", "<B>Omar</B> a quitté la salle. </div>"},
+        {"4", "Oda Sayısı : 2", "<B>Omar</B> odaya katıldı.</div>", "<B>Omar</B> odadan ayrıldı. </div>"},
+    };
+    Dispatcher &dispatcher = ali.session()->dispatcher();
+    const auto record = [&](const QString &country) {
+        QStringList v = {QStringLiteral("Omar"), QStringLiteral("1.2.3.4")};
+        while (v.size() < 21)
+            v << QStringLiteral("0");
+        v << country << QString() << QString() << QStringLiteral("PC") << QStringLiteral("7");
+        QString line = QStringLiteral("**MeMo()**") + wire::kSeparator;
+        for (int i = 0; i < v.size(); ++i)
+            line += wire::sf(i) + v[i];
+        return line + wire::sf(int(v.size()));
+    };
+    const QString leave =
+        wire::LineBuilder(QStringLiteral("**MrM**()"), wire::sfile).add(QStringLiteral("Omar")).build();
+    for (const Case &c : cases) {
+        ali.room()->setLanguageCode(QString::fromLatin1(c.code));
+        dispatcher.handle(record(QStringLiteral("237")));
+        EXPECT_EQ(ali.room()->btnCount->text(), QString::fromUtf8(c.count)) << c.code;
+        EXPECT_TRUE(ali.room()->chat().publicDocument().last().endsWith(QString::fromUtf8(c.joined))) << c.code;
+        EXPECT_EQ(ali.column(QStringLiteral("Omar"), UserColumn::IpAddress), QStringLiteral("000.000.000.000"));
+        dispatcher.handle(leave);
+        EXPECT_FALSE(ali.lists(QStringLiteral("Omar")));
+        EXPECT_TRUE(ali.room()->chat().publicDocument().last().endsWith(QString::fromUtf8(c.left))) << c.code;
+    }
+    // Sounds follow the option.
+    EXPECT_EQ(ali.sounds.count(QStringLiteral("add.wav")), 4);
+    EXPECT_EQ(ali.sounds.count(QStringLiteral("leave.wav")), 4);
+    ali.room()->mnuNoSoundAlerts->setChecked(true);
+    dispatcher.handle(record(QStringLiteral("5")));
+    dispatcher.handle(leave);
+    EXPECT_EQ(ali.sounds.size(), 8);
+    // A leave naming the own name ends the client.
+    dispatcher.handle(wire::LineBuilder(QStringLiteral("**MrM**()"), wire::sfile).add(QStringLiteral("Ali")).build());
+    EXPECT_EQ(ali.ends, 1);
 }
 
 } // namespace

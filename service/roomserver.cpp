@@ -403,8 +403,9 @@ const QHash<QString, LineRule> &rules()
         // Chat.
         t.insert(QStringLiteral("**Msg(All)**"), {E(1), F(0), {}, 0, 0, false, Scope::Room, act::msgAll});
         t.insert(QStringLiteral("**Msg(Pri)**"), {E(1), F(0), F(6), 0, 0, false, Scope::Pair, act::msgPrivate});
-        t.insert(QStringLiteral("*CancelPrv(XX)*"), {E(2), E(0), E(1), 0, 0, false, Scope::Pair});
-        t.insert(QStringLiteral("*IgorPrv(XX)*"), {E(2), E(0), E(1), 0, 0, false, Scope::Pair});
+        // Refusals come from the addressee of the private line (field 1) and go back to its sender (field 0).
+        t.insert(QStringLiteral("*CancelPrv(XX)*"), {E(2), E(1), E(0), 0, 0, false, Scope::Pair});
+        t.insert(QStringLiteral("*IgorPrv(XX)*"), {E(2), E(1), E(0), 0, 0, false, Scope::Pair});
         t.insert(QStringLiteral("**Writing(Pub)**"), {S(1), S(0), {}, 0, 0, false, Scope::Room});
         t.insert(QStringLiteral("**Writing(Pri)**"), {S(2), S(0), S(1), 0, 0, false, Scope::Pair});
         t.insert(QStringLiteral("**Clear(Text)**"), {S(1), S(0), {}, 5, 0, false, Scope::Room});

@@ -108,7 +108,9 @@ TEST_F(RelayTest, PrivateLinesGoOnlyToTheTwoUsers)
     const QString line = privateChat("Sami", "Huda", room, "secret");
     a->send(line);
     const QString cancel = LineBuilder("*CancelPrv(XX)*", wire::se).add("Sami").add("Huda").add(room).build();
-    a->send(cancel);
+    // The refusal is written by the one who refuses: Huda, once the line reached her.
+    ASSERT_TRUE(b->waitForLine(line, fb));
+    b->send(cancel);
     EXPECT_TRUE(a->waitForLine(cancel, fa));
     EXPECT_TRUE(b->waitForLine(cancel, fb));
     EXPECT_EQ(a->lines().mid(fa), (QStringList{line, cancel}));

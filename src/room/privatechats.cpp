@@ -164,6 +164,17 @@ void PrivateChats::PrvIn(const QString &nickname, const QString &notice)
     m_chat.addWeb(notice, *document(tab));
 }
 
+void PrivateChats::setPartnerAvatar(const QString &nickname, const QString &avatar)
+{
+    for (int tab = 1; tab < tabCount(); ++tab) {
+        Conversation *c = at(tab);
+        if (c->caption == nickname || c->caption == nickname + QLatin1Char(' ')) {
+            c->avatar = avatar;
+            emit avatarChanged(tab, avatar);
+        }
+    }
+}
+
 int PrivateChats::PrOpen(const QString &nickname)
 {
     if (nickname.isEmpty())

@@ -64,6 +64,8 @@ public:
     // Join and leave notices of a partner.
     void PrvIn(const QString &nickname, const QString &notice);
     void PrvOut(const QString &nickname, const QString &notice);
+    // A partner's new avatar shows on the tab.
+    void setPartnerAvatar(const QString &nickname, const QString &avatar);
 
     // Opens (or shows) the conversation with a user of the list.
     int PrOpen(const QString &nickname);
@@ -78,6 +80,7 @@ signals:
     void tabRemoved(int tab);
     void captionChanged(int tab, const QString &caption);
     void tagChanged(int tab, int tag);
+    void avatarChanged(int tab, const QString &avatar);
     void activeChanged(int tab);
     // The active tab's partner left or came back.
     void partnerPresenceChanged(int tab);

@@ -61,6 +61,8 @@ PrivateTabs::PrivateTabs(TfrmMain &room, LoginSurface &login) : QObject(&room), 
     connect(m_chats, &chat::PrivateChats::tabRemoved, this, &PrivateTabs::removeTab);
     connect(m_chats, &chat::PrivateChats::captionChanged, this,
             [this](int tab, const QString &caption) { m_room.PTab->setTabText(tab, caption); });
+    connect(m_chats, &chat::PrivateChats::avatarChanged, this,
+            [this](int tab, const QString &avatar) { m_room.PTab->setTabIcon(tab, avatarIcon(avatar)); });
     connect(m_chats, &chat::PrivateChats::tagChanged, this, [this](int tab, int tag) { m_room.setTabTag(tab, tag); });
     connect(m_chats, &chat::PrivateChats::activeChanged, this, &PrivateTabs::showTab);
     connect(m_chats, &chat::PrivateChats::partnerPresenceChanged, this, [this] { applyComposerMode(); });
@@ -195,6 +197,7 @@ bool PrivateTabs::noRoomNotices() const
 }
 void PrivateTabs::playSound(const QString &file)
 {
+    emit soundPlayed(file);
     m_room.PlaySnd(file);
 }
 void PrivateTabs::flash()

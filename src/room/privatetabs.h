@@ -60,6 +60,9 @@ public:
     bool imagesDisabled() const override;
     void messageBox(const QString &text) override;
 
+signals:
+    void soundPlayed(const QString &file);
+
 private:
     void insertTab(int tab, const QString &caption, const QString &avatar, int id);
     void removeTab(int tab);

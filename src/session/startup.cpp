@@ -7,6 +7,7 @@
 #include "processend.h"
 #include "room/alertwindows.h"
 #include "room/composerbar.h"
+#include "room/privatechats.h"
 #include "room/roomwindow.h"
 #include "roomaddress.h"
 
@@ -164,6 +165,11 @@ void ClientStartup::createRoomWindow()
     }
     // The room entry and the presence handlers act on the room window from now on.
     m_entry = std::make_unique<RoomEntryWindow>(*m_room, *m_login, *m_soc, *m_session);
+    if (auto *chats = chat::PrivateChats::of(m_room.get()))
+        m_entry->setPrivateHooks(
+            {[chats](const QString &name, const QString &notice) { chats->PrvIn(name, notice); },
+             [chats](const QString &name, const QString &notice) { chats->PrvOut(name, notice); },
+             [chats](const QString &name, int avatar) { chats->setPartnerAvatar(name, QString::number(avatar)); }});
     TfrmMain *room = m_room.get();
     auto play = [room](const QString &file) { room->PlaySnd(file); };
     m_login->setSoundPlayer(play);

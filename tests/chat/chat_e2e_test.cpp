@@ -1,0 +1,366 @@
+// Two real clients, wired as the program wires them, chatting in one room of a real
+// tarnelo-service: public and private messages, refusals, typing, clearing, partner
+// marks on private tabs, picture sharing and a composer that keeps its text offline.
+
+#include "dispatch/chathandlers.h"
+#include "dispatch/clientsession.h"
+#include "dispatch/roomentrywindow.h"
+#include "room/alertwindows.h"
+#include "room/chatcontroller.h"
+#include "room/composer.h"
+#include "room/composerbar.h"
+#include "room/privatechats.h"
+#include "room/privatetabs.h"
+#include "room/roomwindow.h"
+#include "room/userlistmodel.h"
+#include "room/userlistview.h"
+#include "session/machineid.h"
+#include "session/startup.h"
+
+#include "servicefixture.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTabBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace tarnelo;
+using namespace tarnelo::test;
+using room::UserColumn;
+
+namespace {
+
+HardwareInfo machine(const QString &disk)
+{
+    HardwareInfo hw;
+    hw.diskSerial = disk;
+    hw.biosSerial = QStringLiteral("BIOS-") + disk;
+    hw.computerName = QStringLiteral("e2e");
+    return hw;
+}
+
+struct Client {
+    Client(const ServiceFixture &service, const QString &disk)
+    {
+        Deployment d;
+        d.chatHost = service.host();
+        d.webBase = service.webBase();
+        d.uploadBase = QStringLiteral("http://127.0.0.1:%1").arg(service.webPort());
+        d.site = d.uploadBase;
+        d.keepAliveMs = 500;
+        d.reconnectMs = 60000; // a test that drops the connection decides itself when to come back
+        d.connectTimeoutMs = 3000;
+        startup = std::make_unique<ClientStartup>(d, home.path());
+        EXPECT_TRUE(startup->start({QStringLiteral("tarnelo"), service.roomAddress()}, machine(disk)));
+        login()->setSoundPlayer([](const QString &) {});
+        session()->setSoundPlayer([this](const QString &file) { sounds << file; });
+        session()->setProcessEnd([this] { ++ends; });
+        login()->setEndAction([this] { ++ends; });
+        entry()->setMessageBox([](const QString &) {});
+        QObject::connect(entry(), &RoomEntryWindow::entered, [this] { ++entries; });
+        QObject::connect(session(), &ClientSession::lineHandled, [this](const QString &line) { received << line; });
+        QObject::connect(&tabs(), &PrivateTabs::soundPlayed, [this](const QString &file) { sounds << file; });
+        startup->applyLanguage(QStringLiteral("2"));
+    }
+    ~Client()
+    {
+        if (soc())
+            soc()->ClCon(false);
+        if (room())
+            room()->hide();
+        login()->hide();
+    }
+    TfrmLogin *login() const { return startup->login(); }
+    TfrmSoc *soc() const { return startup->soc(); }
+    TfrmMain *room() const { return startup->room(); }
+    ClientSession *session() const { return startup->session(); }
+    RoomEntryWindow *entry() const { return startup->roomEntry(); }
+    chat::PrivateChats &chats() const { return *chat::PrivateChats::of(room()); }
+    PrivateTabs &tabs() const { return *room()->findChild<PrivateTabs *>(QStringLiteral("PrivateTabs")); }
+    ComposerBar &composer() const { return *room()->findChild<ComposerBar *>(QStringLiteral("ComposerBar")); }
+    room::UserListModel &users() const { return *room()->lv1->users(); }
+    chat::ChatDocument &publicDoc() const { return room()->chat().publicDocument(); }
+
+    bool enter(const QString &name, login::Rank rank = login::Rank::Guest, const QString &password = {})
+    {
+        const int before = entries;
+        login()->edtName->setText(name);
+        login()->selectRank(rank);
+        login()->edtPass->setText(password); // an account of the room logs in with the room's password box
+        login()->btnLogin->click();
+        return waitUntil([&] { return entries > before && room()->isVisible(); }, 20000);
+    }
+    void say(const QString &text)
+    {
+        room()->txtMessage->setText(text);
+        room()->btnSend->click();
+    }
+    void type(int keys)
+    {
+        for (int i = 0; i < keys; ++i) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QApplication::sendEvent(room()->txtMessage, &press);
+        }
+    }
+    QStringList receivedWith(const QString &token) const
+    {
+        QStringList out;
+        for (const QString &line : received)
+            if (wire::messageToken(line) == token)
+                out << line;
+        return out;
+    }
+
+    IsolatedHome home;
+    std::unique_ptr<ClientStartup> startup;
+    QStringList sounds, received;
+    int ends = 0;
+    int entries = 0;
+};
+
+struct ChatEndToEnd : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.start()) << service.output().toStdString();
+        ali = std::make_unique<Client>(service, QStringLiteral("DISK-ALI"));
+        ASSERT_TRUE(ali->enter(QStringLiteral("Ali"))) << service.output().toStdString();
+        sara = std::make_unique<Client>(service, QStringLiteral("DISK-SARA"));
+        ASSERT_TRUE(sara->enter(QStringLiteral("Sara")));
+        ASSERT_TRUE(waitUntil([&] { return ali->users().findRow(QStringLiteral("Sara")) >= 0; }));
+    }
+    void TearDown() override
+    {
+        sara.reset();
+        ali.reset();
+    }
+    QString room() const { return service.roomText(); }
+
+    ServiceFixture service;
+    std::unique_ptr<Client> ali, sara;
+};
+
+TEST_F(ChatEndToEnd, PublicMessageArrivesByteExactWithEmoticonsAndStyles)
+{
+    ali->composer().B1->click(); // bold
+    ali->composer().B3->click(); // italic
+    ali->composer().setColour(0x80, 0, 0);
+    ali->say(QStringLiteral("Hello :) a<b  مرحبا"));
+    const QString expected = QStringLiteral("**Msg(All)**<Mv(@)Mv>Se(00)nDfi(00)leAlifi(01)le#800000fi(02)le<B><I>Hello "
+                                            ":) a&lt;b مرحبا</B></I>fi(03)le0fi(04)le0fi(05)le0fi(06)leSe(01)nD") +
+                             room() + QStringLiteral("Se(02)nD");
+    ASSERT_TRUE(waitUntil([&] { return !sara->receivedWith(QStringLiteral("**Msg(All)**")).isEmpty(); }));
+    EXPECT_EQ(sara->receivedWith(QStringLiteral("**Msg(All)**")), QStringList{expected});
+    EXPECT_TRUE(ali->room()->txtMessage->text().isEmpty());
+
+    // Shown by both (the sender through the echo), as the room window builds a message.
+    ASSERT_TRUE(waitUntil([&] { return ali->publicDoc().last().contains(QStringLiteral("Hello")); }));
+    const QString shown = sara->publicDoc().last();
+    EXPECT_EQ(shown, sara->room()->chat().ChatType(chat::escapeNickname(QStringLiteral("Ali")),
+                                                   QStringLiteral("#800000"), QStringLiteral("Ali"),
+                                                   sara->room()->chat().ChkSml(QStringLiteral(
+                                                       "<B><I>Hello :) a&lt;b مرحبا</B></I>")),
+                                                   QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("/Smily/"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("a&lt;b")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("a<b")));
+    EXPECT_EQ(ali->publicDoc().last(), shown);
+
+    // The same text again is refused locally; nothing more goes out.
+    ali->say(QStringLiteral("Hello :) a<b  مرحبا"));
+    EXPECT_TRUE(ali->room()->isAntiFloodVisible());
+    EXPECT_TRUE(ali->room()->txtMessage->text().isEmpty());
+    sara->say(QStringLiteral("marker"));
+    ASSERT_TRUE(waitUntil([&] { return ali->receivedWith(QStringLiteral("**Msg(All)**")).size() == 2; }));
+    EXPECT_EQ(sara->receivedWith(QStringLiteral("**Msg(All)**")).size(), 2);
+}
+
+TEST_F(ChatEndToEnd, PrivateMessagesOpenTabsWithTheirOwnDocuments)
+{
+    ali->chats().PrOpen(QStringLiteral("Sara"));
+    EXPECT_EQ(ali->room()->PTab->count(), 2);
+    EXPECT_EQ(ali->room()->PTab->currentIndex(), 1);
+    EXPECT_EQ(ali->room()->PTab->tabText(1), QStringLiteral("Sara"));
+    ali->composer().B2->click(); // underline
+    ali->say(QStringLiteral("secret :D"));
+    const QString expected = QStringLiteral("**Msg(Pri)**<Mv(@)Mv>Se(00)nDfi(00)leAlifi(01)le#000fi(02)le<U>secret "
+                                            ":D</U>fi(03)le0fi(04)le0fi(05)le0fi(06)leSarafi(07)leSe(01)nD") +
+                             room() + QStringLiteral("Se(02)nD");
+    ASSERT_TRUE(waitUntil([&] { return sara->chats().tabCount() == 2; }));
+    EXPECT_EQ(sara->receivedWith(QStringLiteral("**Msg(Pri)**")), QStringList{expected});
+    EXPECT_EQ(sara->room()->PTab->tabText(1), QStringLiteral("Ali"));
+    EXPECT_EQ(sara->room()->PTab->currentIndex(), 0);
+    EXPECT_EQ(sara->chats().conversation(1)->tag, 1); // blinks until chosen
+    EXPECT_TRUE(sara->sounds.contains(chat::kImSound));
+    ASSERT_EQ(sara->chats().document(1)->count(), 1);
+    EXPECT_TRUE(sara->chats().document(1)->last().contains(QStringLiteral("<U>secret ")));
+    EXPECT_FALSE(sara->publicDoc().html().contains(QStringLiteral("secret")));
+    ASSERT_TRUE(waitUntil([&] { return ali->chats().document(1)->count() == 1; }));
+    EXPECT_EQ(ali->chats().document(1)->last(), sara->chats().document(1)->last());
+
+    // Sara answers from the tab; her conversation panel is the one shown.
+    sara->room()->PTab->setCurrentIndex(1);
+    EXPECT_EQ(sara->chats().conversation(1)->tag, 0);
+    EXPECT_EQ(sara->room()->UserTab->currentWidget(), sara->tabs().panel(1));
+    sara->say(QStringLiteral("hi back"));
+    ASSERT_TRUE(waitUntil([&] { return ali->chats().document(1)->count() == 2; }));
+    EXPECT_EQ(ali->room()->UserTab->currentWidget(), ali->tabs().panel(1));
+
+    // Ali closes the conversation; Sara's next line opens it again.
+    ali->chats().PrClose();
+    EXPECT_EQ(ali->room()->PTab->count(), 1);
+    sara->say(QStringLiteral("still there?"));
+    ASSERT_TRUE(waitUntil([&] { return ali->chats().tabCount() == 2; }));
+    EXPECT_EQ(ali->chats().document(1)->count(), 1);
+}
+
+TEST_F(ChatEndToEnd, RefusalsInBothModes)
+{
+    // Refuse mode: a stranger's message is answered and not shown.
+    sara->room()->setRejectPrivateMessages(true);
+    ali->chats().PrOpen(QStringLiteral("Sara"));
+    ali->say(QStringLiteral("may I?"));
+    ASSERT_TRUE(waitUntil([&] { return !ali->tabs().lastMessageBox().isEmpty(); }))
+        << ali->received.join(QLatin1Char('\n')).toStdString() << "\n--\n"
+        << sara->received.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ali->tabs().lastMessageBox(), chatbox::kNoPrivateMessages);
+    EXPECT_EQ(sara->chats().tabCount(), 1);
+    ASSERT_TRUE(waitUntil([&] { return sara->publicDoc().last().contains(QStringLiteral("حاول ارسال رسالة خاصة لك")); }));
+    EXPECT_TRUE(sara->publicDoc().last().startsWith(
+        QStringLiteral("<table class=\"tx2\" align=\"center\"><tbody><tr><th><strong>Ali</strong>")));
+
+    // Once Sara wrote to Ali, his answers come through.
+    sara->chats().PrOpen(QStringLiteral("Ali"));
+    sara->say(QStringLiteral("go ahead"));
+    EXPECT_TRUE(sara->room()->ListNoPr.contains(QStringLiteral("Ali")));
+    ali->say(QStringLiteral("thanks"));
+    ASSERT_TRUE(waitUntil([&] { return sara->chats().document(1)->html().contains(QStringLiteral("thanks")); }));
+
+    // Ignoring: the other refusal.
+    sara->chats().PrClose();
+    sara->room()->setRejectPrivateMessages(false);
+    sara->users().toggleIgnore(sara->users().findRow(QStringLiteral("Ali")));
+    ali->say(QStringLiteral("hello again"));
+    ASSERT_TRUE(waitUntil([&] { return ali->tabs().lastMessageBox() == chatbox::kIgnoredYou; }));
+    EXPECT_EQ(sara->chats().tabCount(), 1);
+    ASSERT_TRUE(waitUntil([&] { return sara->publicDoc().last().contains(QStringLiteral("<strong><B>Ali<B>")); }));
+}
+
+TEST_F(ChatEndToEnd, TypingMarksOnEverySixthKey)
+{
+    ali->type(5);
+    ali->type(1);
+    ASSERT_TRUE(waitUntil(
+        [&] { return sara->users().text(sara->users().findRow(QStringLiteral("Ali")), UserColumn::Typing) == "1"; }));
+    EXPECT_EQ(sara->receivedWith(QStringLiteral("**Writing(Pub)**")),
+              QStringList{QStringLiteral("**Writing(Pub)**<Mv(@)Mv>*Sfile*0Ali*Sfile*1") + room() +
+                          QStringLiteral("*Sfile*2")});
+    // The typing timer takes the mark away.
+    ASSERT_TRUE(waitUntil(
+        [&] { return sara->users().text(sara->users().findRow(QStringLiteral("Ali")), UserColumn::Typing) != "1"; },
+        8000));
+
+    ali->chats().PrOpen(QStringLiteral("Sara"));
+    ali->type(6);
+    ASSERT_TRUE(waitUntil([&] {
+        return sara->tabs().typingLabel()->text() == QStringLiteral("Writes a private message ... Ali");
+    }));
+    EXPECT_EQ(ali->room()->txtMessage->text(), QStringLiteral("aaaaaaaaaaaa"));
+}
+
+TEST_F(ChatEndToEnd, ModeratorClearsTheTextForEveryone)
+{
+    ASSERT_TRUE(service.admin({QStringLiteral("account"), QStringLiteral("add"), room(), QStringLiteral("Mod"),
+                               QStringLiteral("pw"), QStringLiteral("3"), QStringLiteral("--privileges"),
+                               QStringLiteral("111111111111111"), QStringLiteral("--badge"), QStringLiteral("2")})
+                    .ok());
+    Client mod(service, QStringLiteral("DISK-MOD"));
+    ASSERT_TRUE(mod.enter(QStringLiteral("Mod"), login::Rank::Member, QStringLiteral("pw")));
+    sara->say(QStringLiteral("something to clear"));
+    ASSERT_TRUE(waitUntil([&] { return ali->publicDoc().html().contains(QStringLiteral("something to clear")); }));
+    ali->room()->chat().pause();
+    mod.soc()->SendString(chat::publicTypingLine(QStringLiteral("x"), room()).replace(
+        QStringLiteral("**Writing(Pub)**"), QStringLiteral("**Clear(Text)**")).replace(QStringLiteral("*Sfile*0x"),
+                                                                                       QStringLiteral("*Sfile*0Mod")));
+    ASSERT_TRUE(waitUntil([&] { return sara->publicDoc().count() == 1; }));
+    EXPECT_EQ(sara->publicDoc().last(),
+              QStringLiteral("<table class=\"tx1\" align=\"center\"><tbody><tr><th><table><tr><td><b><b>Mod</b></td><td>"
+                             " has cleared the text chat </td></tr></table></th></tr></tbody></table>"));
+    // Paused, Ali keeps his chat.
+    ASSERT_TRUE(waitUntil([&] { return !ali->receivedWith(QStringLiteral("**Clear(Text)**")).isEmpty(); }));
+    EXPECT_TRUE(ali->publicDoc().html().contains(QStringLiteral("something to clear")));
+}
+
+TEST_F(ChatEndToEnd, PartnerLeavesAndComesBackOnThePrivateTab)
+{
+    ali->chats().PrOpen(QStringLiteral("Sara"));
+    sara.reset();
+    ASSERT_TRUE(waitUntil([&] { return ali->room()->PTab->tabText(1) == QStringLiteral("Sara "); }));
+    EXPECT_TRUE(ali->room()->txtMessage->isReadOnly());
+    EXPECT_TRUE(ali->chats().document(1)->count() >= 1);
+    const auto leftCount = ali->chats().document(1)->count();
+
+    sara = std::make_unique<Client>(service, QStringLiteral("DISK-SARA"));
+    ASSERT_TRUE(sara->enter(QStringLiteral("Sara")));
+    ASSERT_TRUE(waitUntil([&] { return ali->room()->PTab->tabText(1) == QStringLiteral("Sara"); }));
+    EXPECT_FALSE(ali->room()->txtMessage->isReadOnly());
+    EXPECT_GT(ali->chats().document(1)->count(), leftCount);
+    ali->say(QStringLiteral("welcome back"));
+    ASSERT_TRUE(waitUntil([&] { return sara->chats().tabCount() == 2; }));
+}
+
+TEST_F(ChatEndToEnd, ComposerKeepsTheTextWhileOffline)
+{
+    ali->soc()->ClCon(false);
+    ali->say(QStringLiteral("typed while offline"));
+    EXPECT_EQ(ali->room()->txtMessage->text(), QStringLiteral("typed while offline"));
+    EXPECT_TRUE(sara->receivedWith(QStringLiteral("**Msg(All)**")).isEmpty());
+}
+
+TEST_F(ChatEndToEnd, PicturesAreSharedByRegisteredNamesOnly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.png"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x'));
+    f.close();
+
+    // A visitor gets the message and nothing is sent.
+    ali->composer().sharePictureFile(path);
+    EXPECT_EQ(ali->tabs().lastMessageBox(), chat::kPictureVisitorRefusal);
+
+    ASSERT_TRUE(service.admin({QStringLiteral("account"), QStringLiteral("add"), room(), QStringLiteral("Nour"),
+                               QStringLiteral("pw"), QStringLiteral("1"), QStringLiteral("--badge"),
+                               QStringLiteral("1")})
+                    .ok());
+    Client nour(service, QStringLiteral("DISK-NOUR"));
+    ASSERT_TRUE(nour.enter(QStringLiteral("Nour"), login::Rank::Member, QStringLiteral("pw")));
+    ASSERT_TRUE(chat::maySharePictures(nour.room()->CLRA)) << nour.room()->CLRA.toStdString();
+    QString reference;
+    QObject::connect(&nour.composer(), &ComposerBar::pictureShared, [&](const QString &r) { reference = r; });
+    nour.composer().sharePictureFile(path);
+    ASSERT_TRUE(waitUntil([&] { return !reference.isEmpty(); })) << service.output().toStdString();
+    EXPECT_TRUE(reference.startsWith(QStringLiteral("http://127.0.0.1:%1/").arg(service.webPort())));
+    ASSERT_TRUE(waitUntil([&] { return sara->publicDoc().last().contains(reference); }));
+    EXPECT_TRUE(sara->publicDoc().last().contains(QStringLiteral("Picture Message From")));
+
+    // The stored picture is there to be shown.
+    QNetworkAccessManager net;
+    QNetworkReply *reply = net.get(QNetworkRequest(QUrl(reference)));
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->readAll(), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x'));
+    reply->deleteLater();
+}
+
+} // namespace

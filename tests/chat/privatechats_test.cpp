@@ -1,0 +1,165 @@
+#include "room/privatechats.h"
+
+#include "room/composer.h"
+#include "session/wire.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarnelo::chat;
+
+namespace {
+
+class Host : public ChatHost, public PrivateHost {
+public:
+    // ChatHost
+    bool isRoomVisible() const override { return true; }
+    bool isRoomActive() const override { return true; }
+    QString ownName() const override { return own; }
+    bool isIgnored(const QString &nick) const override { return ignored.contains(nick); }
+    QString roomSetting(int line) const override { return line == kSettingChatStyle ? QStringLiteral("0") : QString(); }
+    QString language() const override { return QStringLiteral("2"); }
+    int fontSize() const override { return 10; }
+    void mentionAlert(const QString &) override {}
+    // PrivateHost
+    QString currentRoom() const override { return QStringLiteral("100"); }
+    bool rejectsPrivate() const override { return refusing; }
+    QStringList &ListNoPr() override { return noPr; }
+    bool sendLine(const QString &line) override
+    {
+        sent << line;
+        return true;
+    }
+    bool noRoomNotices() const override { return quiet; }
+    void playSound(const QString &file) override { sounds << file; }
+    void flash() override { ++flashes; }
+    QString avatarOf(const QString &) const override { return QStringLiteral("9"); }
+
+    QString own = QStringLiteral("Ali");
+    QStringList ignored, noPr, sent, sounds;
+    bool refusing = false, quiet = false;
+    int flashes = 0;
+};
+
+QString pri(const QString &from, const QString &to, const QString &text)
+{
+    SenderFields f{from, QStringLiteral("#000080"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("0"),
+                   QStringLiteral("100")};
+    return privateMessageLine(f, text, to);
+}
+
+struct Conversations : ::testing::Test {
+    Host host;
+    ChatController chat{host, ChatPaths{QStringLiteral("file:///opt/tarnelo")}, {}};
+    PrivateChats chats{host, chat};
+};
+
+TEST_F(Conversations, AStrangersMessageOpensABlinkingTabWithItsOwnDocument)
+{
+    int tags = 0;
+    QObject::connect(&chats, &PrivateChats::tagChanged, [&tags] { ++tags; });
+    chats.Prv1(pri(QStringLiteral("Sara"), QStringLiteral("Ali"), QStringLiteral("hi :)")));
+    ASSERT_EQ(chats.tabCount(), 2);
+    EXPECT_EQ(chats.caption(1), QStringLiteral("Sara"));
+    EXPECT_EQ(chats.activeTab(), 0);
+    EXPECT_EQ(chats.conversation(1)->tag, 1);
+    EXPECT_EQ(chats.conversation(1)->avatar, QStringLiteral("3"));
+    ASSERT_EQ(chats.document(1)->count(), 1);
+    EXPECT_TRUE(chats.document(1)->last().contains(QStringLiteral("Sara")));
+    EXPECT_EQ(chat.publicDocument().count(), 0);
+    EXPECT_EQ(host.sounds, QStringList{kImSound});
+    EXPECT_EQ(host.flashes, 1);
+    EXPECT_GE(tags, 1);
+
+    chats.selectTab(1);
+    EXPECT_EQ(chats.conversation(1)->tag, 0);
+    EXPECT_EQ(chats.PRVT(), QStringLiteral("Sara"));
+    // On the active tab: no blink, no sound; still a flash.
+    host.quiet = false;
+    chats.Prv1(pri(QStringLiteral("Sara"), QStringLiteral("Ali"), QStringLiteral("again")));
+    EXPECT_EQ(chats.document(1)->count(), 2);
+    EXPECT_EQ(host.sounds.size(), 1);
+    EXPECT_EQ(host.flashes, 2);
+}
+
+TEST_F(Conversations, RefuseModeAnswersStrangersUntilWeWriteToThem)
+{
+    host.refusing = true;
+    chats.Prv1(pri(QStringLiteral("Sara"), QStringLiteral("Ali"), QStringLiteral("hi")));
+    EXPECT_EQ(chats.tabCount(), 1);
+    EXPECT_EQ(host.sent, QStringList{refusalLine(true, QStringLiteral("Sara"), QStringLiteral("Ali"),
+                                                 QStringLiteral("100"))});
+    // Our own echo always comes through, and once we wrote, their answers do too.
+    host.noPr << QStringLiteral("Sara");
+    chats.Prv1(pri(QStringLiteral("Sara"), QStringLiteral("Ali"), QStringLiteral("hi")));
+    EXPECT_EQ(chats.tabCount(), 2);
+    EXPECT_EQ(host.sent.size(), 1);
+    chats.closeTab(1);
+    EXPECT_TRUE(host.noPr.isEmpty());
+}
+
+TEST_F(Conversations, IgnoredSendersGetTheOtherRefusalAndLinesForOthersNothing)
+{
+    host.ignored << QStringLiteral("Troll");
+    chats.Prv1(pri(QStringLiteral("Troll"), QStringLiteral("Ali"), QStringLiteral("hi")));
+    EXPECT_EQ(host.sent, QStringList{refusalLine(false, QStringLiteral("Troll"), QStringLiteral("Ali"),
+                                                 QStringLiteral("100"))});
+    chats.Prv1(pri(QStringLiteral("Sara"), QStringLiteral("Omar"), QStringLiteral("not for us")));
+    EXPECT_EQ(chats.tabCount(), 1);
+    EXPECT_EQ(host.sent.size(), 1);
+}
+
+TEST_F(Conversations, OwnEchoReopensAClosedConversationAsTabOneSelected)
+{
+    chats.Prv1(pri(QStringLiteral("Omar"), QStringLiteral("Ali"), QStringLiteral("x")));
+    ASSERT_EQ(chats.caption(1), QStringLiteral("Omar"));
+    chats.Prv1(pri(QStringLiteral("Ali"), QStringLiteral("Sara"), QStringLiteral("my line")));
+    EXPECT_EQ(chats.tabCount(), 3);
+    EXPECT_EQ(chats.caption(1), QStringLiteral("Sara"));
+    EXPECT_EQ(chats.caption(2), QStringLiteral("Omar"));
+    EXPECT_EQ(chats.activeTab(), 1);
+    EXPECT_EQ(chats.conversation(1)->avatar, QStringLiteral("9"));
+    EXPECT_EQ(chats.document(1)->count(), 1);
+}
+
+TEST_F(Conversations, PartnerLeavesAndComesBack)
+{
+    int presence = 0;
+    QObject::connect(&chats, &PrivateChats::partnerPresenceChanged, [&presence] { ++presence; });
+    chats.PrvOut(QStringLiteral("Sara"), QStringLiteral("left")); // only the public tab: nothing
+    EXPECT_EQ(chats.tabCount(), 1);
+    chats.PrOpen(QStringLiteral("Sara"));
+    chats.PrvOut(QStringLiteral("Sara"), QStringLiteral("<p>left</p>"));
+    EXPECT_EQ(chats.caption(1), QStringLiteral("Sara "));
+    EXPECT_EQ(presence, 1);
+    EXPECT_EQ(chats.document(1)->last(), QStringLiteral("<p>left</p>"));
+    EXPECT_EQ(composerModeFor(false, chats.caption(1), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                              {}),
+              (ComposerMode{true, true}));
+    chats.PrvIn(QStringLiteral("Sara"), QStringLiteral("<p>back</p>"));
+    EXPECT_EQ(chats.caption(1), QStringLiteral("Sara"));
+    EXPECT_EQ(presence, 2);
+    EXPECT_EQ(chats.document(1)->last(), QStringLiteral("<p>back</p>"));
+}
+
+TEST_F(Conversations, CloseCloseOthersAndClear)
+{
+    for (const char *n : {"A", "B", "C"})
+        chats.PrOpen(QString::fromLatin1(n));
+    host.noPr << QStringLiteral("A") << QStringLiteral("C");
+    chats.selectTab(2);
+    chats.Prv1(pri(QStringLiteral("B"), QStringLiteral("Ali"), QStringLiteral("x")));
+    chats.PrDeleteText();
+    ASSERT_EQ(chats.document(2)->count(), 1);
+    EXPECT_TRUE(chats.document(2)->last().contains(QStringLiteral("tx1")));
+    chats.PrCloseAll();
+    EXPECT_EQ(chats.tabCount(), 2);
+    EXPECT_EQ(chats.caption(1), QStringLiteral("B"));
+    EXPECT_EQ(chats.activeTab(), 1);
+    EXPECT_TRUE(host.noPr.isEmpty());
+    chats.PrClose();
+    EXPECT_EQ(chats.tabCount(), 1);
+    EXPECT_EQ(chats.activeTab(), 0);
+    EXPECT_EQ(chats.PRVT(), QString());
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "composerbar.h"
 
+#include "chatmenu.h"
 #include "privatetabs.h"
 #include "roomwindow.h"
 #include "session/keystore.h"
@@ -204,6 +205,19 @@ ComposerBar::ComposerBar(TfrmMain &room, PrivateTabs &tabs, LoginSurface &login,
         mnuSaved->addAction(QStringLiteral("Edit"), this, [this] { savedMessages()->show(); });
     });
     applyFont();
+    room.installEventFilter(this);
+}
+
+void ComposerBar::wirePublicMenu()
+{
+    // The public chat's menu is made with its view, at the window's first showing.
+    auto *menu = m_room.findChild<chat::ChatMenu *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!menu || m_publicMenu == menu)
+        return;
+    m_publicMenu = menu;
+    connect(menu->closeOthers, &QAction::triggered, this, [this] { m_tabs.chats().PrCloseAll(); });
+    connect(menu->closeConversation, &QAction::triggered, this, [this] { m_tabs.chats().PrClose(); });
+    connect(menu->saveToFile, &QAction::triggered, this, &ComposerBar::sharePicture);
 }
 
 void ComposerBar::setStyles(bool bold, bool underline, bool italic)
@@ -362,6 +376,11 @@ void ComposerBar::sharePictureFile(const QString &path)
 
 bool ComposerBar::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == &m_room) {
+        if (event->type() == QEvent::Show)
+            wirePublicMenu();
+        return false;
+    }
     if (watched != m_room.txtMessage)
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress) {

@@ -80,6 +80,7 @@ protected:
 
 private:
     void applyFont();
+    void wirePublicMenu();
     void sendLine(const QString &line);
     chat::SenderFields sender() const;
 
@@ -91,6 +92,7 @@ private:
     QString m_uploadBase;
     chat::ComposerState m_state;
     QPointer<TfrmSMessages> m_saved;
+    QPointer<QObject> m_publicMenu;
     QNetworkAccessManager m_network;
 };
 

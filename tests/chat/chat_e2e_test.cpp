@@ -364,3 +364,31 @@ TEST_F(ChatEndToEnd, PicturesAreSharedByRegisteredNamesOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScriptedUsers, AnswerWhoeverWritesToThemPrivately)
+{
+    ServiceFixture service;
+    ASSERT_TRUE(service.start({QStringLiteral("--bots"), QStringLiteral("2"), QStringLiteral("--rate"),
+                               QStringLiteral("0")}))
+        << service.output().toStdString();
+    Client ali(service, QStringLiteral("DISK-ALI"));
+    ASSERT_TRUE(ali.enter(QStringLiteral("Ali")));
+    ASSERT_TRUE(waitUntil([&] { return ali.users().findRow(QStringLiteral("Bot-001")) >= 0; }));
+    // Nobody wrote to them: no private message comes unasked.
+    EXPECT_EQ(ali.chats().tabCount(), 1);
+
+    ali.chats().PrOpen(QStringLiteral("Bot-001"));
+    ali.say(QStringLiteral("hello bot"));
+    ASSERT_TRUE(waitUntil([&] { return ali.chats().document(1)->count() >= 2; }, 15000));
+    const QStringList lines = ali.receivedWith(QStringLiteral("**Msg(Pri)**"));
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(wire::field(lines.last(), wire::fi, 0), QStringLiteral("Bot-001"));
+    EXPECT_EQ(wire::field(lines.last(), wire::fi, 6), QStringLiteral("Ali"));
+    // Only the bot that was written to answers.
+    for (const QString &line : lines)
+        EXPECT_NE(wire::field(line, wire::fi, 0), QStringLiteral("Bot-002"));
+}
+
+} // namespace

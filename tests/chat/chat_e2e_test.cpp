@@ -14,7 +14,9 @@
 #include "room/roomwindow.h"
 #include "room/userlistmodel.h"
 #include "room/userlistview.h"
+#include "session/keystore.h"
 #include "session/machineid.h"
+#include "session/usersettings.h"
 #include "session/startup.h"
 
 #include "servicefixture.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -389,6 +392,68 @@ TEST(ScriptedUsers, AnswerWhoeverWritesToThemPrivately)
     // Only the bot that was written to answers.
     for (const QString &line : lines)
         EXPECT_NE(wire::field(line, wire::fi, 0), QStringLiteral("Bot-002"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ComposerWindow, SavedTextsFontPanelAndTheTypedLimit)
+{
+    ServiceFixture service;
+    ASSERT_TRUE(service.start()) << service.output().toStdString();
+    Client ali(service, QStringLiteral("DISK-ALI"));
+    ComposerBar &bar = ali.composer();
+    QLineEdit *txt = ali.room()->txtMessage;
+
+    // Saved texts: edited in their window, kept as MSG1 … MSG12, appended by F1 … F12.
+    TfrmSMessages *saved = bar.savedMessages();
+    saved->edits[0]->setText(QStringLiteral("Hello all"));
+    saved->edits[11]->setText(QStringLiteral(" :)"));
+    saved->btnSave->click();
+    {
+        KeyStore store(settingsKeyPath());
+        EXPECT_EQ(store.value(QStringLiteral("MSG1")), QStringLiteral("Hello all"));
+        EXPECT_EQ(store.value(QStringLiteral("MSG12")), QStringLiteral(" :)"));
+    }
+    QApplication::processEvents();
+    for (Qt::Key key : {Qt::Key_F1, Qt::Key_F12}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(txt, &press);
+    }
+    EXPECT_EQ(txt->text(), QStringLiteral("Hello all :)"));
+    // Cancel brings back what is stored.
+    TfrmSMessages *again = bar.savedMessages();
+    again->edits[0]->setText(QStringLiteral("changed"));
+    again->btnCancel->click();
+    EXPECT_EQ(again->edits[0]->text(), QStringLiteral("Hello all"));
+
+    // Typing stops at 300 characters; a longer text set otherwise is refused at sending.
+    txt->setText(QString(300, QLatin1Char('x')));
+    ali.type(1);
+    EXPECT_EQ(txt->text().size(), 300);
+    txt->setText(QString(301, QLatin1Char('x')));
+    ali.room()->btnSend->click();
+    EXPECT_TRUE(txt->text().isEmpty());
+    EXPECT_TRUE(ali.room()->isAntiFloodVisible());
+
+    // Font panel: folded to its button, unfolded by it; sizes 9 … 20 land in the window.
+    EXPECT_EQ(bar.pnlFont->width(), 37);
+    bar.btn2->click();
+    EXPECT_EQ(bar.pnlFont->width(), 248);
+    EXPECT_TRUE(bar.btn2->isHidden());
+    for (int i = 0; i < 15; ++i)
+        bar.B5->click();
+    EXPECT_EQ(ali.room()->FontSize, 20);
+    EXPECT_EQ(txt->font().pointSize(), 20);
+    bar.B6->click();
+    EXPECT_EQ(ali.room()->FontSize, 10);
+    bar.B1->click();
+    EXPECT_TRUE(txt->font().bold());
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(txt, &click);
+    EXPECT_EQ(bar.pnlFont->width(), 37);
 }
 
 } // namespace

@@ -98,7 +98,8 @@ void registerPictureUpload(WebServer &web, const QString &folder)
         file.close();
         servePicture(*server, folder, fileName);
         // The address the clients can show: the host the uploader reached us on.
-        static const QRegularExpression hostRe(QStringLiteral("^[A-Za-z0-9.\\-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
+        static const QRegularExpression hostRe(
+            QStringLiteral("^[A-Za-z0-9.\\-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
         const QString host = QString::fromLatin1(request.host);
         if (!hostRe.match(host).hasMatch())
             return WebReply::html(QStringLiteral("ERROR"));

@@ -13,13 +13,14 @@ namespace tarnelo::service {
 
 namespace {
 const char *const kReplies[] = {
-    "أهلا بك :1.",       "Hi! How are you? :2.", "<B>شكرا</B> :5.",        "I'm fine, thanks :7.",
+    "أهلا بك :1.",       "Hi! How are you? :2.",         "<B>شكرا</B> :5.",     "I'm fine, thanks :7.",
     "من وين حضرتك؟ :9.", "<I>nice to meet you</I> :12.", "تمام والحمد لله :3.", "Good luck :20.",
 };
 } // namespace
 
 ScriptedPrivate::ScriptedPrivate(ScriptedUser &user, int room, quint32 seed, int replyDelayMs, int meanGapMs)
-    : QObject(&user), m_user(user), m_room(room), m_random(seed ^ 0x5eedu), m_replyDelayMs(replyDelayMs), m_meanGapMs(meanGapMs)
+    : QObject(&user), m_user(user), m_room(room), m_random(seed ^ 0x5eedu), m_replyDelayMs(replyDelayMs),
+      m_meanGapMs(meanGapMs)
 {
     connect(&user, &ScriptedUser::lineReceived, this, &ScriptedPrivate::onLine);
     m_nudge.setSingleShot(true);

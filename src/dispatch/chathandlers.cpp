@@ -41,15 +41,15 @@ Labels labels(Kind kind, const QString &language)
 }
 
 namespace {
-const QString kBoxOpen = QStringLiteral(
-    "<table class=\"tb3\" align=\"center\"><tbody><tr><th><div align=\"center\"><div class=\"al1\">");
+const QString kBoxOpen =
+    QStringLiteral("<table class=\"tb3\" align=\"center\"><tbody><tr><th><div align=\"center\"><div class=\"al1\">");
 const QString kBoxClose = QStringLiteral("</div></div></div></th></tr></tbody></table>");
 } // namespace
 
 QString boxed(const QString &direction, const QString &from, const QString &sender, const QString &body)
 {
-    return kBoxOpen + QStringLiteral("<div class=\"al2\"><table dir=\"") + direction +
-           QStringLiteral("\"><Tr><Td> ") + from + QStringLiteral(" </Td><Td> ") + sender +
+    return kBoxOpen + QStringLiteral("<div class=\"al2\"><table dir=\"") + direction + QStringLiteral("\"><Tr><Td> ") +
+           from + QStringLiteral(" </Td><Td> ") + sender +
            QStringLiteral(" </Td></Tr></table></div><div class=\"al3\">") + body + kBoxClose;
 }
 
@@ -60,9 +60,8 @@ QString bubble(const QString &direction, const QString &from, const QString &sen
 
 QString supportBox(const QString &direction, const QString &from, const QString &body)
 {
-    return kBoxOpen + QStringLiteral("<div class=\"al2\"><table dir=\"") + direction +
-           QStringLiteral("\"><Tr><Td> ") + from +
-           QStringLiteral(" </Td><Td> </Td></Tr></table></div><div class=\"al3\">") + body + kBoxClose;
+    return kBoxOpen + QStringLiteral("<div class=\"al2\"><table dir=\"") + direction + QStringLiteral("\"><Tr><Td> ") +
+           from + QStringLiteral(" </Td><Td> </Td></Tr></table></div><div class=\"al3\">") + body + kBoxClose;
 }
 
 QString pictureBox(const QString &direction, const QString &from, const QString &sender, const QString &pictureUrl)
@@ -76,10 +75,9 @@ QString pictureBox(const QString &direction, const QString &from, const QString 
 QString clearedForAllNotice(const QString &styleFlag, const QString &language, const QString &alertPicture,
                             const QString &moderator)
 {
-    const QString text = kit::byLanguage(language, QStringLiteral(" مسح النص للجميع "),
-                                         QStringLiteral(" has cleared the text chat "),
-                                         QStringLiteral(" a autorisé le chat texte "),
-                                         QStringLiteral(" metin sohbet temizledi "));
+    const QString text =
+        kit::byLanguage(language, QStringLiteral(" مسح النص للجميع "), QStringLiteral(" has cleared the text chat "),
+                        QStringLiteral(" a autorisé le chat texte "), QStringLiteral(" metin sohbet temizledi "));
     if (text.isEmpty())
         return {};
     if (styleFlag == QLatin1String("0"))
@@ -224,7 +222,8 @@ void plugChatHandlers(Dispatcher &d, ChatSurface &chat)
             chat.addPublic(box);
         if (popup == QLatin1String("1")) {
             QString plainSender = sender;
-            plainSender.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+            plainSender.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                .replace(QStringLiteral("&gt;"), QStringLiteral(">"));
             QString message = text;
             message.replace(QStringLiteral("<br>"), QStringLiteral("\r\n"));
             ctx.alerts().FormClone(l.from + QLatin1Char(' ') + plainSender, message, l.caption, 1, false,

@@ -142,22 +142,22 @@ namespace {
 
 QString messageBody(const SenderFields &from, const QString &styledText)
 {
-    return wire::se(0) + wire::fi(0) + from.name + wire::fi(1) + from.colour + wire::fi(2) + styledText +
-           wire::fi(3) + from.avatar + wire::fi(4) + from.rank + wire::fi(5) + from.badge + wire::fi(6);
+    return wire::se(0) + wire::fi(0) + from.name + wire::fi(1) + from.colour + wire::fi(2) + styledText + wire::fi(3) +
+           from.avatar + wire::fi(4) + from.rank + wire::fi(5) + from.badge + wire::fi(6);
 }
 
 } // namespace
 
 QString publicMessageLine(const SenderFields &from, const QString &styledText)
 {
-    return QStringLiteral("**Msg(All)**") + wire::kSeparator + messageBody(from, styledText) + wire::se(1) +
-           from.room + wire::se(2);
+    return QStringLiteral("**Msg(All)**") + wire::kSeparator + messageBody(from, styledText) + wire::se(1) + from.room +
+           wire::se(2);
 }
 
 QString privateMessageLine(const SenderFields &from, const QString &styledText, const QString &partner)
 {
-    return QStringLiteral("**Msg(Pri)**") + wire::kSeparator + messageBody(from, styledText) + partner +
-           wire::fi(7) + wire::se(1) + from.room + wire::se(2);
+    return QStringLiteral("**Msg(Pri)**") + wire::kSeparator + messageBody(from, styledText) + partner + wire::fi(7) +
+           wire::se(1) + from.room + wire::se(2);
 }
 
 QString publicTypingLine(const QString &ownName, const QString &room)
@@ -176,8 +176,7 @@ QString privateTypingLine(const QString &ownName, const QString &partner, const 
 
 QString refusalLine(bool refuseMode, const QString &sender, const QString &addressee, const QString &room)
 {
-    return wire::LineBuilder(refuseMode ? QStringLiteral("*CancelPrv(XX)*") : QStringLiteral("*IgorPrv(XX)*"),
-                             wire::se)
+    return wire::LineBuilder(refuseMode ? QStringLiteral("*CancelPrv(XX)*") : QStringLiteral("*IgorPrv(XX)*"), wire::se)
         .add(sender)
         .add(addressee)
         .add(room)
@@ -210,8 +209,8 @@ std::optional<QString> pictureReference(const QString &reply)
     return reference;
 }
 
-ComposerMode composerModeFor(bool publicTab, const QString &caption, const QString &privatePolicy,
-                             const QString &MU1, const QString &MU2, ComposerMode previous)
+ComposerMode composerModeFor(bool publicTab, const QString &caption, const QString &privatePolicy, const QString &MU1,
+                             const QString &MU2, ComposerMode previous)
 {
     ComposerMode mode = previous;
     if (publicTab) {

@@ -64,8 +64,8 @@ public:
     // every sixth key while connected.
     bool keyPressed(bool connected);
 
-    void enlarge(); // B5
-    void shrink();  // B7
+    void enlarge();   // B5
+    void shrink();    // B7
     void resetSize(); // B6
     // B4: a colour chosen in the dialog.
     void setColour(int red, int green, int blue);
@@ -102,8 +102,8 @@ struct ComposerMode {
 // `caption` of the selected tab (empty for the public tab), room setting 37 (the
 // private-chat policy), own ban flags MU1 (public text) and MU2 (private messages),
 // and the mode the composer had before (kept when the policy forbids private chat).
-ComposerMode composerModeFor(bool publicTab, const QString &caption, const QString &privatePolicy,
-                             const QString &MU1, const QString &MU2, ComposerMode previous);
+ComposerMode composerModeFor(bool publicTab, const QString &caption, const QString &privatePolicy, const QString &MU1,
+                             const QString &MU2, ComposerMode previous);
 
 } // namespace tarnelo::chat
 

@@ -352,8 +352,8 @@ void ComposerBar::sharePicture()
         m_tabs.messageBox(chat::kPictureVisitorRefusal);
         return;
     }
-    const QString path = QFileDialog::getOpenFileName(&m_room, QString(), QString(),
-                                                      QStringLiteral("Pictures (*.png *.jpg *.jpeg)"));
+    const QString path =
+        QFileDialog::getOpenFileName(&m_room, QString(), QString(), QStringLiteral("Pictures (*.png *.jpg *.jpeg)"));
     if (!path.isEmpty())
         sharePictureFile(path);
 }

@@ -30,8 +30,8 @@ class TfrmSMessages : public QDialog {
     Q_OBJECT
 public:
     TfrmSMessages(KeyStore &store, QWidget *parent = nullptr);
-    void reload(); // Cancel
-    void save();   // Save: writes all twelve and closes
+    void reload();                  // Cancel
+    void save();                    // Save: writes all twelve and closes
     QString text(int number) const; // 1 … 12
     std::array<QLineEdit *, 12> edits{};
     QPushButton *btnSave = nullptr;
@@ -54,7 +54,7 @@ public:
     void btnSendClick();
     // One character key in the composer (Enter included).
     void characterKey();
-    void appendSaved(int number); // F1 … F12 and the drop-down
+    void appendSaved(int number);   // F1 … F12 and the drop-down
     TfrmSMessages *savedMessages(); // created hidden when missing
     void setColour(int red, int green, int blue);
     void changeSize(int step); // +1 B5, −1 B7, 0 B6
@@ -63,8 +63,7 @@ public:
     void unfoldFontPanel(bool open);
 
     QFrame *pnlFont = nullptr;
-    QToolButton *B1 = nullptr, *B2 = nullptr, *B3 = nullptr, *B4 = nullptr, *B5 = nullptr, *B6 = nullptr,
-                *B7 = nullptr;
+    QToolButton *B1 = nullptr, *B2 = nullptr, *B3 = nullptr, *B4 = nullptr, *B5 = nullptr, *B6 = nullptr, *B7 = nullptr;
     QToolButton *btn2 = nullptr;
     QToolButton *btnPic = nullptr;
     QToolButton *btnSMsg = nullptr;

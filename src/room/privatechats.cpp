@@ -13,9 +13,9 @@ PrivateChats::PrivateChats(PrivateHost &host, ChatController &chat, QObject *par
 
 PrivateChats *PrivateChats::of(QObject *roomWindow)
 {
-    return roomWindow ? roomWindow->findChild<PrivateChats *>(QStringLiteral("PrivateChats"),
-                                                               Qt::FindDirectChildrenOnly)
-                      : nullptr;
+    return roomWindow
+               ? roomWindow->findChild<PrivateChats *>(QStringLiteral("PrivateChats"), Qt::FindDirectChildrenOnly)
+               : nullptr;
 }
 
 Conversation *PrivateChats::at(int tab)
@@ -79,8 +79,8 @@ int PrivateChats::insertConversation(int tab, const QString &partner, const QStr
 
 void PrivateChats::Prv1(const QString &line)
 {
-    using wire::field;
     using wire::fi;
+    using wire::field;
     const QString sender = field(line, fi, 0);
     const QString colour = field(line, fi, 1);
     const QString text = field(line, fi, 2);

@@ -150,12 +150,12 @@ void PrivateTabs::showTab(int tab)
 void PrivateTabs::applyComposerMode()
 {
     const int tab = m_chats->activeTab();
-    m_mode = chat::composerModeFor(tab == 0, m_chats->caption(tab), m_room.roomSetting(37), m_room.MU1, m_room.MU2,
-                                   m_mode);
+    m_mode =
+        chat::composerModeFor(tab == 0, m_chats->caption(tab), m_room.roomSetting(37), m_room.MU1, m_room.MU2, m_mode);
     m_room.txtMessage->setReadOnly(m_mode.readOnly);
-    m_room.txtMessage->setStyleSheet(
-        m_mode.grey ? QStringLiteral("QLineEdit { background: %1; }").arg(chat::kPartnerLeftColour)
-                    : QStringLiteral("QLineEdit { background: #FFFFFF; }"));
+    m_room.txtMessage->setStyleSheet(m_mode.grey
+                                         ? QStringLiteral("QLineEdit { background: %1; }").arg(chat::kPartnerLeftColour)
+                                         : QStringLiteral("QLineEdit { background: #FFFFFF; }"));
 }
 
 void PrivateTabs::typingTick()

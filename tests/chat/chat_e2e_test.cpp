@@ -159,9 +159,10 @@ TEST_F(ChatEndToEnd, PublicMessageArrivesByteExactWithEmoticonsAndStyles)
     ali->composer().B3->click(); // italic
     ali->composer().setColour(0x80, 0, 0);
     ali->say(QStringLiteral("Hello :) a<b  مرحبا"));
-    const QString expected = QStringLiteral("**Msg(All)**<Mv(@)Mv>Se(00)nDfi(00)leAlifi(01)le#800000fi(02)le<B><I>Hello "
-                                            ":) a&lt;b مرحبا</B></I>fi(03)le0fi(04)le0fi(05)le0fi(06)leSe(01)nD") +
-                             room() + QStringLiteral("Se(02)nD");
+    const QString expected =
+        QStringLiteral("**Msg(All)**<Mv(@)Mv>Se(00)nDfi(00)leAlifi(01)le#800000fi(02)le<B><I>Hello "
+                       ":) a&lt;b مرحبا</B></I>fi(03)le0fi(04)le0fi(05)le0fi(06)leSe(01)nD") +
+        room() + QStringLiteral("Se(02)nD");
     ASSERT_TRUE(waitUntil([&] { return !sara->receivedWith(QStringLiteral("**Msg(All)**")).isEmpty(); }));
     EXPECT_EQ(sara->receivedWith(QStringLiteral("**Msg(All)**")), QStringList{expected});
     EXPECT_TRUE(ali->room()->txtMessage->text().isEmpty());
@@ -169,11 +170,10 @@ TEST_F(ChatEndToEnd, PublicMessageArrivesByteExactWithEmoticonsAndStyles)
     // Shown by both (the sender through the echo), as the room window builds a message.
     ASSERT_TRUE(waitUntil([&] { return ali->publicDoc().last().contains(QStringLiteral("Hello")); }));
     const QString shown = sara->publicDoc().last();
-    EXPECT_EQ(shown, sara->room()->chat().ChatType(chat::escapeNickname(QStringLiteral("Ali")),
-                                                   QStringLiteral("#800000"), QStringLiteral("Ali"),
-                                                   sara->room()->chat().ChkSml(QStringLiteral(
-                                                       "<B><I>Hello :) a&lt;b مرحبا</B></I>")),
-                                                   QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")));
+    EXPECT_EQ(shown, sara->room()->chat().ChatType(
+                         chat::escapeNickname(QStringLiteral("Ali")), QStringLiteral("#800000"), QStringLiteral("Ali"),
+                         sara->room()->chat().ChkSml(QStringLiteral("<B><I>Hello :) a&lt;b مرحبا</B></I>")),
+                         QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")));
     EXPECT_TRUE(shown.contains(QStringLiteral("/Smily/"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("a&lt;b")));
     EXPECT_FALSE(shown.contains(QStringLiteral("a<b")));
@@ -238,7 +238,8 @@ TEST_F(ChatEndToEnd, RefusalsInBothModes)
         << sara->received.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ali->tabs().lastMessageBox(), chatbox::kNoPrivateMessages);
     EXPECT_EQ(sara->chats().tabCount(), 1);
-    ASSERT_TRUE(waitUntil([&] { return sara->publicDoc().last().contains(QStringLiteral("حاول ارسال رسالة خاصة لك")); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return sara->publicDoc().last().contains(QStringLiteral("حاول ارسال رسالة خاصة لك")); }));
     EXPECT_TRUE(sara->publicDoc().last().startsWith(
         QStringLiteral("<table class=\"tx2\" align=\"center\"><tbody><tr><th><strong>Ali</strong>")));
 
@@ -275,30 +276,31 @@ TEST_F(ChatEndToEnd, TypingMarksOnEverySixthKey)
 
     ali->chats().PrOpen(QStringLiteral("Sara"));
     ali->type(6);
-    ASSERT_TRUE(waitUntil([&] {
-        return sara->tabs().typingLabel()->text() == QStringLiteral("Writes a private message ... Ali");
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return sara->tabs().typingLabel()->text() == QStringLiteral("Writes a private message ... Ali"); }));
     EXPECT_EQ(ali->room()->txtMessage->text(), QStringLiteral("aaaaaaaaaaaa"));
 }
 
 TEST_F(ChatEndToEnd, ModeratorClearsTheTextForEveryone)
 {
-    ASSERT_TRUE(service.admin({QStringLiteral("account"), QStringLiteral("add"), room(), QStringLiteral("Mod"),
-                               QStringLiteral("pw"), QStringLiteral("3"), QStringLiteral("--privileges"),
-                               QStringLiteral("111111111111111"), QStringLiteral("--badge"), QStringLiteral("2")})
+    ASSERT_TRUE(service
+                    .admin({QStringLiteral("account"), QStringLiteral("add"), room(), QStringLiteral("Mod"),
+                            QStringLiteral("pw"), QStringLiteral("3"), QStringLiteral("--privileges"),
+                            QStringLiteral("111111111111111"), QStringLiteral("--badge"), QStringLiteral("2")})
                     .ok());
     Client mod(service, QStringLiteral("DISK-MOD"));
     ASSERT_TRUE(mod.enter(QStringLiteral("Mod"), login::Rank::Member, QStringLiteral("pw")));
     sara->say(QStringLiteral("something to clear"));
     ASSERT_TRUE(waitUntil([&] { return ali->publicDoc().html().contains(QStringLiteral("something to clear")); }));
     ali->room()->chat().pause();
-    mod.soc()->SendString(chat::publicTypingLine(QStringLiteral("x"), room()).replace(
-        QStringLiteral("**Writing(Pub)**"), QStringLiteral("**Clear(Text)**")).replace(QStringLiteral("*Sfile*0x"),
-                                                                                       QStringLiteral("*Sfile*0Mod")));
+    mod.soc()->SendString(chat::publicTypingLine(QStringLiteral("x"), room())
+                              .replace(QStringLiteral("**Writing(Pub)**"), QStringLiteral("**Clear(Text)**"))
+                              .replace(QStringLiteral("*Sfile*0x"), QStringLiteral("*Sfile*0Mod")));
     ASSERT_TRUE(waitUntil([&] { return sara->publicDoc().count() == 1; }));
-    EXPECT_EQ(sara->publicDoc().last(),
-              QStringLiteral("<table class=\"tx1\" align=\"center\"><tbody><tr><th><table><tr><td><b><b>Mod</b></td><td>"
-                             " has cleared the text chat </td></tr></table></th></tr></tbody></table>"));
+    EXPECT_EQ(
+        sara->publicDoc().last(),
+        QStringLiteral("<table class=\"tx1\" align=\"center\"><tbody><tr><th><table><tr><td><b><b>Mod</b></td><td>"
+                       " has cleared the text chat </td></tr></table></th></tr></tbody></table>"));
     // Paused, Ali keeps his chat.
     ASSERT_TRUE(waitUntil([&] { return !ali->receivedWith(QStringLiteral("**Clear(Text)**")).isEmpty(); }));
     EXPECT_TRUE(ali->publicDoc().html().contains(QStringLiteral("something to clear")));
@@ -343,9 +345,9 @@ TEST_F(ChatEndToEnd, PicturesAreSharedByRegisteredNamesOnly)
     ali->composer().sharePictureFile(path);
     EXPECT_EQ(ali->tabs().lastMessageBox(), chat::kPictureVisitorRefusal);
 
-    ASSERT_TRUE(service.admin({QStringLiteral("account"), QStringLiteral("add"), room(), QStringLiteral("Nour"),
-                               QStringLiteral("pw"), QStringLiteral("1"), QStringLiteral("--badge"),
-                               QStringLiteral("1")})
+    ASSERT_TRUE(service
+                    .admin({QStringLiteral("account"), QStringLiteral("add"), room(), QStringLiteral("Nour"),
+                            QStringLiteral("pw"), QStringLiteral("1"), QStringLiteral("--badge"), QStringLiteral("1")})
                     .ok());
     Client nour(service, QStringLiteral("DISK-NOUR"));
     ASSERT_TRUE(nour.enter(QStringLiteral("Nour"), login::Rank::Member, QStringLiteral("pw")));
@@ -373,8 +375,8 @@ namespace {
 TEST(ScriptedUsers, AnswerWhoeverWritesToThemPrivately)
 {
     ServiceFixture service;
-    ASSERT_TRUE(service.start({QStringLiteral("--bots"), QStringLiteral("2"), QStringLiteral("--rate"),
-                               QStringLiteral("0")}))
+    ASSERT_TRUE(
+        service.start({QStringLiteral("--bots"), QStringLiteral("2"), QStringLiteral("--rate"), QStringLiteral("0")}))
         << service.output().toStdString();
     Client ali(service, QStringLiteral("DISK-ALI"));
     ASSERT_TRUE(ali.enter(QStringLiteral("Ali")));

@@ -195,9 +195,9 @@ TEST_F(ChatHandlers, PublicBroadcastForAdminsOnlyPopupAndBreaks)
 {
     const QString text = QStringLiteral("line one<br>line two");
     auto broadcast = [&](const char *popup, const char *admins) {
-        dispatcher.handle(sfileLine(QStringLiteral("**Pupmsg(Pub)**"),
-                                    {text, QString::fromLatin1(popup), QString::fromLatin1(admins),
-                                     QStringLiteral("<Boss>"), QStringLiteral("100")}));
+        dispatcher.handle(
+            sfileLine(QStringLiteral("**Pupmsg(Pub)**"), {text, QString::fromLatin1(popup), QString::fromLatin1(admins),
+                                                          QStringLiteral("<Boss>"), QStringLiteral("100")}));
     };
     const QString box = chatbox::boxed(QStringLiteral("ltr"), QStringLiteral("Public Message From"),
                                        QStringLiteral("&lt;Boss&gt;"), text);
@@ -235,9 +235,9 @@ TEST_F(ChatHandlers, HostileBroadcastBodiesNeverCarryScript)
     };
     for (const QString &body : bodies) {
         chat.publicHtml.clear();
-        dispatcher.handle(sfileLine(QStringLiteral("**Pupmsg(Pub)**"),
-                                    {body, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Boss"),
-                                     QStringLiteral("100")}));
+        dispatcher.handle(
+            sfileLine(QStringLiteral("**Pupmsg(Pub)**"),
+                      {body, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Boss"), QStringLiteral("100")}));
         dispatcher.handle(QStringLiteral("**Pupmsg(Sr1)**<Mv(@)Mv>") + body);
         ASSERT_EQ(chat.publicHtml.size(), 2) << body.toStdString();
         for (const QString &html : chat.publicHtml) {
@@ -280,9 +280,9 @@ TEST_F(ChatHandlers, SupportMessagesLoseEveryPrefixAndLabelsFollowTheLanguage)
 TEST_F(ChatHandlers, PictureMessagesFromServiceHostsOnlyAndNotWhenDisabled)
 {
     ctx.roomWindow.menu = QStringLiteral("1");
-    dispatcher.handle(sfileLine(QStringLiteral("**Pupmsg(Pho)**"),
-                                {QStringLiteral("Sara"), QStringLiteral("http://127.0.0.1:8380/mndkasda/pics/a.png"),
-                                 QStringLiteral("100")}));
+    dispatcher.handle(sfileLine(
+        QStringLiteral("**Pupmsg(Pho)**"),
+        {QStringLiteral("Sara"), QStringLiteral("http://127.0.0.1:8380/mndkasda/pics/a.png"), QStringLiteral("100")}));
     ASSERT_EQ(chat.publicHtml.size(), 1);
     EXPECT_EQ(chat.publicHtml[0],
               QStringLiteral("<table class=\"tb3\" align=\"center\"><tbody><tr><th><div align=\"center\"><div "
@@ -294,8 +294,9 @@ TEST_F(ChatHandlers, PictureMessagesFromServiceHostsOnlyAndNotWhenDisabled)
                                     {QStringLiteral("Sara"), QString::fromLatin1(url), QStringLiteral("100")}));
     EXPECT_EQ(chat.publicHtml.size(), 1);
     chat.noImages = true;
-    dispatcher.handle(sfileLine(QStringLiteral("**Pupmsg(Pho)**"),
-                                {QStringLiteral("Sara"), QStringLiteral("http://127.0.0.1/b.png"), QStringLiteral("100")}));
+    dispatcher.handle(
+        sfileLine(QStringLiteral("**Pupmsg(Pho)**"),
+                  {QStringLiteral("Sara"), QStringLiteral("http://127.0.0.1/b.png"), QStringLiteral("100")}));
     EXPECT_EQ(chat.publicHtml.size(), 1);
 }
 
@@ -320,8 +321,9 @@ TEST_F(ChatHandlers, WarningGoesToItsRecipientOnlyAndProfileViewsToTheViewed)
     EXPECT_TRUE(chat.publicHtml.isEmpty());
     dispatcher.handle(sfile2Line(QStringLiteral("**ViewdProfile**"),
                                  {QStringLiteral("Ali"), QStringLiteral("100"), QStringLiteral("Sara")}));
-    EXPECT_EQ(chat.publicHtml, QStringList{QStringLiteral("<table class=\"tx2\" align=\"center\"><tbody><tr><th><strong>"
-                                                          "Sara</strong> .. شاهد ملفك الشخصي </th></tr></tbody></table>")});
+    EXPECT_EQ(chat.publicHtml,
+              QStringList{QStringLiteral("<table class=\"tx2\" align=\"center\"><tbody><tr><th><strong>"
+                                         "Sara</strong> .. شاهد ملفك الشخصي </th></tr></tbody></table>")});
 }
 
 } // namespace

@@ -45,9 +45,9 @@ TEST(ComposerSend, LengthRuleCountsTheTypedText)
 TEST(ComposerSend, BlankTextsAreDroppedWithoutNotice)
 {
     ComposerState s;
-    for (const QString &t : {QStringLiteral(" "), QStringLiteral("   "), QStringLiteral("\r\n"),
-                             QStringLiteral(" \r\n "), QStringLiteral("\n\n"), QStringLiteral("\r \r \r"),
-                             QStringLiteral("\u00A0")})
+    for (const QString &t :
+         {QStringLiteral(" "), QStringLiteral("   "), QStringLiteral("\r\n"), QStringLiteral(" \r\n "),
+          QStringLiteral("\n\n"), QStringLiteral("\r \r \r"), QStringLiteral("\u00A0")})
         EXPECT_EQ(s.decide(t, true).kind, SendDecision::Dropped) << t.toStdString();
 }
 
@@ -111,8 +111,8 @@ TEST(ComposerFont, SizeStaysBetweenNineAndTwenty)
 
 TEST(ComposerLines, OutboundLayouts)
 {
-    SenderFields f{QStringLiteral("Ali"), QStringLiteral("#800000"), QStringLiteral("7"), QStringLiteral("2"),
-                   QStringLiteral("1"), QStringLiteral("100")};
+    SenderFields f{QStringLiteral("Ali"), QStringLiteral("#800000"), QStringLiteral("7"),
+                   QStringLiteral("2"),   QStringLiteral("1"),       QStringLiteral("100")};
     EXPECT_EQ(publicMessageLine(f, QStringLiteral("<B>hi</B>")),
               QStringLiteral("**Msg(All)**<Mv(@)Mv>Se(00)nDfi(00)leAlifi(01)le#800000fi(02)le<B>hi</B>fi(03)le7"
                              "fi(04)le2fi(05)le1fi(06)leSe(01)nD100Se(02)nD"));

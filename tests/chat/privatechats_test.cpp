@@ -42,7 +42,11 @@ public:
 
 QString pri(const QString &from, const QString &to, const QString &text)
 {
-    SenderFields f{from, QStringLiteral("#000080"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("0"),
+    SenderFields f{from,
+                   QStringLiteral("#000080"),
+                   QStringLiteral("3"),
+                   QStringLiteral("1"),
+                   QStringLiteral("0"),
                    QStringLiteral("100")};
     return privateMessageLine(f, text, to);
 }
@@ -86,8 +90,8 @@ TEST_F(Conversations, RefuseModeAnswersStrangersUntilWeWriteToThem)
     host.refusing = true;
     chats.Prv1(pri(QStringLiteral("Sara"), QStringLiteral("Ali"), QStringLiteral("hi")));
     EXPECT_EQ(chats.tabCount(), 1);
-    EXPECT_EQ(host.sent, QStringList{refusalLine(true, QStringLiteral("Sara"), QStringLiteral("Ali"),
-                                                 QStringLiteral("100"))});
+    EXPECT_EQ(host.sent,
+              QStringList{refusalLine(true, QStringLiteral("Sara"), QStringLiteral("Ali"), QStringLiteral("100"))});
     // Our own echo always comes through, and once we wrote, their answers do too.
     host.noPr << QStringLiteral("Sara");
     chats.Prv1(pri(QStringLiteral("Sara"), QStringLiteral("Ali"), QStringLiteral("hi")));
@@ -101,8 +105,8 @@ TEST_F(Conversations, IgnoredSendersGetTheOtherRefusalAndLinesForOthersNothing)
 {
     host.ignored << QStringLiteral("Troll");
     chats.Prv1(pri(QStringLiteral("Troll"), QStringLiteral("Ali"), QStringLiteral("hi")));
-    EXPECT_EQ(host.sent, QStringList{refusalLine(false, QStringLiteral("Troll"), QStringLiteral("Ali"),
-                                                 QStringLiteral("100"))});
+    EXPECT_EQ(host.sent,
+              QStringList{refusalLine(false, QStringLiteral("Troll"), QStringLiteral("Ali"), QStringLiteral("100"))});
     chats.Prv1(pri(QStringLiteral("Sara"), QStringLiteral("Omar"), QStringLiteral("not for us")));
     EXPECT_EQ(chats.tabCount(), 1);
     EXPECT_EQ(host.sent.size(), 1);
@@ -132,9 +136,9 @@ TEST_F(Conversations, PartnerLeavesAndComesBack)
     EXPECT_EQ(chats.caption(1), QStringLiteral("Sara "));
     EXPECT_EQ(presence, 1);
     EXPECT_EQ(chats.document(1)->last(), QStringLiteral("<p>left</p>"));
-    EXPECT_EQ(composerModeFor(false, chats.caption(1), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
-                              {}),
-              (ComposerMode{true, true}));
+    EXPECT_EQ(
+        composerModeFor(false, chats.caption(1), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), {}),
+        (ComposerMode{true, true}));
     chats.PrvIn(QStringLiteral("Sara"), QStringLiteral("<p>back</p>"));
     EXPECT_EQ(chats.caption(1), QStringLiteral("Sara"));
     EXPECT_EQ(presence, 2);

@@ -14,16 +14,6 @@ QString marker(int index)
     return QLatin1Char('<') + QString::number(index) + QLatin1Char('>');
 }
 
-bool isWholeNumber(const QString &text, qsizetype maxDigits)
-{
-    if (text.isEmpty() || text.size() > maxDigits)
-        return false;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
 QString decodeEntities(const QString &text)
 {
     if (!text.contains(QLatin1Char('&')))
@@ -134,7 +124,7 @@ std::optional<RoomRow> parseRoomRow(const QString &line)
                 rowField(line, 4), rowField(line, 5), rowField(line, 6)};
     if (row.count.isEmpty() || row.nameAr.isEmpty() || row.number.isEmpty() || row.port.isEmpty() || row.size.isEmpty())
         return std::nullopt;
-    if (!isWholeNumber(row.count, 9))
+    if (!isDecimal(row.count, 9))
         return std::nullopt;
     const auto address = parseRoomAddress(buildRoomAddress(QStringLiteral("tarnelo"), row.number, row.port));
     if (!address || address->room != row.number || address->port != row.port)

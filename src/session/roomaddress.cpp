@@ -6,6 +6,7 @@ namespace {
 const QString kRoom1 = QStringLiteral("Room_1");
 const QString kRoom2 = QStringLiteral("Room_2");
 const QString kRoom3 = QStringLiteral("Room_3");
+}  // namespace
 
 bool isDecimal(const QString &text, qsizetype maxDigits)
 {
@@ -16,7 +17,6 @@ bool isDecimal(const QString &text, qsizetype maxDigits)
             return false;
     return true;
 }
-}  // namespace
 
 QString textBetween(const QString &text, const QString &open, const QString &close)
 {

@@ -10,6 +10,9 @@ struct RoomAddress {
     QString port;  // decimal text, the control port
 };
 
+// A plain run of 1 to maxDigits ASCII digits, nothing else.
+bool isDecimal(const QString &text, qsizetype maxDigits);
+
 // The text between the first occurrences of two markers; empty when either marker
 // is missing or they come in the wrong order.
 QString textBetween(const QString &text, const QString &open, const QString &close);

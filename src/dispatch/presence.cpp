@@ -27,17 +27,6 @@ static_assert(std::size(kCountries) == kCountryCount, "the country ids are share
 // The chat style setting of the room.
 constexpr int kChatStyleSlot = 20;
 
-const std::array<QString, 27> &recordMarkers()
-{
-    static const std::array<QString, 27> markers = [] {
-        std::array<QString, 27> list;
-        for (int i = 0; i < 27; ++i)
-            list[static_cast<size_t>(i)] = wire::sf(i);
-        return list;
-    }();
-    return markers;
-}
-
 } // namespace
 
 std::optional<Country> country(int id)
@@ -83,9 +72,25 @@ QString leaveNotice(const QString &chatStyle, const QString &language, const QSt
 
 RecordFields::RecordFields(const QString &line) : m_line(line)
 {
-    const auto &markers = recordMarkers();
-    for (size_t i = 0; i < markers.size(); ++i)
-        m_at[i] = m_line.indexOf(markers[i]);
+    // One pass over the line: the first place of every marker "Sf(nn)le", nn < 27.
+    // A page of thousands of records is read this way in a fraction of the time 27
+    // searches from the start would take, with the same result.
+    m_at.fill(-1);
+    int found = 0;
+    const QStringView text(m_line);
+    const qsizetype size = text.size();
+    for (qsizetype at = text.indexOf(u"Sf("); at >= 0 && at + wire::kMarkerLength <= size && found < 27;
+         at = text.indexOf(u"Sf(", at + 1)) {
+        const QChar tens = text[at + 3], ones = text[at + 4];
+        if (!tens.isDigit() || !ones.isDigit() || tens.unicode() > u'9' || ones.unicode() > u'9' ||
+            text[at + 5] != u')' || text[at + 6] != u'l' || text[at + 7] != u'e')
+            continue;
+        const int index = (tens.unicode() - u'0') * 10 + (ones.unicode() - u'0');
+        if (index < 27 && m_at[static_cast<size_t>(index)] < 0) {
+            m_at[static_cast<size_t>(index)] = at;
+            ++found;
+        }
+    }
 }
 
 QString RecordFields::operator[](int index) const

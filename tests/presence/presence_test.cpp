@@ -171,6 +171,23 @@ TEST(UserRecords, FieldsReadAsTheLineFormatDoes)
     const presence::RecordFields fields(text);
     for (int i = 0; i < 26; ++i)
         EXPECT_EQ(fields[i], wire::field(text, wire::sf, i)) << i;
+
+    // Odd lines read exactly as a field-by-field search reads them.
+    const QString odd[] = {
+        wire::sf(1) + QStringLiteral("b") + wire::sf(0) + QStringLiteral("a") + wire::sf(2), // out of order
+        wire::sf(0) + QStringLiteral("a") + wire::sf(1) + QStringLiteral("b") + wire::sf(0) + QStringLiteral("c") +
+            wire::sf(1),                                                                          // repeated
+        QStringLiteral("xxxxxxxxxxSf(0") + wire::sf(1) + QStringLiteral("Sf(1)le") + wire::sf(2), // broken markers
+        QStringLiteral("Sf(Sf(00)leabc") + wire::sf(1),                                           // overlapping
+        QStringLiteral("no markers at all, just text"),
+        wire::sf(0) + QStringLiteral("only the first"),
+        QStringLiteral("Sf(99)le") + wire::sf(25) + QStringLiteral("z") + wire::sf(26),
+    };
+    for (const QString &line : odd) {
+        const presence::RecordFields f(line);
+        for (int i = 0; i < 26; ++i)
+            EXPECT_EQ(f[i], wire::field(line, wire::sf, i)) << qPrintable(line) << " field " << i;
+    }
 }
 
 // ---- Handlers ---------------------------------------------------------------------

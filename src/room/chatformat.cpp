@@ -99,47 +99,35 @@ QString badgeTag(const QString &badge, const ChatPaths &paths)
 
 QString nameForClickHandler(const QString &rawName)
 {
-    QString out;
-    out.reserve(rawName.size() + 8);
+    // The JavaScript string literal first, then the attribute around it, which the
+    // browser decodes before the script runs.
+    QString literal;
+    literal.reserve(rawName.size() + 8);
     for (const QChar c : rawName) {
         switch (c.unicode()) {
-        // The JavaScript string literal first …
         case u'\\':
-            out += QStringLiteral("\\\\");
+            literal += QStringLiteral("\\\\");
             break;
         case u'\'':
-            out += QStringLiteral("\\'");
+            literal += QStringLiteral("\\'");
             break;
         case u'\n':
-            out += QStringLiteral("\\n");
+            literal += QStringLiteral("\\n");
             break;
         case u'\r':
-            out += QStringLiteral("\\r");
+            literal += QStringLiteral("\\r");
             break;
         case 0x2028:
-            out += QStringLiteral("\\u2028");
+            literal += QStringLiteral("\\u2028");
             break;
         case 0x2029:
-            out += QStringLiteral("\\u2029");
-            break;
-        // … then the attribute around it, which the browser decodes before the script runs.
-        case u'&':
-            out += QStringLiteral("&amp;");
-            break;
-        case u'"':
-            out += QStringLiteral("&quot;");
-            break;
-        case u'<':
-            out += QStringLiteral("&lt;");
-            break;
-        case u'>':
-            out += QStringLiteral("&gt;");
+            literal += QStringLiteral("\\u2029");
             break;
         default:
-            out += c;
+            literal += c;
         }
     }
-    return out;
+    return escapeAttribute(literal);
 }
 
 QString ChatType(const QString &escapedName, const QString &colour, const QString &rawName, const QString &text,

@@ -19,6 +19,9 @@ struct ChatPaths;
 
 // A colour for a style attribute: "#" and 3, 4, 6 or 8 hex digits, or a colour
 // name made of letters only. Anything else gives `fallback`.
+// "&", '"', "<" and ">" as entities, for a value inside a double-quoted attribute.
+QString escapeAttribute(const QString &value);
+
 QString safeColour(const QString &colour, const QString &fallback = QStringLiteral("#000000"));
 bool isSafeColour(const QString &colour);
 

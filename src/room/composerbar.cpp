@@ -105,6 +105,7 @@ ComposerBar::ComposerBar(TfrmMain &room, PrivateTabs &tabs, LoginSurface &login,
     m_state.ColorHtml = room.ColorHtml;
 
     QLineEdit *txt = room.txtMessage;
+    m_txtObject = txt;
     // Typed text stops at 300 characters (see the key filter); longer texts that come
     // in otherwise (pasted, saved texts) are refused at sending.
     txt->setMaxLength(32767);
@@ -205,6 +206,7 @@ ComposerBar::ComposerBar(TfrmMain &room, PrivateTabs &tabs, LoginSurface &login,
         mnuSaved->addAction(QStringLiteral("Edit"), this, [this] { savedMessages()->show(); });
     });
     applyFont();
+    m_roomObject = &room;
     room.installEventFilter(this);
 }
 
@@ -376,12 +378,14 @@ void ComposerBar::sharePictureFile(const QString &path)
 
 bool ComposerBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == &m_room) {
+    // Only addresses are compared here: events also arrive while the window is being
+    // taken down, when its members may no longer be touched.
+    if (watched == m_roomObject) {
         if (event->type() == QEvent::Show)
             wirePublicMenu();
         return false;
     }
-    if (watched != m_room.txtMessage)
+    if (watched != m_txtObject)
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress) {
         m_room.pnlAudio->hide();

@@ -92,6 +92,8 @@ private:
     chat::ComposerState m_state;
     QPointer<TfrmSMessages> m_saved;
     QPointer<QObject> m_publicMenu;
+    const QObject *m_roomObject = nullptr;
+    const QObject *m_txtObject = nullptr;
     QNetworkAccessManager m_network;
 };
 

@@ -1,0 +1,118 @@
+// The service's picture upload: what it takes, what it stores, what it answers.
+
+#include "pictureupload.h"
+#include "room/composer.h"
+#include "servicefixture.h"
+#include "testenv.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <gtest/gtest.h>
+
+using namespace tarnelo;
+using namespace tarnelo::test;
+
+namespace {
+
+const QByteArray kPng = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, '\x01');
+
+TEST(PictureUploadForm, PartsByNameAndPictureKinds)
+{
+    const QByteArray type = "multipart/form-data; boundary=XyZ";
+    const QByteArray body = "--XyZ\r\nContent-Disposition: form-data; name=\"other\"\r\n\r\nnope\r\n"
+                            "--XyZ\r\nContent-Disposition: form-data; name=\"image1\"; filename=\"a.png\"\r\n"
+                            "Content-Type: file\r\n\r\nDATA\r\n--with--XyZ inside\r\n--XyZ--\r\n";
+    EXPECT_EQ(service::multipartPart(type, body, "image1"), QByteArray("DATA\r\n--with--XyZ inside"));
+    EXPECT_EQ(service::multipartPart(type, body, "other"), QByteArray("nope"));
+    EXPECT_FALSE(service::multipartPart(type, body, "image2"));
+    EXPECT_FALSE(service::multipartPart("text/plain", body, "image1"));
+    EXPECT_FALSE(
+        service::multipartPart(type, "--XyZ\r\nContent-Disposition: form-data; name=\"image1\"\r\n\r\n", "image1"));
+
+    EXPECT_EQ(service::pictureKind(kPng), QStringLiteral("png"));
+    EXPECT_EQ(service::pictureKind("\xff\xd8\xff\xe0rest"), QStringLiteral("jpg"));
+    EXPECT_EQ(service::pictureKind("GIF89a..."), QStringLiteral("gif"));
+    EXPECT_EQ(service::pictureKind("<svg onload=alert(1)>"), QString());
+    EXPECT_EQ(service::pictureKind("<html>"), QString());
+}
+
+struct Upload : ::testing::Test {
+    void SetUp() override { ASSERT_TRUE(service.start()) << service.output().toStdString(); }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(service.webPort()); }
+
+    // The client's own upload: the reference, or empty when none came.
+    QString upload(const QByteArray &data)
+    {
+        QString reference;
+        bool done = false;
+        QObject context;
+        chat::uploadPicture(net, base(), data, QStringLiteral("x.png"), &context, [&](const QString &r) {
+            reference = r;
+            done = true;
+        });
+        // Failures call nothing: give the reply time to arrive.
+        waitUntil([&] { return done; }, 3000);
+        return reference;
+    }
+    // The service's own answer to a form with `data` in part "image1".
+    QByteArray post(const QByteArray &data)
+    {
+        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"image1\"; filename=\"x.png\""));
+        part.setBody(data);
+        form->append(part);
+        QNetworkReply *reply = net.post(QNetworkRequest(QUrl(base() + QStringLiteral("/mndkasda/up.php"))), form);
+        form->setParent(reply);
+        waitUntil([&] { return reply->isFinished(); });
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        return body;
+    }
+    QByteArray get(const QString &url, int *status = nullptr)
+    {
+        QNetworkReply *reply = net.get(QNetworkRequest(QUrl(url)));
+        waitUntil([&] { return reply->isFinished(); });
+        if (status)
+            *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        return body;
+    }
+
+    ServiceFixture service;
+    QNetworkAccessManager net;
+};
+
+TEST_F(Upload, StoresAPictureUnderAFreshNameAndServesIt)
+{
+    const QString first = upload(kPng);
+    const QString second = upload(kPng);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first.startsWith(base() + QStringLiteral("/mndkasda/pics/")));
+    EXPECT_TRUE(first.endsWith(QStringLiteral(".png")));
+    int status = 0;
+    EXPECT_EQ(get(first, &status), kPng);
+    EXPECT_EQ(status, 200);
+    // Still there after a restart.
+    ASSERT_TRUE(service.restart());
+    EXPECT_EQ(get(first, &status), kPng);
+}
+
+TEST_F(Upload, RefusesWhatIsNotAPicture)
+{
+    EXPECT_EQ(post("<script>alert(1)</script>"), QByteArray("ERROR"));
+    EXPECT_EQ(post(QByteArray(6 * 1024 * 1024, '\0').prepend(kPng)), QByteArray("ERROR"));
+    EXPECT_TRUE(post(kPng).startsWith("SFILE00http://"));
+    EXPECT_TRUE(upload("GIF").isEmpty());
+    int status = 0;
+    get(base() + QStringLiteral("/mndkasda/pics/../service.db"), &status);
+    EXPECT_EQ(status, 404);
+    get(base() + QStringLiteral("/mndkasda/up.php"), &status);
+    EXPECT_EQ(status, 404);
+}
+
+} // namespace

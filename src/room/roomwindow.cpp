@@ -3,6 +3,7 @@
 #include "chatmenu.h"
 #include "chatsafety.h"
 #include "chatwebview.h"
+#include "picturequeue.h"
 #include "session/assets.h"
 #include "session/languagetables.h"
 #include "session/settingsstore.h"
@@ -120,6 +121,8 @@ TfrmMain::TfrmMain(const Deployment &deployment, SettingsStore &settings, LoginS
     connect(m_look.get(), &room::RoomLook::titleChanged, this, &TfrmMain::applyTitle);
     connect(m_look.get(), &room::RoomLook::roomNamesChanged, this, &TfrmMain::updateRoomName);
     connect(lv1->users(), &room::UserListModel::countChanged, this, &TfrmMain::updateCount);
+    // Pictures come only from this installation's own servers.
+    lv1->pictureQueue()->setAllowedHosts(room::PictureQueue::hostsOf(deployment));
 
     connect(m_chat.get(), &chat::ChatController::pauseChanged, this, [this](bool paused) {
         btnPause->setChecked(paused);

@@ -115,10 +115,15 @@ void PrivateTabs::insertTab(int tab, const QString &caption, const QString &avat
     connect(menu->closeConversation, &QAction::triggered, this, [this] { m_chats->PrClose(); });
     connect(menu->closeOthers, &QAction::triggered, this, [this] { m_chats->PrCloseAll(); });
 
+    for (int t = tab; t < m_room.PTab->count(); ++t)
+        m_room.setTabTag(t, 0);
     m_syncing = true;
     m_room.PTab->insertTab(tab, avatarIcon(avatar), caption);
     m_room.PTab->setTabData(tab, 0);
     m_syncing = false;
+    for (int t = tab + 1; t < m_room.PTab->count(); ++t)
+        if (const chat::Conversation *c = m_chats->conversation(t); c && c->tag)
+            m_room.setTabTag(t, c->tag);
 }
 
 void PrivateTabs::removeTab(int tab)
@@ -127,9 +132,16 @@ void PrivateTabs::removeTab(int tab)
         return;
     QPointer<QWidget> panel = m_panels[static_cast<size_t>(tab - 1)];
     m_panels.erase(m_panels.begin() + (tab - 1));
+    // The window keeps blinking marks by tab number: clear those that move, then mark
+    // the unread conversations again at their new places.
+    for (int t = tab; t < m_room.PTab->count(); ++t)
+        m_room.setTabTag(t, 0);
     m_syncing = true;
     m_room.PTab->removeTab(tab);
     m_syncing = false;
+    for (int t = tab; t < m_room.PTab->count(); ++t)
+        if (const chat::Conversation *c = m_chats->conversation(t); c && c->tag)
+            m_room.setTabTag(t, c->tag);
     if (panel) {
         m_room.UserTab->removeWidget(panel);
         panel->deleteLater();

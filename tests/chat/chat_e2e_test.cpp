@@ -219,6 +219,24 @@ TEST_F(ChatEndToEnd, PrivateMessagesOpenTabsWithTheirOwnDocuments)
     ASSERT_TRUE(waitUntil([&] { return ali->chats().document(1)->count() == 2; }));
     EXPECT_EQ(ali->room()->UserTab->currentWidget(), ali->tabs().panel(1));
 
+    // An unread conversation keeps blinking when a tab opens in front of it.
+    ali->chats().selectTab(0);
+    sara->say(QStringLiteral("unread"));
+    ASSERT_TRUE(waitUntil([&] { return ali->chats().conversation(1)->tag == 1; }));
+    ali->room()->ticker().tickNow();
+    EXPECT_TRUE(ali->room()->isTabHighlighted(1));
+    ali->chats().Prv1(chat::privateMessageLine({QStringLiteral("Ali"), QStringLiteral("#000"), QStringLiteral("0"),
+                                                QStringLiteral("0"), QStringLiteral("0"), room()},
+                                               QStringLiteral("echo"), QStringLiteral("Omar")));
+    EXPECT_EQ(ali->room()->PTab->tabText(1), QStringLiteral("Omar"));
+    EXPECT_EQ(ali->room()->PTab->tabData(2).toInt(), 1);
+    EXPECT_EQ(ali->room()->PTab->tabData(1).toInt(), 0);
+    ali->room()->ticker().tickNow();
+    EXPECT_TRUE(ali->room()->isTabHighlighted(2));
+    EXPECT_FALSE(ali->room()->isTabHighlighted(1));
+    ali->chats().closeTab(1);
+    ali->chats().selectTab(1);
+
     // Ali closes the conversation; Sara's next line opens it again.
     ali->chats().PrClose();
     EXPECT_EQ(ali->room()->PTab->count(), 1);

@@ -19,6 +19,7 @@
 #include "session/usersettings.h"
 #include "session/startup.h"
 
+#include "roomclient.h"
 #include "servicefixture.h"
 #include "testenv.h"
 
@@ -44,66 +45,19 @@ using room::UserColumn;
 
 namespace {
 
-HardwareInfo machine(const QString &disk)
-{
-    HardwareInfo hw;
-    hw.diskSerial = disk;
-    hw.biosSerial = QStringLiteral("BIOS-") + disk;
-    hw.computerName = QStringLiteral("e2e");
-    return hw;
-}
-
-struct Client {
+struct Client : RoomClient {
     Client(const ServiceFixture &service, const QString &disk)
+        // a test that drops the connection decides itself when to come back
+        : RoomClient(service, disk, QStringLiteral("2"), 60000)
     {
-        Deployment d;
-        d.chatHost = service.host();
-        d.webBase = service.webBase();
-        d.uploadBase = QStringLiteral("http://127.0.0.1:%1").arg(service.webPort());
-        d.site = d.uploadBase;
-        d.keepAliveMs = 500;
-        d.reconnectMs = 60000; // a test that drops the connection decides itself when to come back
-        d.connectTimeoutMs = 3000;
-        startup = std::make_unique<ClientStartup>(d, home.path());
-        EXPECT_TRUE(startup->start({QStringLiteral("tarnelo"), service.roomAddress()}, machine(disk)));
-        login()->setSoundPlayer([](const QString &) {});
-        session()->setSoundPlayer([this](const QString &file) { sounds << file; });
-        session()->setProcessEnd([this] { ++ends; });
-        login()->setEndAction([this] { ++ends; });
-        entry()->setMessageBox([](const QString &) {});
-        QObject::connect(entry(), &RoomEntryWindow::entered, [this] { ++entries; });
         QObject::connect(session(), &ClientSession::lineHandled, [this](const QString &line) { received << line; });
         QObject::connect(&tabs(), &PrivateTabs::soundPlayed, [this](const QString &file) { sounds << file; });
-        startup->applyLanguage(QStringLiteral("2"));
     }
-    ~Client()
-    {
-        if (soc())
-            soc()->ClCon(false);
-        if (room())
-            room()->hide();
-        login()->hide();
-    }
-    TfrmLogin *login() const { return startup->login(); }
-    TfrmSoc *soc() const { return startup->soc(); }
-    TfrmMain *room() const { return startup->room(); }
-    ClientSession *session() const { return startup->session(); }
-    RoomEntryWindow *entry() const { return startup->roomEntry(); }
     chat::PrivateChats &chats() const { return *chat::PrivateChats::of(room()); }
     PrivateTabs &tabs() const { return *room()->findChild<PrivateTabs *>(QStringLiteral("PrivateTabs")); }
     ComposerBar &composer() const { return *room()->findChild<ComposerBar *>(QStringLiteral("ComposerBar")); }
-    room::UserListModel &users() const { return *room()->lv1->users(); }
     chat::ChatDocument &publicDoc() const { return room()->chat().publicDocument(); }
 
-    bool enter(const QString &name, login::Rank rank = login::Rank::Guest, const QString &password = {})
-    {
-        const int before = entries;
-        login()->edtName->setText(name);
-        login()->selectRank(rank);
-        login()->edtPass->setText(password); // an account of the room logs in with the room's password box
-        login()->btnLogin->click();
-        return waitUntil([&] { return entries > before && room()->isVisible(); }, 20000);
-    }
     void say(const QString &text)
     {
         room()->txtMessage->setText(text);
@@ -125,11 +79,7 @@ struct Client {
         return out;
     }
 
-    IsolatedHome home;
-    std::unique_ptr<ClientStartup> startup;
-    QStringList sounds, received;
-    int ends = 0;
-    int entries = 0;
+    QStringList received;
 };
 
 struct ChatEndToEnd : ::testing::Test {

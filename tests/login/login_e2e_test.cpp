@@ -8,6 +8,7 @@
 #include "session/startup.h"
 
 #include "fakes.h"
+#include "roomclient.h"
 #include "servicefixture.h"
 #include "testenv.h"
 
@@ -20,15 +21,6 @@ using namespace tarnelo;
 using namespace tarnelo::test;
 
 namespace {
-
-HardwareInfo machine(const QString &disk)
-{
-    HardwareInfo hw;
-    hw.diskSerial = disk;
-    hw.biosSerial = QStringLiteral("BIOS-") + disk;
-    hw.computerName = QStringLiteral("e2e");
-    return hw;
-}
 
 // One client program, as runClient builds it, without its event loop.
 struct Client {
@@ -44,7 +36,7 @@ struct Client {
         d.connectTimeoutMs = 3000;
         startup = std::make_unique<ClientStartup>(d, home.path());
         const bool started =
-            startup->start({QStringLiteral("tarnelo"), service.roomAddress()}, machine(QStringLiteral("E2E-DISK")));
+            startup->start({QStringLiteral("tarnelo"), service.roomAddress()}, testMachine(QStringLiteral("E2E-DISK")));
         EXPECT_TRUE(started);
         login()->setSoundPlayer([](const QString &) {});
         login()->setEndAction([this] { ++ends; });

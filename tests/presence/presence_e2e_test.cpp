@@ -12,6 +12,7 @@
 #include "session/machineid.h"
 #include "session/startup.h"
 
+#include "roomclient.h"
 #include "servicefixture.h"
 #include "testenv.h"
 
@@ -30,70 +31,9 @@ using room::UserColumn;
 
 namespace {
 
-HardwareInfo machine(const QString &disk)
-{
-    HardwareInfo hw;
-    hw.diskSerial = disk;
-    hw.biosSerial = QStringLiteral("BIOS-") + disk;
-    hw.computerName = QStringLiteral("e2e");
-    return hw;
-}
-
-struct Client {
-    Client(const ServiceFixture &service, const QString &disk, const QString &lang = QStringLiteral("2"))
-    {
-        Deployment d;
-        d.chatHost = service.host();
-        d.webBase = service.webBase();
-        d.site = QStringLiteral("http://127.0.0.1:%1").arg(service.webPort());
-        d.keepAliveMs = 500;
-        d.reconnectMs = 300;
-        d.connectTimeoutMs = 3000;
-        startup = std::make_unique<ClientStartup>(d, home.path());
-        EXPECT_TRUE(startup->start({QStringLiteral("tarnelo"), service.roomAddress()}, machine(disk)));
-        login()->setSoundPlayer([](const QString &) {});
-        session()->setSoundPlayer([this](const QString &file) { sounds << file; });
-        session()->setProcessEnd([this] { ++ends; });
-        login()->setEndAction([this] { ++ends; });
-        entry()->setMessageBox([this](const QString &text) { messages << text; });
-        QObject::connect(entry(), &RoomEntryWindow::entered, [this] { ++entries; });
-        startup->applyLanguage(lang);
-    }
-    ~Client()
-    {
-        if (soc())
-            soc()->ClCon(false);
-        if (room())
-            room()->hide();
-        login()->hide();
-    }
-    TfrmLogin *login() const { return startup->login(); }
-    TfrmSoc *soc() const { return startup->soc(); }
-    TfrmMain *room() const { return startup->room(); }
-    ClientSession *session() const { return startup->session(); }
-    RoomEntryWindow *entry() const { return startup->roomEntry(); }
-    room::UserListModel &users() const { return *room()->lv1->users(); }
+struct Client : RoomClient {
+    using RoomClient::RoomClient;
     QString publicHtml() const { return room()->chat().publicDocument().html(); }
-
-    bool enter(const QString &name)
-    {
-        const int before = entries;
-        login()->edtName->setText(name);
-        login()->btnLogin->click();
-        return waitUntil([&] { return entries > before && room()->isVisible(); }, 20000);
-    }
-    bool lists(const QString &name) const { return users().findRow(name) >= 0; }
-    QString column(const QString &name, UserColumn c) const
-    {
-        const int row = users().findRow(name);
-        return row < 0 ? QString() : users().text(row, c);
-    }
-
-    IsolatedHome home;
-    std::unique_ptr<ClientStartup> startup;
-    QStringList sounds, messages;
-    int ends = 0;
-    int entries = 0;
 };
 
 TEST(PresenceEndToEnd, TwoClientsSeeEachOtherComeChangeAndGo)

@@ -1,0 +1,53 @@
+#pragma once
+// One client program, wired as the program wires it (login window, connection form,
+// dispatcher, room window, room entry), without its event loop, for end-to-end tests
+// against a real tarnelo-service. Sounds, process ends and entry messages are recorded
+// instead of played or shown.
+
+#include "dispatch/clientsession.h"
+#include "dispatch/roomentrywindow.h"
+#include "room/roomwindow.h"
+#include "room/userlistmodel.h"
+#include "room/userlistview.h"
+#include "session/startup.h"
+
+#include "servicefixture.h"
+#include "testenv.h"
+
+#include <QStringList>
+#include <memory>
+
+namespace tarnelo::test {
+
+// A machine whose disk reports `disk` as its serial.
+HardwareInfo testMachine(const QString &disk);
+
+// The deployment that points a client at `service`, with short timers.
+Deployment testDeployment(const ServiceFixture &service, int reconnectMs = 300);
+
+class RoomClient {
+public:
+    RoomClient(const ServiceFixture &service, const QString &disk, const QString &lang = QStringLiteral("2"),
+               int reconnectMs = 300);
+    virtual ~RoomClient();
+
+    TfrmLogin *login() const { return startup->login(); }
+    TfrmSoc *soc() const { return startup->soc(); }
+    TfrmMain *room() const { return startup->room(); }
+    ClientSession *session() const { return startup->session(); }
+    RoomEntryWindow *entry() const { return startup->roomEntry(); }
+    room::UserListModel &users() const { return *room()->lv1->users(); }
+
+    // Logs in and waits until the room window shows.
+    bool enter(const QString &name, login::Rank rank = login::Rank::Guest, const QString &roomPassword = {});
+    bool lists(const QString &name) const { return users().findRow(name) >= 0; }
+    QString column(const QString &name, room::UserColumn c) const;
+
+    IsolatedHome home;
+    std::unique_ptr<ClientStartup> startup;
+    QStringList sounds, messages;
+    int ends = 0;
+    int entries = 0;
+};
+
+}  // namespace tarnelo::test

@@ -60,7 +60,9 @@ QList<Row> loginEnglish()
         caption(kLogin, "btnOk", QStringLiteral("Ok")),
         caption(kLogin, "btnVir", QStringLiteral("Ok")),
         caption(kLogin, "btnBuyNick", QStringLiteral("BuyNick")),
-        caption(kLogin, "lblTitle", QStringLiteral(" - Login")),
+        // The product name stays in the English title as in the Arabic one; without it
+        // the strip read " - Login".
+        caption(kLogin, "lblTitle", QStringLiteral("Tarnelo - Login")),
     };
 }
 

@@ -336,7 +336,7 @@ TEST(LanguageTables, LoginRowsInBothLanguages)
     EXPECT_EQ(w.login.btnExit->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(w.login.btnExit2->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(w.login.btnBuyNick->text(), QStringLiteral("BuyNick"));
-    EXPECT_EQ(w.login.lblTitle->text(), QStringLiteral(" - Login"));
+    EXPECT_EQ(w.login.lblTitle->text(), QStringLiteral("Tarnelo - Login"));  // never a bare " - Login"
     EXPECT_EQ(w.login.edtName->x(), 110);
 
     // French: the code changes, no text does; a stored "3" applies English as "2".

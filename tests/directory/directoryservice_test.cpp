@@ -7,6 +7,7 @@
 #include "session/roomaddress.h"
 #include "session/usersettings.h"
 #include "testenv.h"
+#include "tileids.h"
 
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -16,24 +17,10 @@
 
 using namespace tarnelo;
 using namespace tarnelo::directory;
+using tarnelo::test::idsOf;
+using tarnelo::test::numbersOf;
 
 namespace {
-
-QStringList numbersOf(const RoomTileModel &model)
-{
-    QStringList numbers;
-    for (const RoomRow &row : model.tiles())
-        numbers << row.number;
-    return numbers;
-}
-
-QStringList idsOf(const NetworkTileModel &model)
-{
-    QStringList ids;
-    for (const NetworkRow &row : model.tiles())
-        ids << row.id;
-    return ids;
-}
 
 class DirectoryOverService : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "session/keystore.h"
 #include "session/usersettings.h"
 #include "testenv.h"
+#include "tileids.h"
 
 #include <QFile>
 #include <QUrlQuery>
@@ -13,25 +14,11 @@
 
 using namespace tarnelo;
 using namespace tarnelo::directory;
+using tarnelo::test::idsOf;
+using tarnelo::test::numbersOf;
 using tarnelo::test::PageReply;
 
 namespace {
-
-QStringList numbersOf(const RoomTileModel &model)
-{
-    QStringList numbers;
-    for (const RoomRow &row : model.tiles())
-        numbers << row.number;
-    return numbers;
-}
-
-QStringList idsOf(const NetworkTileModel &model)
-{
-    QStringList ids;
-    for (const NetworkRow &row : model.tiles())
-        ids << row.id;
-    return ids;
-}
 
 class DirectoryFlow : public ::testing::Test {
 protected:

@@ -8,6 +8,8 @@
 #include "session/settingsstore.h"
 #include "session/wire.h"
 
+#include <optional>
+
 namespace tarnelo {
 
 namespace presence {
@@ -219,36 +221,40 @@ void leave(RoomContext &ctx, PresenceSurface &surface, const QString &line)
         ctx.playSound(QStringLiteral("leave.wav"));
 }
 
-void changeIcon(RoomContext &ctx, PresenceSurface &surface, const QString &line)
+// Avatar and status changes share one layout: name, room, new value. Stores the value
+// in `column` of the user's row; returns the row's name when it was there.
+std::optional<QString> storeUserValue(RoomContext &ctx, PresenceSurface &surface, const QString &line,
+                                      UserColumn column, QString &value)
 {
     if (!kit::inRoom(ctx, wire::field(line, wire::sfile, 1)))
-        return;
+        return std::nullopt;
     const QString name = wire::field(line, wire::sfile, 0);
-    const QString value = wire::field(line, wire::sfile, 2);
+    value = wire::field(line, wire::sfile, 2);
     room::UserListModel &users = surface.users();
     const int row = users.findRow(name);
     if (row < 0)
-        return;
+        return std::nullopt;
     users.setTyping(true);
-    users.setText(row, UserColumn::Icon, value);
-    if (kit::isOwnName(ctx, name))
+    users.setText(row, column, value);
+    return name;
+}
+
+void changeIcon(RoomContext &ctx, PresenceSurface &surface, const QString &line)
+{
+    QString value;
+    const auto name = storeUserValue(ctx, surface, line, UserColumn::Icon, value);
+    if (!name)
+        return;
+    if (kit::isOwnName(ctx, *name))
         surface.ownAvatarChanged(kit::number(value));
-    surface.privateTabAvatar(name, kit::number(value));
+    surface.privateTabAvatar(*name, kit::number(value));
 }
 
 void changeState(RoomContext &ctx, PresenceSurface &surface, const QString &line)
 {
-    if (!kit::inRoom(ctx, wire::field(line, wire::sfile, 1)))
-        return;
-    const QString name = wire::field(line, wire::sfile, 0);
-    const QString value = wire::field(line, wire::sfile, 2);
-    room::UserListModel &users = surface.users();
-    const int row = users.findRow(name);
-    if (row < 0)
-        return;
-    users.setTyping(true);
-    users.setText(row, UserColumn::IcState, value);
-    if (kit::isOwnName(ctx, name))
+    QString value;
+    const auto name = storeUserValue(ctx, surface, line, UserColumn::IcState, value);
+    if (name && kit::isOwnName(ctx, *name))
         surface.ownStatusChanged(kit::number(value));
 }
 

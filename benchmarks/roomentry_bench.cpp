@@ -8,7 +8,7 @@
 #include "room/userlistmodel.h"
 #include "room/userlistview.h"
 #include "session/machineid.h"
-#include "session/startup.h"
+#include "app/clientapp.h"
 #include "session/wire.h"
 
 #include <QApplication>
@@ -72,7 +72,7 @@ void BM_EnterRoom(benchmark::State &state)
     Deployment d;
     d.chatHost = QStringLiteral("127.0.0.1");
     d.webBase = QStringLiteral("http://127.0.0.1:9/tarnelochatwebroot/");
-    ClientStartup startup(d, home.path());
+    ClientApp startup(d, home.path());
     HardwareInfo hw;
     hw.diskSerial = QStringLiteral("BENCH");
     startup.start({QStringLiteral("tarnelo"), QStringLiteral("tarnelo:Room_11Room_215001Room_3")}, hw);
@@ -106,7 +106,7 @@ void BM_EnterRoom(benchmark::State &state)
         beat.stop();
         worstGapMs = std::max(worstGapMs, pulse.elapsed());
         worstOverall = std::max(worstOverall, worstGapMs);
-        if (startup.room()->lv1->users()->count() != users)
+        if (startup.room()->lv1()->users()->count() != users)
             state.SkipWithError("the list is not complete");
     }
     state.counters["users"] = users;

@@ -1,3 +1,3 @@
-#include "session/startup.h"
+#include "clientapp.h"
 
 int main(int argc, char **argv) { return tarnelo::runClient(argc, argv); }

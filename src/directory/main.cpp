@@ -2,7 +2,7 @@
 #include "directory/schemeregistration.h"
 #include "session/application.h"
 #include "session/deployment.h"
-#include "session/startup.h"
+#include "session/messagebox.h"
 
 int main(int argc, char **argv)
 {

@@ -6,7 +6,7 @@
 #include "room/userlistview.h"
 #include "session/connectionform.h"
 #include "session/loginwindow.h"
-#include "session/startup.h"
+#include "session/messagebox.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -67,7 +67,7 @@ void RoomEntryWindow::pageArrived(const QString &pageText)
 
 room::UserListModel &RoomEntryWindow::users()
 {
-    return *m_room.lv1->users();
+    return *m_room.lv1()->users();
 }
 void RoomEntryWindow::beginListUpdates()
 {
@@ -112,7 +112,7 @@ bool RoomEntryWindow::noSoundAlerts() const
 void RoomEntryWindow::ownAvatarChanged(int avatar)
 {
     m_login.selectIcon(avatar);
-    m_room.btnStatus->setIcon(QIcon(userIcon(m_login.icon())));
+    m_room.statusBar->btnStatus->setIcon(QIcon(userIcon(m_login.icon())));
     if (m_profileAvatar)
         m_profileAvatar(avatar);
 }
@@ -140,7 +140,7 @@ void RoomEntryWindow::releaseLines()
 }
 void RoomEntryWindow::resetPictureDownloads()
 {
-    m_room.lv1->pictureQueue()->resetDownload();
+    m_room.lv1()->pictureQueue()->resetDownload();
 }
 
 void RoomEntryWindow::setOwnState(const OwnState &state)
@@ -156,33 +156,33 @@ void RoomEntryWindow::setOwnState(const OwnState &state)
 
 void RoomEntryWindow::showBanMarks(bool text, bool privateChat, bool mic, bool cam)
 {
-    m_room.ImgxTxt->setVisible(text);
-    m_room.ImgxPVT->setVisible(privateChat);
-    m_room.imgxMic->setVisible(mic);
-    m_room.imgxCam->setVisible(cam);
+    m_room.userSide->ImgxTxt->setVisible(text);
+    m_room.userSide->ImgxPVT->setVisible(privateChat);
+    m_room.userSide->imgxMic->setVisible(mic);
+    m_room.userSide->imgxCam->setVisible(cam);
     if (text || privateChat || mic || cam)
-        m_room.pnlMute->show();
+        m_room.userSide->pnlMute->show();
 }
 
 void RoomEntryWindow::setMuteSeconds(const QString &text)
 {
-    m_room.lblMuteSecs->setText(text);
+    m_room.userSide->lblMuteSecs->setText(text);
 }
 bool RoomEntryWindow::privateTabShown() const
 {
-    return m_room.PTab->currentIndex() > 0;
+    return m_room.chatSide->PTab->currentIndex() > 0;
 }
 void RoomEntryWindow::setComposerReadOnly()
 {
-    m_room.txtMessage->setReadOnly(true);
+    m_room.chatSide->txtMessage->setReadOnly(true);
 }
 void RoomEntryWindow::disableTalk()
 {
-    m_room.btnTalk->setEnabled(false);
+    m_room.userSide->btnTalk->setEnabled(false);
 }
 void RoomEntryWindow::disableCam()
 {
-    m_room.btnCam->setEnabled(false);
+    m_room.chatSide->btnCam->setEnabled(false);
 }
 QString RoomEntryWindow::SmlAll(const QString &text) const
 {
@@ -196,14 +196,14 @@ void RoomEntryWindow::setWelcome(const QString &snippet)
 void RoomEntryWindow::shareAvatars()
 {
     // The profile window and the mute and ban dialogs take theirs when they open.
-    m_room.btnStatus->setIcon(QIcon(userIcon(m_login.icon())));
+    m_room.statusBar->btnStatus->setIcon(QIcon(userIcon(m_login.icon())));
 }
 
 void RoomEntryWindow::setStatusBar(const QString &userName, const QString &count, const QString &roomName)
 {
-    m_room.btnUserName->setText(userName);
-    m_room.btnCount->setText(count);
-    m_room.btnRoomName->setText(roomName);
+    m_room.statusBar->btnUserName->setText(userName);
+    m_room.statusBar->btnCount->setText(count);
+    m_room.statusBar->btnRoomName->setText(roomName);
 }
 
 void RoomEntryWindow::startKeepAlive()
@@ -228,7 +228,7 @@ void RoomEntryWindow::lv1Click()
 }
 void RoomEntryWindow::setPasswordChangeEnabled(bool enabled)
 {
-    m_room.mnuChangePW->setEnabled(enabled);
+    m_room.menus->mnuChangePW->setEnabled(enabled);
 }
 void RoomEntryWindow::ChangeSetting(int group)
 {
@@ -236,7 +236,7 @@ void RoomEntryWindow::ChangeSetting(int group)
 }
 void RoomEntryWindow::setTurnTime(int seconds)
 {
-    m_room.se6->setValue(seconds);
+    m_room.userSide->se6->setValue(seconds);
 }
 void RoomEntryWindow::audioReceive()
 {
@@ -249,8 +249,8 @@ void RoomEntryWindow::audioReceiveOff()
 }
 void RoomEntryWindow::showTurnTime(bool label, bool bar)
 {
-    m_room.lblTTime->setVisible(label);
-    m_room.vstprbrVoice->setVisible(bar);
+    m_room.userSide->lblTTime->setVisible(label);
+    m_room.userSide->vstprbrVoice->setVisible(bar);
 }
 void RoomEntryWindow::startMicTimer()
 {
@@ -258,7 +258,7 @@ void RoomEntryWindow::startMicTimer()
 }
 void RoomEntryWindow::setSpeakerLabel(const QString &text)
 {
-    m_room.btnTalking->setText(text);
+    m_room.statusBar->btnTalking->setText(text);
 }
 bool RoomEntryWindow::isSpeakerMuted() const
 {

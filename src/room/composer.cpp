@@ -2,6 +2,11 @@
 
 #include "session/wire.h"
 
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrl>
+
 namespace tarnelo::chat {
 
 namespace {
@@ -229,14 +234,6 @@ ComposerMode composerModeFor(bool publicTab, const QString &caption, const QStri
     return mode;
 }
 
-} // namespace tarnelo::chat
-
-#include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QUrl>
-
-namespace tarnelo::chat {
 
 void uploadPicture(QNetworkAccessManager &network, const QString &uploadBase, const QByteArray &data,
                    const QString &fileName, QObject *context, std::function<void(const QString &)> done)

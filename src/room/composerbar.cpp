@@ -104,7 +104,7 @@ ComposerBar::ComposerBar(TfrmMain &room, PrivateTabs &tabs, LoginSurface &login,
     m_state.ColorStr = room.ColorStr;
     m_state.ColorHtml = room.ColorHtml;
 
-    QLineEdit *txt = room.txtMessage;
+    QLineEdit *txt = room.chatSide->txtMessage;
     m_txtObject = txt;
     // Typed text stops at 300 characters (see the key filter); longer texts that come
     // in otherwise (pasted, saved texts) are refused at sending.
@@ -163,7 +163,7 @@ ComposerBar::ComposerBar(TfrmMain &room, PrivateTabs &tabs, LoginSurface &login,
     connect(txt, &QLineEdit::customContextMenuRequested, this,
             [this, txt](const QPoint &at) { mnuComposer->popup(txt->mapToGlobal(at)); });
 
-    connect(room.btnSend, &QPushButton::clicked, this, &ComposerBar::btnSendClick);
+    connect(room.chatSide->btnSend, &QPushButton::clicked, this, &ComposerBar::btnSendClick);
     connect(B1, &QToolButton::toggled, this, [this](bool on) {
         m_state.bold = on;
         applyFont();
@@ -240,10 +240,10 @@ void ComposerBar::applyFont()
     font.setBold(m_state.bold);
     font.setUnderline(m_state.underline);
     font.setItalic(m_state.italic);
-    m_room.txtMessage->setFont(font);
-    QPalette palette = m_room.txtMessage->palette();
+    m_room.chatSide->txtMessage->setFont(font);
+    QPalette palette = m_room.chatSide->txtMessage->palette();
     palette.setColor(QPalette::Text, QColor(m_state.ColorHtml));
-    m_room.txtMessage->setPalette(palette);
+    m_room.chatSide->txtMessage->setPalette(palette);
     // The window keeps the values it writes back at the end and shows messages at.
     m_room.FontSize = m_state.FontSize;
     m_room.ColorStr = m_state.ColorStr;
@@ -294,13 +294,13 @@ void ComposerBar::sendLine(const QString &line)
 
 void ComposerBar::btnSendClick()
 {
-    QLineEdit *txt = m_room.txtMessage;
+    QLineEdit *txt = m_room.chatSide->txtMessage;
     const chat::SendDecision d = m_state.decide(txt->text(), txt->isEnabled() && !txt->isReadOnly());
     switch (d.kind) {
     case chat::SendDecision::Nothing:
         return;
     case chat::SendDecision::AntiFlood:
-        m_room.showAntiFlood(chat::kAntiFloodCaption, QString());
+        m_room.chatSide->showAntiFlood(chat::kAntiFloodCaption, QString());
         txt->clear();
         return;
     case chat::SendDecision::Dropped:
@@ -345,7 +345,7 @@ TfrmSMessages *ComposerBar::savedMessages()
 void ComposerBar::appendSaved(int number)
 {
     const QString text = savedMessages()->text(number);
-    m_room.txtMessage->setText(m_room.txtMessage->text() + text);
+    m_room.chatSide->txtMessage->setText(m_room.chatSide->txtMessage->text() + text);
 }
 
 void ComposerBar::sharePicture()
@@ -388,7 +388,7 @@ bool ComposerBar::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_txtObject)
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress) {
-        m_room.pnlAudio->hide();
+        m_room.audioPanel()->hide();
         unfoldFontPanel(false);
         return false;
     }
@@ -405,7 +405,7 @@ bool ComposerBar::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (!key->text().isEmpty() && key->text().at(0).isPrint()) {
-        QLineEdit *txt = m_room.txtMessage;
+        QLineEdit *txt = m_room.chatSide->txtMessage;
         if (txt->text().size() >= chat::kComposerMaxLength && !txt->hasSelectedText())
             return true;
         characterKey();
@@ -415,17 +415,3 @@ bool ComposerBar::eventFilter(QObject *watched, QEvent *event)
 
 } // namespace tarnelo
 
-#include "dispatch/chathandlers.h"
-
-namespace tarnelo {
-
-ComposerBar *attachChat(TfrmMain &room, LoginSurface &login, KeyStore &store, Dispatcher &dispatcher,
-                        std::function<bool()> connected, const QString &uploadBase)
-{
-    auto *tabs = new PrivateTabs(room, login);
-    auto *bar = new ComposerBar(room, *tabs, login, store, std::move(connected), uploadBase);
-    plugChatHandlers(dispatcher, *tabs);
-    return bar;
-}
-
-} // namespace tarnelo

@@ -98,10 +98,3 @@ private:
 };
 
 } // namespace tarnelo
-
-namespace tarnelo {
-class Dispatcher;
-// Puts the composer, the private tabs and the chat handlers on a room window.
-ComposerBar *attachChat(TfrmMain &room, LoginSurface &login, KeyStore &store, Dispatcher &dispatcher,
-                        std::function<bool()> connected, const QString &uploadBase);
-} // namespace tarnelo

@@ -36,23 +36,23 @@ PrivateTabs::PrivateTabs(TfrmMain &room, LoginSurface &login) : QObject(&room), 
     m_chats = new chat::PrivateChats(*this, room.chat(), &room);
 
     // The typing label sits between the chat and the composer.
-    lblTyping = new QLabel(room.PTab->parentWidget());
+    lblTyping = new QLabel(room.chatSide->PTab->parentWidget());
     lblTyping->setObjectName(QStringLiteral("lblTyping"));
     lblTyping->setTextFormat(Qt::PlainText);
     lblTyping->setStyleSheet(QStringLiteral("color: #606060; padding: 0 4px;"));
-    if (auto *column = qobject_cast<QVBoxLayout *>(room.PTab->parentWidget()->layout()))
-        column->insertWidget(column->indexOf(room.UserTab) + 1, lblTyping);
+    if (auto *column = qobject_cast<QVBoxLayout *>(room.chatSide->PTab->parentWidget()->layout()))
+        column->insertWidget(column->indexOf(room.chatSide->UserTab) + 1, lblTyping);
     connect(&room.tmrTyping, &QTimer::timeout, this, &PrivateTabs::typingTick);
 
-    room.PTab->setTabsClosable(true);
+    room.chatSide->PTab->setTabsClosable(true);
     for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
-        if (QWidget *button = room.PTab->tabButton(0, side))
+        if (QWidget *button = room.chatSide->PTab->tabButton(0, side))
             button->hide();
-    connect(room.PTab, &QTabBar::tabCloseRequested, this, [this](int tab) {
+    connect(room.chatSide->PTab, &QTabBar::tabCloseRequested, this, [this](int tab) {
         if (tab > 0)
             m_chats->closeTab(tab);
     });
-    connect(room.PTab, &QTabBar::currentChanged, this, [this](int tab) {
+    connect(room.chatSide->PTab, &QTabBar::currentChanged, this, [this](int tab) {
         if (!m_syncing && tab >= 0 && tab != m_chats->activeTab())
             m_chats->selectTab(tab);
     });
@@ -60,15 +60,15 @@ PrivateTabs::PrivateTabs(TfrmMain &room, LoginSurface &login) : QObject(&room), 
     connect(m_chats, &chat::PrivateChats::tabInserted, this, &PrivateTabs::insertTab);
     connect(m_chats, &chat::PrivateChats::tabRemoved, this, &PrivateTabs::removeTab);
     connect(m_chats, &chat::PrivateChats::captionChanged, this,
-            [this](int tab, const QString &caption) { m_room.PTab->setTabText(tab, caption); });
+            [this](int tab, const QString &caption) { m_room.chatSide->PTab->setTabText(tab, caption); });
     connect(m_chats, &chat::PrivateChats::avatarChanged, this,
-            [this](int tab, const QString &avatar) { m_room.PTab->setTabIcon(tab, avatarIcon(avatar)); });
-    connect(m_chats, &chat::PrivateChats::tagChanged, this, [this](int tab, int tag) { m_room.setTabTag(tab, tag); });
+            [this](int tab, const QString &avatar) { m_room.chatSide->PTab->setTabIcon(tab, avatarIcon(avatar)); });
+    connect(m_chats, &chat::PrivateChats::tagChanged, this, [this](int tab, int tag) { m_room.chatSide->setTabTag(tab, tag); });
     connect(m_chats, &chat::PrivateChats::activeChanged, this, &PrivateTabs::showTab);
     connect(m_chats, &chat::PrivateChats::partnerPresenceChanged, this, [this] { applyComposerMode(); });
 
     // "Clear Text Chat" clears the conversation on a private tab.
-    connect(room.MenuItem1, &QAction::triggered, this, [this] {
+    connect(room.menus->MenuItem1, &QAction::triggered, this, [this] {
         if (m_chats->activeTab() > 0)
             m_chats->PrDeleteText();
     });
@@ -79,7 +79,7 @@ PrivateTabs::~PrivateTabs() = default;
 QWidget *PrivateTabs::panel(int tab) const
 {
     if (tab == 0)
-        return m_room.pnlPublic;
+        return m_room.chatSide->pnlPublic;
     if (tab < 1 || tab > static_cast<int>(m_panels.size()))
         return nullptr;
     return m_panels[static_cast<size_t>(tab - 1)];
@@ -88,7 +88,7 @@ QWidget *PrivateTabs::panel(int tab) const
 void PrivateTabs::insertTab(int tab, const QString &caption, const QString &avatar, int id)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
-    auto *panel = new QWidget(m_room.UserTab);
+    auto *panel = new QWidget(m_room.chatSide->UserTab);
     panel->setObjectName(QStringLiteral("pnlPrivate") + stamp);
     panel->setWindowTitle(caption);
     panel->setProperty(kPanelIdProperty, id);
@@ -98,13 +98,13 @@ void PrivateTabs::insertTab(int tab, const QString &caption, const QString &avat
     auto *view = new chat::ChatWebView(*document, m_room.chat().pictureHosts(), panel);
     view->setObjectName(QStringLiteral("WB_") + stamp);
     layout->addWidget(view);
-    m_room.UserTab->addWidget(panel);
+    m_room.chatSide->UserTab->addWidget(panel);
     m_panels.insert(m_panels.begin() + (tab - 1), panel);
 
     auto *menu = new chat::ChatMenu(view);
     connect(view, &chat::ChatWebView::nameClicked, this, [this](const QString &name) {
-        if (m_room.lv1->selectUser(name))
-            m_room.lv1->popupMenu(QCursor::pos());
+        if (m_room.lv1()->selectUser(name))
+            m_room.lv1()->popupMenu(QCursor::pos());
     });
     connect(view, &chat::ChatWebView::chatMenuRequested, this, [this, menu](const QPoint &at) {
         menu->prepare(chat::chatMenuItems(false, m_chats->tabCount(), false));
@@ -115,15 +115,15 @@ void PrivateTabs::insertTab(int tab, const QString &caption, const QString &avat
     connect(menu->closeConversation, &QAction::triggered, this, [this] { m_chats->PrClose(); });
     connect(menu->closeOthers, &QAction::triggered, this, [this] { m_chats->PrCloseAll(); });
 
-    for (int t = tab; t < m_room.PTab->count(); ++t)
-        m_room.setTabTag(t, 0);
+    for (int t = tab; t < m_room.chatSide->PTab->count(); ++t)
+        m_room.chatSide->setTabTag(t, 0);
     m_syncing = true;
-    m_room.PTab->insertTab(tab, avatarIcon(avatar), caption);
-    m_room.PTab->setTabData(tab, 0);
+    m_room.chatSide->PTab->insertTab(tab, avatarIcon(avatar), caption);
+    m_room.chatSide->PTab->setTabData(tab, 0);
     m_syncing = false;
-    for (int t = tab + 1; t < m_room.PTab->count(); ++t)
+    for (int t = tab + 1; t < m_room.chatSide->PTab->count(); ++t)
         if (const chat::Conversation *c = m_chats->conversation(t); c && c->tag)
-            m_room.setTabTag(t, c->tag);
+            m_room.chatSide->setTabTag(t, c->tag);
 }
 
 void PrivateTabs::removeTab(int tab)
@@ -134,16 +134,16 @@ void PrivateTabs::removeTab(int tab)
     m_panels.erase(m_panels.begin() + (tab - 1));
     // The window keeps blinking marks by tab number: clear those that move, then mark
     // the unread conversations again at their new places.
-    for (int t = tab; t < m_room.PTab->count(); ++t)
-        m_room.setTabTag(t, 0);
+    for (int t = tab; t < m_room.chatSide->PTab->count(); ++t)
+        m_room.chatSide->setTabTag(t, 0);
     m_syncing = true;
-    m_room.PTab->removeTab(tab);
+    m_room.chatSide->PTab->removeTab(tab);
     m_syncing = false;
-    for (int t = tab; t < m_room.PTab->count(); ++t)
+    for (int t = tab; t < m_room.chatSide->PTab->count(); ++t)
         if (const chat::Conversation *c = m_chats->conversation(t); c && c->tag)
-            m_room.setTabTag(t, c->tag);
+            m_room.chatSide->setTabTag(t, c->tag);
     if (panel) {
-        m_room.UserTab->removeWidget(panel);
+        m_room.chatSide->UserTab->removeWidget(panel);
         panel->deleteLater();
     }
 }
@@ -151,11 +151,11 @@ void PrivateTabs::removeTab(int tab)
 void PrivateTabs::showTab(int tab)
 {
     m_syncing = true;
-    m_room.PTab->setCurrentIndex(tab);
+    m_room.chatSide->PTab->setCurrentIndex(tab);
     m_syncing = false;
-    m_room.setTabTag(tab, 0);
+    m_room.chatSide->setTabTag(tab, 0);
     if (QWidget *p = panel(tab))
-        m_room.UserTab->setCurrentWidget(p);
+        m_room.chatSide->UserTab->setCurrentWidget(p);
     applyComposerMode();
 }
 
@@ -164,8 +164,8 @@ void PrivateTabs::applyComposerMode()
     const int tab = m_chats->activeTab();
     m_mode =
         chat::composerModeFor(tab == 0, m_chats->caption(tab), m_room.roomSetting(37), m_room.MU1, m_room.MU2, m_mode);
-    m_room.txtMessage->setReadOnly(m_mode.readOnly);
-    m_room.txtMessage->setStyleSheet(m_mode.grey
+    m_room.chatSide->txtMessage->setReadOnly(m_mode.readOnly);
+    m_room.chatSide->txtMessage->setStyleSheet(m_mode.grey
                                          ? QStringLiteral("QLineEdit { background: %1; }").arg(chat::kPartnerLeftColour)
                                          : QStringLiteral("QLineEdit { background: #FFFFFF; }"));
 }
@@ -173,8 +173,8 @@ void PrivateTabs::applyComposerMode()
 void PrivateTabs::typingTick()
 {
     lblTyping->clear();
-    m_room.lv1->users()->setTyping(false);
-    m_room.lv1->viewport()->update();
+    m_room.lv1()->users()->setTyping(false);
+    m_room.lv1()->viewport()->update();
 }
 
 // ---- chat::PrivateHost --------------------------------------------------------------
@@ -218,7 +218,7 @@ void PrivateTabs::flash()
 }
 QString PrivateTabs::avatarOf(const QString &nick) const
 {
-    const room::UserListModel *users = m_room.lv1->users();
+    const room::UserListModel *users = m_room.lv1()->users();
     const int row = users->findRow(nick);
     return row < 0 ? QStringLiteral("0") : users->text(row, room::UserColumn::Icon);
 }
@@ -264,7 +264,7 @@ void PrivateTabs::Prv1(const QString &line)
 
 bool PrivateTabs::markTyping(const QString &writer)
 {
-    room::UserListModel *users = m_room.lv1->users();
+    room::UserListModel *users = m_room.lv1()->users();
     const int row = users->findRow(writer);
     if (row < 0)
         return false;

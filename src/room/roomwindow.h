@@ -1,38 +1,33 @@
 #pragma once
-// The room window `TfrmMain`: the frame that hosts the user list, the chat, the
-// composer and talk controls, with its menus, status bar, reconnect panel, local
-// options, sounds and audio device choosers. The rules live in roomrules.h and
-// roomlook.h; this class only shows them.
+// The room window `TfrmMain`: a frame with the room's title strip that owns its panels
+// (menus, user side, chat side, status bar, reconnect panel) and answers for the room
+// as a whole: sending, the room's look and settings, sounds, and the surfaces the
+// handlers act on. Each panel lives in its own file; the rules in roomrules.h and
+// roomlook.h.
 
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+#include "audiodevicepanel.h"
 #include "chatcontroller.h"
+#include "chatsidepanel.h"
+#include "reconnectpanel.h"
 #include "roomlook.h"
+#include "roommenus.h"
 #include "roomrules.h"
+#include "roomstatusbar.h"
+#include "usersidepanel.h"
 #include "session/deployment.h"
 #include "session/surfaces.h"
 
-class QAction;
-class QActionGroup;
 class QAudioOutput;
-class QComboBox;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QMediaPlayer;
-class QMenu;
-class QProgressBar;
-class QPushButton;
-class QSpinBox;
 class QSplitter;
-class QStackedWidget;
-class QTabBar;
-class QToolButton;
 
 namespace tarnelo {
 
@@ -85,8 +80,6 @@ public:
     void fillDeviceLists(const QStringList &recording, const QStringList &playback);
     void chooseInputDevice(int index);
     void chooseOutputDevice(int index);
-    const room::DeviceList &inputDevices() const { return m_inputs; }
-    const room::DeviceList &outputDevices() const { return m_outputs; }
     void setRememberedDevices(const QString &in, const QString &out);
 
     // ---- Frame -----------------------------------------------------------------
@@ -146,15 +139,7 @@ public:
     void endListUpdates() override;
     room::UiTicker &ticker() { return *m_ticker; }
 
-    // Marks a conversation tab as unread (tag 1): it blinks on the ticker until selected.
-    void setTabTag(int tab, int tag);
-    bool isTabHighlighted(int tab) const;
-    // Shows the anti-flood panel with a hint (empty: hidden by the next tick).
-    void showAntiFlood(const QString &caption, const QString &hint);
     void hideReconnectPanel();
-    // `btnTalk`'s state: "0" idle, "1" queued or talking.
-    QString talkHint() const;
-    void setTalkHint(const QString &hint);
     bool isVoiceOn() const { return m_voiceOn; }
     void setVoiceOn(bool on);
 
@@ -171,93 +156,28 @@ public:
     QString ColorHtml = QStringLiteral("#000");
     QString ColorStr = QStringLiteral("0");
     int FontSize = 10;
-    QString DevWaveIn = QStringLiteral("0");
-    QString DevWaveOu = QStringLiteral("0");
     QStringList ListNoPr;
     QStringList UserPro;
 
-    // ---- Controls (object names as the language tables and tests know them) -----
+    // ---- Panels and controls (object names as the language tables and tests know them)
     QFrame *pnlTT = nullptr;
     QLabel *imgTitle = nullptr;
     QLabel *lblTitle = nullptr;
-    QFrame *barMMenu = nullptr;
-    QToolButton *mnuFile = nullptr;
-    QToolButton *mnuOptions = nullptr;
-    QToolButton *menuHelp = nullptr;
-    QMenu *FileMenu = nullptr;
-    QMenu *OptionsMenu = nullptr;
-    QMenu *HelpMenu = nullptr;
-    QAction *MenuItem1 = nullptr; // Clear Text Chat
-    QAction *MenuItem2 = nullptr; // Save Text Chat
-    QMenu *MenuItem3 = nullptr;   // Language
-    QAction *LG1 = nullptr, *LG2 = nullptr, *LG3 = nullptr, *LG4 = nullptr;
-    QAction *MenuItem4 = nullptr;  // Audio Settings
-    QAction *MenuItem14 = nullptr; // Exit
-    QAction *MenuItem17 = nullptr; // Reject Private Messages
-    QMenu *Status1 = nullptr;      // Status
-    QAction *statusItems[6] = {};  // Available1, Away1, Busy1, Phone2, Eating1, Sleeping2
-    QAction *mnuNoSoundAlerts = nullptr;
-    QAction *MnuNoSoundWTalk = nullptr;
-    QAction *ShowRoomNotices1 = nullptr;
-    QAction *DisableImg = nullptr;
-    QAction *mnuChangePW = nullptr;
-    QAction *MenuItem20 = nullptr; // About The Room
-    QAction *MenuItem31 = nullptr; // About
-    QAction *F1 = nullptr;         // Online Help
-    QAction *MenuItem33 = nullptr; // Facebook
-
+    room::RoomMenus *menus = nullptr;        // `barMMenu`
     QWidget *pnlMain = nullptr;
     QSplitter *spl1 = nullptr;
-    room::UserListView *lv1 = nullptr;
-    QPushButton *btnTalk = nullptr;
-    QPushButton *btnMute = nullptr;
-    QLabel *lblTTime = nullptr;
-    QProgressBar *vstprbrVoice = nullptr; // the own turn's time, shown while we hold the microphone
-    QSpinBox *se6 = nullptr;
-    // The own bans: one mark each for public text, private messages, microphone, webcam.
-    QFrame *pnlMute = nullptr;
-    QLabel *ImgxTxt = nullptr;
-    QLabel *ImgxPVT = nullptr;
-    QLabel *imgxMic = nullptr;
-    QLabel *imgxCam = nullptr;
-    QLabel *lblMuteSecs = nullptr;
-    QToolButton *btnVOL = nullptr;
-    QFrame *pnlAudio = nullptr; // the audio settings panel
-    QToolButton *btnInDev = nullptr;
-    QToolButton *btnOutDev = nullptr;
-    QComboBox *cbb1 = nullptr;
-    QComboBox *cbb2 = nullptr;
-
-    QTabBar *PTab = nullptr;
-    QStackedWidget *UserTab = nullptr;
-    QWidget *pnlPublic = nullptr;
-    QLabel *pnlNoFlood = nullptr;
-    QLabel *pnlTPC = nullptr;
-    QLineEdit *txtMessage = nullptr;
-    QToolButton *btnSml = nullptr;
-    QToolButton *btnCam = nullptr;
-    QToolButton *btnPause = nullptr;
-    QToolButton *btnClear = nullptr;
-    QToolButton *btnNPvt = nullptr;
-    QPushButton *btnSend = nullptr;
-
-    QFrame *pnlTB = nullptr;
-    QPushButton *btnStatus = nullptr;
-    QPushButton *btnCount = nullptr;
-    QPushButton *btnRoomName = nullptr;
-    QPushButton *btnUserName = nullptr;
-    QPushButton *btnTalking = nullptr;
-    QPushButton *btnVer = nullptr;
-
-    QFrame *PnlReconnect = nullptr;
-    QLabel *lblReconnect = nullptr;
-    QProgressBar *prgReconnect = nullptr;
-    QLabel *lblAttemps = nullptr;
+    room::UserSidePanel *userSide = nullptr; // `pnlUsers`
+    room::ChatSidePanel *chatSide = nullptr; // `pnlChat`
+    room::RoomStatusBar *statusBar = nullptr; // `pnlTB`
+    room::ReconnectPanel *reconnectPanel = nullptr; // `PnlReconnect`
+    // The parts that most handlers reach.
+    room::UserListView *lv1() const;
+    room::AudioDevicePanel *audioPanel() const;
 
     QTimer tmrMic;    // the talk countdown (1000 ms), off at start
     QTimer tmrTyping; // clears the typing notices (3000 ms), from the first showing
 
-    chat::ChatWebView *wb1() const { return m_wb1; }
+    chat::ChatWebView *wb1() const;
     QMediaPlayer *mp1() const { return m_player; }
 
 signals:
@@ -278,19 +198,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void buildFrame();
-    void buildMenus();
-    void buildUserSide(QWidget *parent);
-    void buildChatSide(QWidget *parent);
-    void buildStatusBar();
-    void buildReconnectPanel();
+    void buildTitleStrip();
+    void connectPanels();
     void applyLook();
     void applyTitle(const QString &title);
     void updateRoomName();
     void updateCount();
-    void layoutOverlays();
-    void ensureChatView();
-    void fillDeviceMenu(QToolButton *button, const room::DeviceList &list, bool input);
+    void chooseDevice(room::DeviceDirection direction, int index);
+    void wireChatView(chat::ChatWebView *view);
     void silenceNavigationSound();
     void saveTextChat();
     void toggleRejectPrivate(bool on);
@@ -303,8 +218,6 @@ private:
     std::unique_ptr<room::RoomLook> m_look;
     std::unique_ptr<chat::ChatController> m_chat;
     std::unique_ptr<room::UiTicker> m_ticker;
-    chat::ChatWebView *m_wb1 = nullptr;
-    QActionGroup *m_languageGroup = nullptr;
     std::function<bool(const QString &)> m_send;
 
     QMediaPlayer *m_player = nullptr;
@@ -312,11 +225,8 @@ private:
     QString m_soundFile;
     int m_flashes = 0;
 
-    room::DeviceList m_inputs;
-    room::DeviceList m_outputs;
     bool m_voiceOn = false;
     QRect m_restoreBounds;
-    QList<int> m_highlighted;
 };
 
 } // namespace tarnelo

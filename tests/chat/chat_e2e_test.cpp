@@ -17,7 +17,7 @@
 #include "session/keystore.h"
 #include "session/machineid.h"
 #include "session/usersettings.h"
-#include "session/startup.h"
+#include "app/clientapp.h"
 
 #include "roomclient.h"
 #include "servicefixture.h"
@@ -60,14 +60,14 @@ struct Client : RoomClient {
 
     void say(const QString &text)
     {
-        room()->txtMessage->setText(text);
-        room()->btnSend->click();
+        room()->chatSide->txtMessage->setText(text);
+        room()->chatSide->btnSend->click();
     }
     void type(int keys)
     {
         for (int i = 0; i < keys; ++i) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-            QApplication::sendEvent(room()->txtMessage, &press);
+            QApplication::sendEvent(room()->chatSide->txtMessage, &press);
         }
     }
     QStringList receivedWith(const QString &token) const
@@ -115,7 +115,7 @@ TEST_F(ChatEndToEnd, PublicMessageArrivesByteExactWithEmoticonsAndStyles)
         room() + QStringLiteral("Se(02)nD");
     ASSERT_TRUE(waitUntil([&] { return !sara->receivedWith(QStringLiteral("**Msg(All)**")).isEmpty(); }));
     EXPECT_EQ(sara->receivedWith(QStringLiteral("**Msg(All)**")), QStringList{expected});
-    EXPECT_TRUE(ali->room()->txtMessage->text().isEmpty());
+    EXPECT_TRUE(ali->room()->chatSide->txtMessage->text().isEmpty());
 
     // Shown by both (the sender through the echo), as the room window builds a message.
     ASSERT_TRUE(waitUntil([&] { return ali->publicDoc().last().contains(QStringLiteral("Hello")); }));
@@ -132,7 +132,7 @@ TEST_F(ChatEndToEnd, PublicMessageArrivesByteExactWithEmoticonsAndStyles)
     // The same text again is refused locally; nothing more goes out.
     ali->say(QStringLiteral("Hello :) a<b  مرحبا"));
     EXPECT_TRUE(ali->room()->isAntiFloodVisible());
-    EXPECT_TRUE(ali->room()->txtMessage->text().isEmpty());
+    EXPECT_TRUE(ali->room()->chatSide->txtMessage->text().isEmpty());
     sara->say(QStringLiteral("marker"));
     ASSERT_TRUE(waitUntil([&] { return ali->receivedWith(QStringLiteral("**Msg(All)**")).size() == 2; }));
     EXPECT_EQ(sara->receivedWith(QStringLiteral("**Msg(All)**")).size(), 2);
@@ -141,9 +141,9 @@ TEST_F(ChatEndToEnd, PublicMessageArrivesByteExactWithEmoticonsAndStyles)
 TEST_F(ChatEndToEnd, PrivateMessagesOpenTabsWithTheirOwnDocuments)
 {
     ali->chats().PrOpen(QStringLiteral("Sara"));
-    EXPECT_EQ(ali->room()->PTab->count(), 2);
-    EXPECT_EQ(ali->room()->PTab->currentIndex(), 1);
-    EXPECT_EQ(ali->room()->PTab->tabText(1), QStringLiteral("Sara"));
+    EXPECT_EQ(ali->room()->chatSide->PTab->count(), 2);
+    EXPECT_EQ(ali->room()->chatSide->PTab->currentIndex(), 1);
+    EXPECT_EQ(ali->room()->chatSide->PTab->tabText(1), QStringLiteral("Sara"));
     ali->composer().B2->click(); // underline
     ali->say(QStringLiteral("secret :D"));
     const QString expected = QStringLiteral("**Msg(Pri)**<Mv(@)Mv>Se(00)nDfi(00)leAlifi(01)le#000fi(02)le<U>secret "
@@ -151,8 +151,8 @@ TEST_F(ChatEndToEnd, PrivateMessagesOpenTabsWithTheirOwnDocuments)
                              room() + QStringLiteral("Se(02)nD");
     ASSERT_TRUE(waitUntil([&] { return sara->chats().tabCount() == 2; }));
     EXPECT_EQ(sara->receivedWith(QStringLiteral("**Msg(Pri)**")), QStringList{expected});
-    EXPECT_EQ(sara->room()->PTab->tabText(1), QStringLiteral("Ali"));
-    EXPECT_EQ(sara->room()->PTab->currentIndex(), 0);
+    EXPECT_EQ(sara->room()->chatSide->PTab->tabText(1), QStringLiteral("Ali"));
+    EXPECT_EQ(sara->room()->chatSide->PTab->currentIndex(), 0);
     EXPECT_EQ(sara->chats().conversation(1)->tag, 1); // blinks until chosen
     EXPECT_TRUE(sara->sounds.contains(chat::kImSound));
     ASSERT_EQ(sara->chats().document(1)->count(), 1);
@@ -162,34 +162,34 @@ TEST_F(ChatEndToEnd, PrivateMessagesOpenTabsWithTheirOwnDocuments)
     EXPECT_EQ(ali->chats().document(1)->last(), sara->chats().document(1)->last());
 
     // Sara answers from the tab; her conversation panel is the one shown.
-    sara->room()->PTab->setCurrentIndex(1);
+    sara->room()->chatSide->PTab->setCurrentIndex(1);
     EXPECT_EQ(sara->chats().conversation(1)->tag, 0);
-    EXPECT_EQ(sara->room()->UserTab->currentWidget(), sara->tabs().panel(1));
+    EXPECT_EQ(sara->room()->chatSide->UserTab->currentWidget(), sara->tabs().panel(1));
     sara->say(QStringLiteral("hi back"));
     ASSERT_TRUE(waitUntil([&] { return ali->chats().document(1)->count() == 2; }));
-    EXPECT_EQ(ali->room()->UserTab->currentWidget(), ali->tabs().panel(1));
+    EXPECT_EQ(ali->room()->chatSide->UserTab->currentWidget(), ali->tabs().panel(1));
 
     // An unread conversation keeps blinking when a tab opens in front of it.
     ali->chats().selectTab(0);
     sara->say(QStringLiteral("unread"));
     ASSERT_TRUE(waitUntil([&] { return ali->chats().conversation(1)->tag == 1; }));
     ali->room()->ticker().tickNow();
-    EXPECT_TRUE(ali->room()->isTabHighlighted(1));
+    EXPECT_TRUE(ali->room()->chatSide->isTabHighlighted(1));
     ali->chats().Prv1(chat::privateMessageLine({QStringLiteral("Ali"), QStringLiteral("#000"), QStringLiteral("0"),
                                                 QStringLiteral("0"), QStringLiteral("0"), room()},
                                                QStringLiteral("echo"), QStringLiteral("Omar")));
-    EXPECT_EQ(ali->room()->PTab->tabText(1), QStringLiteral("Omar"));
-    EXPECT_EQ(ali->room()->PTab->tabData(2).toInt(), 1);
-    EXPECT_EQ(ali->room()->PTab->tabData(1).toInt(), 0);
+    EXPECT_EQ(ali->room()->chatSide->PTab->tabText(1), QStringLiteral("Omar"));
+    EXPECT_EQ(ali->room()->chatSide->PTab->tabData(2).toInt(), 1);
+    EXPECT_EQ(ali->room()->chatSide->PTab->tabData(1).toInt(), 0);
     ali->room()->ticker().tickNow();
-    EXPECT_TRUE(ali->room()->isTabHighlighted(2));
-    EXPECT_FALSE(ali->room()->isTabHighlighted(1));
+    EXPECT_TRUE(ali->room()->chatSide->isTabHighlighted(2));
+    EXPECT_FALSE(ali->room()->chatSide->isTabHighlighted(1));
     ali->chats().closeTab(1);
     ali->chats().selectTab(1);
 
     // Ali closes the conversation; Sara's next line opens it again.
     ali->chats().PrClose();
-    EXPECT_EQ(ali->room()->PTab->count(), 1);
+    EXPECT_EQ(ali->room()->chatSide->PTab->count(), 1);
     sara->say(QStringLiteral("still there?"));
     ASSERT_TRUE(waitUntil([&] { return ali->chats().tabCount() == 2; }));
     EXPECT_EQ(ali->chats().document(1)->count(), 1);
@@ -246,7 +246,7 @@ TEST_F(ChatEndToEnd, TypingMarksOnEverySixthKey)
     ali->type(6);
     ASSERT_TRUE(waitUntil(
         [&] { return sara->tabs().typingLabel()->text() == QStringLiteral("Writes a private message ... Ali"); }));
-    EXPECT_EQ(ali->room()->txtMessage->text(), QStringLiteral("aaaaaaaaaaaa"));
+    EXPECT_EQ(ali->room()->chatSide->txtMessage->text(), QStringLiteral("aaaaaaaaaaaa"));
 }
 
 TEST_F(ChatEndToEnd, ModeratorClearsTheTextForEveryone)
@@ -278,15 +278,15 @@ TEST_F(ChatEndToEnd, PartnerLeavesAndComesBackOnThePrivateTab)
 {
     ali->chats().PrOpen(QStringLiteral("Sara"));
     sara.reset();
-    ASSERT_TRUE(waitUntil([&] { return ali->room()->PTab->tabText(1) == QStringLiteral("Sara "); }));
-    EXPECT_TRUE(ali->room()->txtMessage->isReadOnly());
+    ASSERT_TRUE(waitUntil([&] { return ali->room()->chatSide->PTab->tabText(1) == QStringLiteral("Sara "); }));
+    EXPECT_TRUE(ali->room()->chatSide->txtMessage->isReadOnly());
     EXPECT_TRUE(ali->chats().document(1)->count() >= 1);
     const auto leftCount = ali->chats().document(1)->count();
 
     sara = std::make_unique<Client>(service, QStringLiteral("DISK-SARA"));
     ASSERT_TRUE(sara->enter(QStringLiteral("Sara")));
-    ASSERT_TRUE(waitUntil([&] { return ali->room()->PTab->tabText(1) == QStringLiteral("Sara"); }));
-    EXPECT_FALSE(ali->room()->txtMessage->isReadOnly());
+    ASSERT_TRUE(waitUntil([&] { return ali->room()->chatSide->PTab->tabText(1) == QStringLiteral("Sara"); }));
+    EXPECT_FALSE(ali->room()->chatSide->txtMessage->isReadOnly());
     EXPECT_GT(ali->chats().document(1)->count(), leftCount);
     ali->say(QStringLiteral("welcome back"));
     ASSERT_TRUE(waitUntil([&] { return sara->chats().tabCount() == 2; }));
@@ -296,7 +296,7 @@ TEST_F(ChatEndToEnd, ComposerKeepsTheTextWhileOffline)
 {
     ali->soc()->ClCon(false);
     ali->say(QStringLiteral("typed while offline"));
-    EXPECT_EQ(ali->room()->txtMessage->text(), QStringLiteral("typed while offline"));
+    EXPECT_EQ(ali->room()->chatSide->txtMessage->text(), QStringLiteral("typed while offline"));
     EXPECT_TRUE(sara->receivedWith(QStringLiteral("**Msg(All)**")).isEmpty());
 }
 
@@ -374,7 +374,7 @@ TEST(ComposerWindow, SavedTextsFontPanelAndTheTypedLimit)
     ASSERT_TRUE(service.start()) << service.output().toStdString();
     Client ali(service, QStringLiteral("DISK-ALI"));
     ComposerBar &bar = ali.composer();
-    QLineEdit *txt = ali.room()->txtMessage;
+    QLineEdit *txt = ali.room()->chatSide->txtMessage;
 
     // Saved texts: edited in their window, kept as MSG1 … MSG12, appended by F1 … F12.
     TfrmSMessages *saved = bar.savedMessages();
@@ -403,7 +403,7 @@ TEST(ComposerWindow, SavedTextsFontPanelAndTheTypedLimit)
     ali.type(1);
     EXPECT_EQ(txt->text().size(), 300);
     txt->setText(QString(301, QLatin1Char('x')));
-    ali.room()->btnSend->click();
+    ali.room()->chatSide->btnSend->click();
     EXPECT_TRUE(txt->text().isEmpty());
     EXPECT_TRUE(ali.room()->isAntiFloodVisible());
 

@@ -5,7 +5,7 @@
 #include "dispatch/clientsession.h"
 #include "room/alertwindows.h"
 #include "session/machineid.h"
-#include "session/startup.h"
+#include "app/clientapp.h"
 
 #include "fakes.h"
 #include "roomclient.h"
@@ -34,7 +34,7 @@ struct Client {
         d.keepAliveMs = keepAliveMs;
         d.reconnectMs = reconnectMs;
         d.connectTimeoutMs = 3000;
-        startup = std::make_unique<ClientStartup>(d, home.path());
+        startup = std::make_unique<ClientApp>(d, home.path());
         const bool started =
             startup->start({QStringLiteral("tarnelo"), service.roomAddress()}, testMachine(QStringLiteral("E2E-DISK")));
         EXPECT_TRUE(started);
@@ -80,7 +80,7 @@ struct Client {
 
     IsolatedHome home;
     FakeRoom room;
-    std::unique_ptr<ClientStartup> startup;
+    std::unique_ptr<ClientApp> startup;
     QStringList usersPages;
     int ends = 0;
 };

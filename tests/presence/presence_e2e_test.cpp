@@ -10,7 +10,7 @@
 #include "room/userlistmodel.h"
 #include "room/userlistview.h"
 #include "session/machineid.h"
-#include "session/startup.h"
+#include "app/clientapp.h"
 
 #include "roomclient.h"
 #include "servicefixture.h"
@@ -45,23 +45,23 @@ TEST(PresenceEndToEnd, TwoClientsSeeEachOtherComeChangeAndGo)
     ASSERT_TRUE(ali.enter(QStringLiteral("Ali"))) << service.output().toStdString();
     EXPECT_FALSE(ali.login()->isVisible());
     EXPECT_TRUE(ali.lists(QStringLiteral("Ali")));
-    EXPECT_EQ(ali.room()->btnCount->text(), QStringLiteral("Room Count : 1"));
-    EXPECT_EQ(ali.room()->btnUserName->text(), QStringLiteral("Username : Ali"));
-    EXPECT_EQ(ali.room()->btnTalking->text(), QStringLiteral("Mic free."));
+    EXPECT_EQ(ali.room()->statusBar->btnCount->text(), QStringLiteral("Room Count : 1"));
+    EXPECT_EQ(ali.room()->statusBar->btnUserName->text(), QStringLiteral("Username : Ali"));
+    EXPECT_EQ(ali.room()->statusBar->btnTalking->text(), QStringLiteral("Mic free."));
     EXPECT_EQ(ali.room()->RTBA, QStringLiteral("0"));
-    EXPECT_FALSE(ali.room()->mnuChangePW->isEnabled());
+    EXPECT_FALSE(ali.room()->menus->mnuChangePW->isEnabled());
     EXPECT_TRUE(ali.soc()->tmr1.isActive());
-    EXPECT_FALSE(ali.room()->PnlReconnect->isVisible());
+    EXPECT_FALSE(ali.room()->reconnectPanel->isVisible());
 
     Client sara(service, QStringLiteral("DISK-SARA"));
     ASSERT_TRUE(sara.enter(QStringLiteral("Sara")));
     EXPECT_TRUE(sara.lists(QStringLiteral("Ali")));
     EXPECT_TRUE(sara.lists(QStringLiteral("Sara")));
-    EXPECT_EQ(sara.room()->btnCount->text(), QStringLiteral("Room Count : 2"));
+    EXPECT_EQ(sara.room()->statusBar->btnCount->text(), QStringLiteral("Room Count : 2"));
 
     // Ali sees Sara arrive.
     ASSERT_TRUE(waitUntil([&] { return ali.lists(QStringLiteral("Sara")); }));
-    EXPECT_EQ(ali.room()->btnCount->text(), QStringLiteral("Room Count : 2"));
+    EXPECT_EQ(ali.room()->statusBar->btnCount->text(), QStringLiteral("Room Count : 2"));
     EXPECT_TRUE(ali.publicHtml().contains(QStringLiteral("<B>Sara</B> has joined the room.</div>")));
     EXPECT_TRUE(ali.sounds.contains(QStringLiteral("add.wav")));
     // The address is shown masked only.
@@ -86,11 +86,11 @@ TEST(PresenceEndToEnd, TwoClientsSeeEachOtherComeChangeAndGo)
     ASSERT_TRUE(waitUntil([&] { return sara.login()->icon() == 7; }));
 
     // Ali switches sound alerts off; Sara leaves.
-    ali.room()->mnuNoSoundAlerts->setChecked(true);
+    ali.room()->menus->mnuNoSoundAlerts->setChecked(true);
     ali.sounds.clear();
     sara.soc()->ClCon(false);
     ASSERT_TRUE(waitUntil([&] { return !ali.lists(QStringLiteral("Sara")); }, 20000));
-    EXPECT_EQ(ali.room()->btnCount->text(), QStringLiteral("Room Count : 1"));
+    EXPECT_EQ(ali.room()->statusBar->btnCount->text(), QStringLiteral("Room Count : 1"));
     EXPECT_TRUE(ali.publicHtml().contains(QStringLiteral("<B>Sara</B> has lift the room. </div>")));
     EXPECT_TRUE(ali.sounds.isEmpty());
 
@@ -109,7 +109,7 @@ TEST(PresenceEndToEnd, ReconnectEntersTheRoomAgain)
     ASSERT_TRUE(service.start()) << service.output().toStdString();
     Client ali(service, QStringLiteral("DISK-ALI"), QStringLiteral("1"));
     ASSERT_TRUE(ali.enter(QStringLiteral("Ali")));
-    EXPECT_EQ(ali.room()->btnCount->text(), QStringLiteral("عدد الزوار : 1"));
+    EXPECT_EQ(ali.room()->statusBar->btnCount->text(), QStringLiteral("عدد الزوار : 1"));
     Client sara(service, QStringLiteral("DISK-SARA"));
     ASSERT_TRUE(sara.enter(QStringLiteral("Sara")));
     ASSERT_TRUE(waitUntil([&] { return ali.lists(QStringLiteral("Sara")); }));
@@ -192,16 +192,16 @@ TEST(RoomEntryWindow, OwnRecordDrivesMarksAndMicrophone)
     EXPECT_EQ(room.CLRA, QStringLiteral("1"));
     EXPECT_EQ(room.SLAH, QStringLiteral("110000000000000"));
     EXPECT_EQ(room.MU3, QStringLiteral("1"));
-    EXPECT_TRUE(room.imgxMic->isVisible());
-    EXPECT_FALSE(room.ImgxTxt->isVisible());
-    EXPECT_TRUE(room.pnlMute->isVisible());
-    EXPECT_EQ(room.lblMuteSecs->text(), QStringLiteral("120"));
-    EXPECT_FALSE(room.btnTalk->isEnabled());
-    EXPECT_TRUE(room.mnuChangePW->isEnabled());
-    EXPECT_EQ(room.se6->value(), 30);
-    EXPECT_EQ(room.btnTalking->text(), QStringLiteral("Talking User : Ali"));
-    EXPECT_TRUE(room.lblTTime->isVisible());
-    EXPECT_TRUE(room.vstprbrVoice->isVisible());
+    EXPECT_TRUE(room.userSide->imgxMic->isVisible());
+    EXPECT_FALSE(room.userSide->ImgxTxt->isVisible());
+    EXPECT_TRUE(room.userSide->pnlMute->isVisible());
+    EXPECT_EQ(room.userSide->lblMuteSecs->text(), QStringLiteral("120"));
+    EXPECT_FALSE(room.userSide->btnTalk->isEnabled());
+    EXPECT_TRUE(room.menus->mnuChangePW->isEnabled());
+    EXPECT_EQ(room.userSide->se6->value(), 30);
+    EXPECT_EQ(room.statusBar->btnTalking->text(), QStringLiteral("Talking User : Ali"));
+    EXPECT_TRUE(room.userSide->lblTTime->isVisible());
+    EXPECT_TRUE(room.userSide->vstprbrVoice->isVisible());
     EXPECT_TRUE(room.isVoiceOn());
     EXPECT_TRUE(room.tmrMic.isActive());
 }
@@ -240,7 +240,7 @@ TEST(RoomEntryWindow, JoinAndLeaveInEveryLanguage)
     for (const Case &c : cases) {
         ali.room()->setLanguageCode(QString::fromLatin1(c.code));
         dispatcher.handle(record(QStringLiteral("237")));
-        EXPECT_EQ(ali.room()->btnCount->text(), QString::fromUtf8(c.count)) << c.code;
+        EXPECT_EQ(ali.room()->statusBar->btnCount->text(), QString::fromUtf8(c.count)) << c.code;
         EXPECT_TRUE(ali.room()->chat().publicDocument().last().endsWith(QString::fromUtf8(c.joined))) << c.code;
         EXPECT_EQ(ali.column(QStringLiteral("Omar"), UserColumn::IpAddress), QStringLiteral("000.000.000.000"));
         dispatcher.handle(leave);
@@ -250,7 +250,7 @@ TEST(RoomEntryWindow, JoinAndLeaveInEveryLanguage)
     // Sounds follow the option.
     EXPECT_EQ(ali.sounds.count(QStringLiteral("add.wav")), 4);
     EXPECT_EQ(ali.sounds.count(QStringLiteral("leave.wav")), 4);
-    ali.room()->mnuNoSoundAlerts->setChecked(true);
+    ali.room()->menus->mnuNoSoundAlerts->setChecked(true);
     dispatcher.handle(record(QStringLiteral("5")));
     dispatcher.handle(leave);
     EXPECT_EQ(ali.sounds.size(), 8);

@@ -9,7 +9,7 @@
 #include "session/connectionform.h"
 #include "session/languagetables.h"
 #include "session/settingsstore.h"
-#include "session/startup.h"
+#include "app/clientapp.h"
 #include "session/keystore.h"
 #include "dispatch/clientsession.h"
 #include "session/windowtexts.h"
@@ -96,23 +96,23 @@ TEST(ChangeSetting, AQueuedMemberLosesTheButtonAndGivesTheMicrophoneBack)
     r.settings.store(room::kWhoTalks, QStringLiteral("2"));
     r.settings.store(room::kTalkMembers, QStringLiteral("45"));
     r.w.RTBA = QStringLiteral("1");
-    r.w.setTalkHint(QStringLiteral("1"));
+    r.w.userSide->setTalkHint(QStringLiteral("1"));
     r.w.ChangeSetting(1);
-    EXPECT_FALSE(r.w.btnTalk->isEnabled());
+    EXPECT_FALSE(r.w.userSide->btnTalk->isEnabled());
     EXPECT_EQ(r.sent, QStringList({QStringLiteral("**Ma(0)**<Mv(@)Mv>*Sfile*0Ali*Sfile*17*Sfile*2")}));
-    EXPECT_EQ(r.w.se6->value(), 45);
+    EXPECT_EQ(r.w.userSide->se6->value(), 45);
 
     // An administrator keeps it; nothing is sent.
     r.w.RTBA = QStringLiteral("2");
     r.w.ChangeSetting(1);
-    EXPECT_TRUE(r.w.btnTalk->isEnabled());
+    EXPECT_TRUE(r.w.userSide->btnTalk->isEnabled());
     EXPECT_EQ(r.sent.size(), 1);
 
     // Microphone disabled for everyone, idle user: disabled, still nothing sent.
     r.settings.store(room::kWhoTalks, QStringLiteral("3"));
-    r.w.setTalkHint(QStringLiteral("0"));
+    r.w.userSide->setTalkHint(QStringLiteral("0"));
     r.w.ChangeSetting(1);
-    EXPECT_FALSE(r.w.btnTalk->isEnabled());
+    EXPECT_FALSE(r.w.userSide->btnTalk->isEnabled());
     EXPECT_EQ(r.sent.size(), 1);
 }
 
@@ -123,7 +123,7 @@ TEST(ChangeSetting, AMicrophoneBanOutlastsARoomThatLetsEveryoneTalk)
     r.w.RTBA = QStringLiteral("2");
     r.w.MU3 = QStringLiteral("1");
     r.w.ChangeSetting(-1);
-    EXPECT_FALSE(r.w.btnTalk->isEnabled());
+    EXPECT_FALSE(r.w.userSide->btnTalk->isEnabled());
     EXPECT_TRUE(r.sent.isEmpty());
 }
 
@@ -134,11 +134,11 @@ TEST(ChangeSetting, WebcamPolicyClosesTheOwnWebcamWhereItIsNotAllowed)
     r.w.RTBA = QStringLiteral("1");
     r.settings.store(room::kWhoPublishes, QStringLiteral("1"));
     r.w.ChangeSetting(2);
-    EXPECT_TRUE(r.w.btnCam->isEnabled());
+    EXPECT_TRUE(r.w.chatSide->btnCam->isEnabled());
     EXPECT_EQ(closes.count(), 0);
     r.settings.store(room::kWhoPublishes, QStringLiteral("2"));
     r.w.ChangeSetting(2);
-    EXPECT_FALSE(r.w.btnCam->isEnabled());
+    EXPECT_FALSE(r.w.chatSide->btnCam->isEnabled());
     EXPECT_EQ(closes.count(), 1);
 }
 
@@ -149,17 +149,17 @@ TEST(ChangeSetting, EmoticonButtonFollowsTheSwitchAndTheGroups)
     for (int g = 0; g < 5; ++g)
         r.settings.store(room::kEmoticonGroup1 + g, QStringLiteral("0"));
     r.w.ChangeSetting(3);
-    EXPECT_FALSE(r.w.btnSml->isEnabled());
-    EXPECT_EQ(r.w.btnSml->property("picture").toInt(), 1);
+    EXPECT_FALSE(r.w.chatSide->btnSml->isEnabled());
+    EXPECT_EQ(r.w.chatSide->btnSml->property("picture").toInt(), 1);
 
     r.settings.store(room::kEmoticonGroup1 + 2, QStringLiteral("1"));
     r.w.ChangeSetting(3);
-    EXPECT_TRUE(r.w.btnSml->isEnabled());
+    EXPECT_TRUE(r.w.chatSide->btnSml->isEnabled());
 
     r.settings.store(room::kEmoticonsOff, QStringLiteral("1"));
     r.w.ChangeSetting(3);
-    EXPECT_FALSE(r.w.btnSml->isEnabled());
-    EXPECT_EQ(r.w.btnSml->property("picture").toInt(), 42);
+    EXPECT_FALSE(r.w.chatSide->btnSml->isEnabled());
+    EXPECT_EQ(r.w.chatSide->btnSml->property("picture").toInt(), 42);
 }
 
 TEST(ChangeSetting, OtherGroupsDoNothingAndMinusOneDoesAllThree)
@@ -170,14 +170,14 @@ TEST(ChangeSetting, OtherGroupsDoNothingAndMinusOneDoesAllThree)
     r.settings.store(room::kEmoticonsOff, QStringLiteral("1"));
     for (int group : {0, 4, -2}) {
         r.w.ChangeSetting(group);
-        EXPECT_TRUE(r.w.btnTalk->isEnabled());
-        EXPECT_TRUE(r.w.btnCam->isEnabled());
-        EXPECT_TRUE(r.w.btnSml->isEnabled());
+        EXPECT_TRUE(r.w.userSide->btnTalk->isEnabled());
+        EXPECT_TRUE(r.w.chatSide->btnCam->isEnabled());
+        EXPECT_TRUE(r.w.chatSide->btnSml->isEnabled());
     }
     r.w.ChangeSetting(-1);
-    EXPECT_FALSE(r.w.btnTalk->isEnabled());
-    EXPECT_FALSE(r.w.btnCam->isEnabled());
-    EXPECT_FALSE(r.w.btnSml->isEnabled());
+    EXPECT_FALSE(r.w.userSide->btnTalk->isEnabled());
+    EXPECT_FALSE(r.w.chatSide->btnCam->isEnabled());
+    EXPECT_FALSE(r.w.chatSide->btnSml->isEnabled());
 }
 
 // ---- Devices -----------------------------------------------------------------------
@@ -189,21 +189,21 @@ TEST(AudioDevices, MenusHoldAtMostTenEntriesWithTheirIndexAsHint)
     for (int i = 1; i <= 12; ++i)
         mics << QStringLiteral("Mic %1").arg(i);
     speakers << QStringLiteral("Speaker 1") << QStringLiteral("Speaker 2");
-    r.w.DevWaveIn = QStringLiteral("2");
-    r.w.DevWaveOu = QStringLiteral("1");
+    r.w.audioPanel()->DevWaveIn = QStringLiteral("2");
+    r.w.audioPanel()->DevWaveOu = QStringLiteral("1");
     r.w.fillDeviceLists(mics, speakers);
 
-    EXPECT_EQ(r.w.cbb1->count(), 13);
-    EXPECT_EQ(r.w.cbb1->currentIndex(), 2);
-    const QList<QAction *> items = r.w.btnInDev->menu()->actions();
+    EXPECT_EQ(r.w.audioPanel()->cbb1->count(), 13);
+    EXPECT_EQ(r.w.audioPanel()->cbb1->currentIndex(), 2);
+    const QList<QAction *> items = r.w.audioPanel()->btnInDev->menu()->actions();
     ASSERT_EQ(items.size(), 10);
     EXPECT_EQ(items[0]->text(), QStringLiteral("Default recording device"));
     EXPECT_EQ(items[9]->text(), QStringLiteral("Mic 9"));
     for (int i = 0; i < items.size(); ++i)
         EXPECT_EQ(items[i]->toolTip(), QString::number(i));
-    EXPECT_EQ(r.w.btnInDev->text(), QStringLiteral("Mic 2"));
-    EXPECT_EQ(r.w.btnOutDev->menu()->actions().size(), 3);
-    EXPECT_EQ(r.w.btnOutDev->text(), QStringLiteral("Speaker 1"));
+    EXPECT_EQ(r.w.audioPanel()->btnInDev->text(), QStringLiteral("Mic 2"));
+    EXPECT_EQ(r.w.audioPanel()->btnOutDev->menu()->actions().size(), 3);
+    EXPECT_EQ(r.w.audioPanel()->btnOutDev->text(), QStringLiteral("Speaker 1"));
 }
 
 TEST(AudioDevices, ChoosingADeviceRemembersItAndRestartsTheVoiceAsItWas)
@@ -216,10 +216,10 @@ TEST(AudioDevices, ChoosingADeviceRemembersItAndRestartsTheVoiceAsItWas)
     r.w.tmrMic.start();
     voice.clear();
 
-    r.w.btnInDev->menu()->actions().at(2)->trigger();
-    EXPECT_EQ(r.w.DevWaveIn, QStringLiteral("2"));
-    EXPECT_EQ(r.w.btnInDev->text(), QStringLiteral("Mic 2"));
-    EXPECT_EQ(r.w.cbb1->currentIndex(), 2);
+    r.w.audioPanel()->btnInDev->menu()->actions().at(2)->trigger();
+    EXPECT_EQ(r.w.audioPanel()->DevWaveIn, QStringLiteral("2"));
+    EXPECT_EQ(r.w.audioPanel()->btnInDev->text(), QStringLiteral("Mic 2"));
+    EXPECT_EQ(r.w.audioPanel()->cbb1->currentIndex(), 2);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).value<room::DeviceDirection>(), room::DeviceDirection::Recording);
     EXPECT_EQ(chosen.at(0).at(1).toInt(), 1);
@@ -233,22 +233,22 @@ TEST(AudioDevices, ChoosingADeviceRemembersItAndRestartsTheVoiceAsItWas)
     r.w.tmrMic.stop();
     voice.clear();
     r.w.chooseOutputDevice(0);
-    EXPECT_EQ(r.w.DevWaveOu, QStringLiteral("0"));
+    EXPECT_EQ(r.w.audioPanel()->DevWaveOu, QStringLiteral("0"));
     EXPECT_EQ(chosen.last().at(1).toInt(), -1);
     EXPECT_EQ(voice.count(), 0);
     EXPECT_FALSE(r.w.tmrMic.isActive());
     r.w.chooseOutputDevice(5); // no such entry
-    EXPECT_EQ(r.w.DevWaveOu, QStringLiteral("0"));
+    EXPECT_EQ(r.w.audioPanel()->DevWaveOu, QStringLiteral("0"));
 }
 
 TEST(AudioDevices, TheSystemListStartsWithTheDefaultEntry)
 {
     Room r;
     r.w.GetAudioDevice();
-    ASSERT_FALSE(r.w.inputDevices().entries.isEmpty());
-    EXPECT_EQ(r.w.inputDevices().entries.first(), QStringLiteral("Default recording device"));
-    EXPECT_EQ(r.w.outputDevices().entries.first(), QStringLiteral("Default reading device"));
-    EXPECT_LE(r.w.btnInDev->menu()->actions().size(), 10);
+    ASSERT_FALSE(r.w.audioPanel()->inputs().entries.isEmpty());
+    EXPECT_EQ(r.w.audioPanel()->inputs().entries.first(), QStringLiteral("Default recording device"));
+    EXPECT_EQ(r.w.audioPanel()->outputs().entries.first(), QStringLiteral("Default reading device"));
+    EXPECT_LE(r.w.audioPanel()->btnInDev->menu()->actions().size(), 10);
 }
 
 // ---- Send failure --------------------------------------------------------------------
@@ -259,13 +259,13 @@ struct Connected : Room {
     {
         soc.attach(&login, &w, &alerts);
         w.setSender([this](const QString &line) { return soc.sendFromRoom(line); });
-        w.lv1->users()->addRow(user(QStringLiteral("Ali")));
-        w.lv1->users()->addRow(user(QStringLiteral("Sara")));
-        w.setTalkHint(QStringLiteral("1"));
-        w.btnTalk->setText(QStringLiteral("Stop"));
-        w.btnTalk->setEnabled(false);
-        w.btnMute->setChecked(true);
-        w.btnMute->setEnabled(false);
+        w.lv1()->users()->addRow(user(QStringLiteral("Ali")));
+        w.lv1()->users()->addRow(user(QStringLiteral("Sara")));
+        w.userSide->setTalkHint(QStringLiteral("1"));
+        w.userSide->btnTalk->setText(QStringLiteral("Stop"));
+        w.userSide->btnTalk->setEnabled(false);
+        w.userSide->btnMute->setChecked(true);
+        w.userSide->btnMute->setEnabled(false);
         w.setVoiceOn(true);
         w.show();
     }
@@ -275,23 +275,23 @@ TEST(SendFailure, AFailedWriteInTheRoomStartsReconnecting)
 {
     Connected r;
     EXPECT_FALSE(r.w.SendString(QStringLiteral("**Ma(1)**<Mv(@)Mv>")));
-    EXPECT_FALSE(r.w.PnlReconnect->isHidden());
-    EXPECT_EQ(r.w.lblAttemps->text(), QStringLiteral("0"));
+    EXPECT_FALSE(r.w.reconnectPanel->isHidden());
+    EXPECT_EQ(r.w.reconnectPanel->lblAttemps->text(), QStringLiteral("0"));
     EXPECT_FALSE(r.w.pnlMain->isEnabled());
-    EXPECT_EQ(r.w.lv1->users()->count(), 0);
+    EXPECT_EQ(r.w.lv1()->users()->count(), 0);
     EXPECT_FALSE(r.w.isVoiceOn());
     // The buttons are enabled for when the room area comes back.
-    EXPECT_TRUE(r.w.btnTalk->isEnabledTo(r.w.pnlMain));
-    EXPECT_EQ(r.w.talkHint(), QStringLiteral("0"));
-    EXPECT_EQ(r.w.btnTalk->text(), QStringLiteral("تحدث"));
-    EXPECT_TRUE(r.w.btnMute->isEnabledTo(r.w.pnlMain));
-    EXPECT_FALSE(r.w.btnMute->isChecked());
+    EXPECT_TRUE(r.w.userSide->btnTalk->isEnabledTo(r.w.pnlMain));
+    EXPECT_EQ(r.w.userSide->talkHint(), QStringLiteral("0"));
+    EXPECT_EQ(r.w.userSide->btnTalk->text(), QStringLiteral("تحدث"));
+    EXPECT_TRUE(r.w.userSide->btnMute->isEnabledTo(r.w.pnlMain));
+    EXPECT_FALSE(r.w.userSide->btnMute->isChecked());
     EXPECT_TRUE(r.soc.ReConnect);
 
     // Already reconnecting: the attempt count goes on.
     r.w.setAttemptLabel(QStringLiteral("7"));
     r.w.sendStatus(1);
-    EXPECT_EQ(r.w.lblAttemps->text(), QStringLiteral("7"));
+    EXPECT_EQ(r.w.reconnectPanel->lblAttemps->text(), QStringLiteral("7"));
 }
 
 TEST(SendFailure, AKickedUserDoesNotReconnectButABannedOneDoes)
@@ -300,9 +300,9 @@ TEST(SendFailure, AKickedUserDoesNotReconnectButABannedOneDoes)
         Connected r;
         r.alerts.title = kKickedTitle;
         EXPECT_FALSE(r.w.SendString(QStringLiteral("**ChAck**<Mv(@)Mv>")));
-        EXPECT_TRUE(r.w.PnlReconnect->isHidden());
+        EXPECT_TRUE(r.w.reconnectPanel->isHidden());
         EXPECT_TRUE(r.w.pnlMain->isEnabled());
-        EXPECT_EQ(r.w.lv1->users()->count(), 2);
+        EXPECT_EQ(r.w.lv1()->users()->count(), 2);
         EXPECT_FALSE(r.soc.ReConnect);
     }
     {
@@ -310,7 +310,7 @@ TEST(SendFailure, AKickedUserDoesNotReconnectButABannedOneDoes)
         Connected r;
         r.alerts.title = kBannedTitle;
         r.w.SendString(QStringLiteral("**ChAck**<Mv(@)Mv>"));
-        EXPECT_FALSE(r.w.PnlReconnect->isHidden());
+        EXPECT_FALSE(r.w.reconnectPanel->isHidden());
         EXPECT_TRUE(r.soc.ReConnect);
     }
 }
@@ -320,21 +320,21 @@ TEST(SendFailure, AHiddenRoomWindowStaysAsItIs)
     Connected r;
     r.w.hide();
     EXPECT_FALSE(r.w.SendString(QStringLiteral("**ChAck**<Mv(@)Mv>")));
-    EXPECT_TRUE(r.w.PnlReconnect->isHidden());
-    EXPECT_EQ(r.w.lv1->users()->count(), 2);
+    EXPECT_TRUE(r.w.reconnectPanel->isHidden());
+    EXPECT_EQ(r.w.lv1()->users()->count(), 2);
     EXPECT_FALSE(r.soc.ReConnect);
 }
 
 TEST(StatusLines, StatusMenuItemsSendTheirState)
 {
     Room r;
-    for (QAction *item : r.w.statusItems)
+    for (QAction *item : r.w.menus->statusItems)
         item->trigger();
     ASSERT_EQ(r.sent.size(), 6);
     for (int state = 0; state < 6; ++state)
         EXPECT_EQ(r.sent[state],
                   QStringLiteral("**Change(State)**<Mv(@)Mv>*Sfile*0Ali*Sfile*17*Sfile*2%1*Sfile*3").arg(state));
-    EXPECT_EQ(r.w.statusItems[3]->objectName(), QStringLiteral("Phone2"));
+    EXPECT_EQ(r.w.menus->statusItems[3]->objectName(), QStringLiteral("Phone2"));
 }
 
 // ---- Look, titles and local options -------------------------------------------------------
@@ -357,7 +357,7 @@ TEST(RoomLookOnTheWindow, SlotsRepaintTheWindowAndRetitleIt)
 
     EXPECT_EQ(r.w.windowTitle(), QStringLiteral("غرفة الأصدقاء"));
     EXPECT_EQ(r.w.lblTitle->text(), QStringLiteral("غرفة الأصدقاء"));
-    EXPECT_EQ(r.w.btnRoomName->text(), QStringLiteral("Room Name : Friends"));
+    EXPECT_EQ(r.w.statusBar->btnRoomName->text(), QStringLiteral("Room Name : Friends"));
     const QString sheet = r.w.styleSheet();
     EXPECT_TRUE(sheet.contains(QStringLiteral("#lblTitle { color: #102030; }")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("background: #C0DCC0")));
@@ -365,7 +365,7 @@ TEST(RoomLookOnTheWindow, SlotsRepaintTheWindowAndRetitleIt)
     EXPECT_TRUE(sheet.contains(QStringLiteral("border: 1px solid #000080")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("color: #800000")));
     EXPECT_FALSE(sheet.contains(QStringLiteral("qlineargradient"))); // flat frames
-    EXPECT_EQ(r.w.lv1->selectionColor(), QColor(QStringLiteral("#0F87FF")));
+    EXPECT_EQ(r.w.lv1()->selectionColor(), QColor(QStringLiteral("#0F87FF")));
 
     r.settings.store(room::kRoomTitle, QStringLiteral("Evening room"));
     EXPECT_EQ(r.w.windowTitle(), QStringLiteral("Evening room"));
@@ -380,9 +380,9 @@ TEST(LocalOptions, EachItemTogglesItsOwnMark)
     EXPECT_TRUE(r.w.noSoundWhileTalking());
     EXPECT_FALSE(r.w.noRoomNotices());
     EXPECT_FALSE(r.w.imagesDisabled());
-    r.w.mnuNoSoundAlerts->trigger();
-    r.w.DisableImg->trigger();
-    r.w.MnuNoSoundWTalk->trigger();
+    r.w.menus->mnuNoSoundAlerts->trigger();
+    r.w.menus->DisableImg->trigger();
+    r.w.menus->MnuNoSoundWTalk->trigger();
     EXPECT_TRUE(r.w.noSoundAlerts());
     EXPECT_TRUE(r.w.imagesDisabled());
     EXPECT_FALSE(r.w.noSoundWhileTalking());
@@ -393,11 +393,11 @@ TEST(LocalOptions, EachItemTogglesItsOwnMark)
 TEST(LocalOptions, RejectingPrivateMessagesMovesButtonAndMenuTogether)
 {
     Room r;
-    r.w.MenuItem17->trigger();
-    EXPECT_TRUE(r.w.btnNPvt->isChecked());
+    r.w.menus->MenuItem17->trigger();
+    EXPECT_TRUE(r.w.chatSide->btnNPvt->isChecked());
     EXPECT_TRUE(r.w.rejectsPrivateMessages());
-    r.w.btnNPvt->click();
-    EXPECT_FALSE(r.w.MenuItem17->isChecked());
+    r.w.chatSide->btnNPvt->click();
+    EXPECT_FALSE(r.w.menus->MenuItem17->isChecked());
     EXPECT_EQ(r.alerts.notifications,
               QStringList({QStringLiteral("Private Messages rejected"), QStringLiteral("Private Messages allowed")}));
     EXPECT_TRUE(r.sent.isEmpty());
@@ -425,57 +425,57 @@ TEST(RoomLanguageRows, SwitchingLanguageRewritesTheRoomWindow)
     Room r;
     r.settings.store(room::kArabicName, QStringLiteral("غرفة"));
     r.settings.store(room::kEnglishName, QStringLiteral("Room"));
-    r.w.lv1->users()->addRow(user(QStringLiteral("Ali")));
-    r.w.btnTalking->setText(QStringLiteral("Talking User : Ali"));
+    r.w.lv1()->users()->addRow(user(QStringLiteral("Ali")));
+    r.w.statusBar->btnTalking->setText(QStringLiteral("Talking User : Ali"));
     WindowTexts texts(nullptr);
     texts.addWindow(&r.w);
     texts.setDynamicRows([&](const QString &code) { r.w.applyDynamicRows(code); });
     texts.setMenuCheck([&](const QString &code) { r.w.setLanguageCode(code); });
 
     lang::Lang(texts, QStringLiteral("1"));
-    EXPECT_TRUE(r.w.LG1->isChecked());
+    EXPECT_TRUE(r.w.menus->LG1->isChecked());
     EXPECT_EQ(r.w.menuLanguage(), QStringLiteral("1"));
     EXPECT_EQ(r.w.layoutDirection(), Qt::RightToLeft);
-    EXPECT_EQ(r.w.mnuFile->text(), QStringLiteral("ملف"));
-    EXPECT_EQ(r.w.MenuItem1->text(), QStringLiteral("مسح النص"));
-    EXPECT_EQ(r.w.MenuItem3->title(), QStringLiteral("اللغة"));
-    EXPECT_EQ(r.w.Status1->title(), QStringLiteral("الحالة"));
-    EXPECT_EQ(r.w.statusItems[0]->text(), QStringLiteral("متواجد"));
-    EXPECT_EQ(r.w.btnSend->text(), QStringLiteral("ارسال"));
-    EXPECT_EQ(r.w.btnMute->text(), QStringLiteral("كتم"));
-    EXPECT_EQ(r.w.PTab->tabText(0), QStringLiteral("الجميع"));
-    EXPECT_EQ(r.w.lblReconnect->text(), QStringLiteral("اعادة الاتصال ..."));
+    EXPECT_EQ(r.w.menus->mnuFile->text(), QStringLiteral("ملف"));
+    EXPECT_EQ(r.w.menus->MenuItem1->text(), QStringLiteral("مسح النص"));
+    EXPECT_EQ(r.w.menus->MenuItem3->title(), QStringLiteral("اللغة"));
+    EXPECT_EQ(r.w.menus->Status1->title(), QStringLiteral("الحالة"));
+    EXPECT_EQ(r.w.menus->statusItems[0]->text(), QStringLiteral("متواجد"));
+    EXPECT_EQ(r.w.chatSide->btnSend->text(), QStringLiteral("ارسال"));
+    EXPECT_EQ(r.w.userSide->btnMute->text(), QStringLiteral("كتم"));
+    EXPECT_EQ(r.w.chatSide->PTab->tabText(0), QStringLiteral("الجميع"));
+    EXPECT_EQ(r.w.reconnectPanel->lblReconnect->text(), QStringLiteral("اعادة الاتصال ..."));
     EXPECT_EQ(r.w.findChild<QLabel *>(QStringLiteral("Label3"))->text(), QStringLiteral("المحاولات : "));
-    EXPECT_EQ(r.w.btnRoomName->text(), QStringLiteral("اسم الغرفة : غرفة"));
-    EXPECT_EQ(r.w.btnUserName->text(), QStringLiteral("اسم المستخدم : Ali"));
-    EXPECT_EQ(r.w.btnCount->text(), QStringLiteral("عدد الزوار : 1"));
-    EXPECT_EQ(r.w.btnTalking->text(), QStringLiteral("المتحدث الان : Ali"));
-    EXPECT_EQ(r.w.btnTalk->text(), QStringLiteral("تحدث"));
+    EXPECT_EQ(r.w.statusBar->btnRoomName->text(), QStringLiteral("اسم الغرفة : غرفة"));
+    EXPECT_EQ(r.w.statusBar->btnUserName->text(), QStringLiteral("اسم المستخدم : Ali"));
+    EXPECT_EQ(r.w.statusBar->btnCount->text(), QStringLiteral("عدد الزوار : 1"));
+    EXPECT_EQ(r.w.statusBar->btnTalking->text(), QStringLiteral("المتحدث الان : Ali"));
+    EXPECT_EQ(r.w.userSide->btnTalk->text(), QStringLiteral("تحدث"));
 
     lang::Lang(texts, QStringLiteral("2"));
-    EXPECT_TRUE(r.w.LG2->isChecked());
+    EXPECT_TRUE(r.w.menus->LG2->isChecked());
     EXPECT_EQ(r.w.layoutDirection(), Qt::LeftToRight);
-    EXPECT_EQ(r.w.mnuFile->text(), QStringLiteral("File"));
-    EXPECT_EQ(r.w.Status1->title(), QStringLiteral("Status"));
-    EXPECT_EQ(r.w.btnRoomName->text(), QStringLiteral("Room Name : Room"));
-    EXPECT_EQ(r.w.btnTalking->text(), QStringLiteral("Talking User : Ali"));
-    EXPECT_EQ(r.w.btnTalk->text(), QStringLiteral("Talk"));
+    EXPECT_EQ(r.w.menus->mnuFile->text(), QStringLiteral("File"));
+    EXPECT_EQ(r.w.menus->Status1->title(), QStringLiteral("Status"));
+    EXPECT_EQ(r.w.statusBar->btnRoomName->text(), QStringLiteral("Room Name : Room"));
+    EXPECT_EQ(r.w.statusBar->btnTalking->text(), QStringLiteral("Talking User : Ali"));
+    EXPECT_EQ(r.w.userSide->btnTalk->text(), QStringLiteral("Talk"));
 
     // French: no text changes, but the run-time texts follow the checked entry.
     lang::Lang3(texts);
-    EXPECT_TRUE(r.w.LG3->isChecked());
+    EXPECT_TRUE(r.w.menus->LG3->isChecked());
     EXPECT_EQ(r.w.menuLanguage(), QStringLiteral("3"));
-    EXPECT_EQ(r.w.mnuFile->text(), QStringLiteral("File"));
-    EXPECT_EQ(r.w.btnCount->text(), QStringLiteral("Nombre de salles : 1"));
-    EXPECT_FALSE(r.w.LG3->isVisible());
+    EXPECT_EQ(r.w.menus->mnuFile->text(), QStringLiteral("File"));
+    EXPECT_EQ(r.w.statusBar->btnCount->text(), QStringLiteral("Nombre de salles : 1"));
+    EXPECT_FALSE(r.w.menus->LG3->isVisible());
 }
 
 TEST(RoomLanguageRows, TheMenuEntriesAskForTheirLanguage)
 {
     Room r;
     QSignalSpy chosen(&r.w, &TfrmMain::languageMenuChosen);
-    r.w.LG1->trigger();
-    r.w.LG4->trigger();
+    r.w.menus->LG1->trigger();
+    r.w.menus->LG4->trigger();
     ASSERT_EQ(chosen.count(), 2);
     EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("1"));
     EXPECT_EQ(chosen.at(1).at(0).toString(), QStringLiteral("4"));
@@ -517,8 +517,8 @@ TEST(Frame, ShowingAppendsTheWaitingWelcomeOnceAndHonoursTheBans)
     r.w.MU4 = QStringLiteral("1");
     r.w.WELCOM = QStringLiteral("<div class=\"wl3\">hello</div>");
     r.w.show();
-    EXPECT_FALSE(r.w.btnTalk->isEnabled());
-    EXPECT_FALSE(r.w.btnCam->isEnabled());
+    EXPECT_FALSE(r.w.userSide->btnTalk->isEnabled());
+    EXPECT_FALSE(r.w.chatSide->btnCam->isEnabled());
     EXPECT_TRUE(r.w.WELCOM.isEmpty());
     EXPECT_EQ(r.w.chat().publicDocument().count(), 1);
     EXPECT_TRUE(r.w.chat().publicDocument().last().contains(QStringLiteral("hello")));
@@ -564,33 +564,33 @@ TEST(Sounds, AMentionShowsTheToastPlaysItsSoundAndFlashes)
 TEST(Ticker, HidesTheAntiFloodPanelAndBlinksUnreadTabs)
 {
     Room r;
-    r.w.PTab->addTab(QStringLiteral("Sara"));
-    r.w.setTabTag(1, 1);
-    r.w.showAntiFlood(QStringLiteral("Anti-Flood"), QString());
+    r.w.chatSide->PTab->addTab(QStringLiteral("Sara"));
+    r.w.chatSide->setTabTag(1, 1);
+    r.w.chatSide->showAntiFlood(QStringLiteral("Anti-Flood"), QString());
     r.w.ticker().tickNow();
-    EXPECT_TRUE(r.w.pnlNoFlood->isHidden());
-    EXPECT_TRUE(r.w.isTabHighlighted(1));
-    EXPECT_FALSE(r.w.isTabHighlighted(0));
+    EXPECT_TRUE(r.w.chatSide->pnlNoFlood->isHidden());
+    EXPECT_TRUE(r.w.chatSide->isTabHighlighted(1));
+    EXPECT_FALSE(r.w.chatSide->isTabHighlighted(0));
     r.w.ticker().tickNow();
-    EXPECT_FALSE(r.w.isTabHighlighted(1));
+    EXPECT_FALSE(r.w.chatSide->isTabHighlighted(1));
 
     // Paused chat: the panel carries a hint and stays.
-    r.w.showAntiFlood(QStringLiteral("Text Paused"), QStringLiteral("Passe"));
+    r.w.chatSide->showAntiFlood(QStringLiteral("Text Paused"), QStringLiteral("Passe"));
     r.w.ticker().tickNow();
-    EXPECT_FALSE(r.w.pnlNoFlood->isHidden());
+    EXPECT_FALSE(r.w.chatSide->pnlNoFlood->isHidden());
 
     // Selecting the tab stops the blinking.
-    EXPECT_TRUE(r.w.isTabHighlighted(1));
-    r.w.PTab->setCurrentIndex(1);
-    EXPECT_FALSE(r.w.isTabHighlighted(1));
+    EXPECT_TRUE(r.w.chatSide->isTabHighlighted(1));
+    r.w.chatSide->PTab->setCurrentIndex(1);
+    EXPECT_FALSE(r.w.chatSide->isTabHighlighted(1));
     r.w.ticker().tickNow();
-    EXPECT_FALSE(r.w.isTabHighlighted(1));
+    EXPECT_FALSE(r.w.chatSide->isTabHighlighted(1));
 
     // While reconnecting only the picture queue moves.
-    r.w.showAntiFlood(QStringLiteral("Anti-Flood"), QString());
+    r.w.chatSide->showAntiFlood(QStringLiteral("Anti-Flood"), QString());
     r.w.setRoomAreaEnabled(false);
     r.w.ticker().tickNow();
-    EXPECT_FALSE(r.w.pnlNoFlood->isHidden());
+    EXPECT_FALSE(r.w.chatSide->pnlNoFlood->isHidden());
 }
 
 TEST(Controls, TheDesignNamesAreTheObjectNames)
@@ -642,7 +642,7 @@ TEST(ProgramStart, TheRoomWindowIsMadeHiddenAndServesTheConnectionAndTheSettings
         store.setValue(QStringLiteral("FontSize"), QStringLiteral("14"));
         store.sync();
     }
-    ClientStartup startup(Deployment{}, home.path());
+    ClientApp startup(Deployment{}, home.path());
     ASSERT_TRUE(startup.start({QStringLiteral("tarnelo"), QStringLiteral("tarnelo:Room_117Room_215003Room_3")},
                               HardwareInfo{}));
     TfrmMain *room = startup.room();
@@ -651,25 +651,25 @@ TEST(ProgramStart, TheRoomWindowIsMadeHiddenAndServesTheConnectionAndTheSettings
     EXPECT_EQ(&startup.session()->room(), static_cast<RoomWindowSurface *>(room));
     EXPECT_EQ(room->FontSize, 14);
     // The stored language checks its menu entry and writes the room window's texts.
-    EXPECT_TRUE(room->LG1->isChecked());
+    EXPECT_TRUE(room->menus->LG1->isChecked());
     EXPECT_EQ(startup.session()->roomLanguage(), QStringLiteral("1"));
-    EXPECT_EQ(room->mnuFile->text(), QStringLiteral("ملف"));
+    EXPECT_EQ(room->menus->mnuFile->text(), QStringLiteral("ملف"));
 
     // The language menu switches every window.
-    room->LG2->trigger();
+    room->menus->LG2->trigger();
     EXPECT_EQ(startup.login()->Lang, QStringLiteral("2"));
-    EXPECT_EQ(room->mnuFile->text(), QStringLiteral("File"));
+    EXPECT_EQ(room->menus->mnuFile->text(), QStringLiteral("File"));
 
     // The room's sends go through the connection form: not connected and not shown,
     // so nothing else happens.
     EXPECT_FALSE(room->SendString(QStringLiteral("**ChAck**<Mv(@)Mv>")));
-    EXPECT_TRUE(room->PnlReconnect->isHidden());
+    EXPECT_TRUE(room->reconnectPanel->isHidden());
 
     // A device choice is written back when the program ends.
     room->fillDeviceLists({QStringLiteral("Mic 1"), QStringLiteral("Mic 2")}, {QStringLiteral("Speaker")});
     room->chooseInputDevice(2);
     room->chooseOutputDevice(1);
-    room->MenuItem14->trigger(); // File, Exit: closes the login window, which writes the settings
+    room->menus->MenuItem14->trigger(); // File, Exit: closes the login window, which writes the settings
     EXPECT_FALSE(startup.login()->isVisible());
     KeyStore written(settingsKeyPath());
     EXPECT_EQ(written.value(QStringLiteral("DevWaveIn")), QStringLiteral("2"));

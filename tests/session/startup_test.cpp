@@ -1,6 +1,6 @@
 #include "session/keystore.h"
 #include "session/roomaddress.h"
-#include "session/startup.h"
+#include "app/clientapp.h"
 
 #include "testenv.h"
 
@@ -35,7 +35,7 @@ TEST(Startup, BadAddressShowsTheErrorBoxAndStops)
                 box->accept();
             }
         });
-        ClientStartup startup(Deployment{}, home.path());
+        ClientApp startup(Deployment{}, home.path());
         EXPECT_FALSE(startup.start(args(bad), someMachine()));
         EXPECT_EQ(shown, kBadAddressText);
         EXPECT_EQ(shown, QStringLiteral("Error\rPlease use valid room URL"));
@@ -46,7 +46,7 @@ TEST(Startup, FirstRunThenSecondRun)
 {
     test::IsolatedHome home;
     {
-        ClientStartup startup(Deployment{}, home.path());
+        ClientApp startup(Deployment{}, home.path());
         ASSERT_TRUE(startup.start(args(QStringLiteral("tarnelo:Room_1117Room_215003Room_3/")), someMachine()));
         TfrmLogin *login = startup.login();
         EXPECT_EQ(login->EDRoom->text(), QStringLiteral("117"));
@@ -79,7 +79,7 @@ TEST(Startup, FirstRunThenSecondRun)
         login->close();  // program end writes the settings
     }
     {
-        ClientStartup startup(Deployment{}, home.path());
+        ClientApp startup(Deployment{}, home.path());
         ASSERT_TRUE(startup.start(args(QStringLiteral("Room_11Room_22Room_3")), someMachine()));
         EXPECT_FALSE(startup.login()->PLNG->isVisible());
         EXPECT_EQ(startup.login()->Lang, QStringLiteral("2"));
@@ -91,7 +91,7 @@ TEST(Startup, FirstRunThenSecondRun)
 TEST(Startup, LanguageButtonStoresTheChoiceAtOnce)
 {
     test::IsolatedHome home;
-    ClientStartup startup(Deployment{}, home.path());
+    ClientApp startup(Deployment{}, home.path());
     ASSERT_TRUE(startup.start(args(QStringLiteral("Room_11Room_22Room_3")), someMachine()));
     auto *arabic = startup.login()->PLNG->findChild<QPushButton *>(QStringLiteral("btnLang1"));
     ASSERT_NE(arabic, nullptr);

@@ -30,7 +30,7 @@ Deployment testDeployment(const ServiceFixture &service, int reconnectMs)
 
 RoomClient::RoomClient(const ServiceFixture &service, const QString &disk, const QString &lang, int reconnectMs)
 {
-    startup = std::make_unique<ClientStartup>(testDeployment(service, reconnectMs), home.path());
+    startup = std::make_unique<ClientApp>(testDeployment(service, reconnectMs), home.path());
     EXPECT_TRUE(startup->start({QStringLiteral("tarnelo"), service.roomAddress()}, testMachine(disk)));
     login()->setSoundPlayer([](const QString &) {});
     session()->setSoundPlayer([this](const QString &file) { sounds << file; });

@@ -9,7 +9,7 @@
 #include "room/roomwindow.h"
 #include "room/userlistmodel.h"
 #include "room/userlistview.h"
-#include "session/startup.h"
+#include "app/clientapp.h"
 
 #include "servicefixture.h"
 #include "testenv.h"
@@ -36,7 +36,7 @@ public:
     TfrmMain *room() const { return startup->room(); }
     ClientSession *session() const { return startup->session(); }
     RoomEntryWindow *entry() const { return startup->roomEntry(); }
-    room::UserListModel &users() const { return *room()->lv1->users(); }
+    room::UserListModel &users() const { return *room()->lv1()->users(); }
 
     // Logs in and waits until the room window shows.
     bool enter(const QString &name, login::Rank rank = login::Rank::Guest, const QString &roomPassword = {});
@@ -44,7 +44,7 @@ public:
     QString column(const QString &name, room::UserColumn c) const;
 
     IsolatedHome home;
-    std::unique_ptr<ClientStartup> startup;
+    std::unique_ptr<ClientApp> startup;
     QStringList sounds, messages;
     int ends = 0;
     int entries = 0;

@@ -3,27 +3,32 @@
 #include <QStringList>
 #include <memory>
 
-#include "connectionform.h"
-#include "deployment.h"
-#include "keystore.h"
-#include "loginwindow.h"
-#include "usersettings.h"
-#include "windowtexts.h"
+#include "session/connectionform.h"
+#include "session/deployment.h"
+#include "session/keystore.h"
+#include "session/loginwindow.h"
+#include "session/usersettings.h"
+#include "session/windowtexts.h"
 
 namespace tarnelo {
 
 class AlertWindows;
 class ClientSession;
+class ComposerBar;
+class PrivateTabs;
 class RoomEntryWindow;
 class TfrmMain;
 
-// The client's start: windows in their fixed order, the room address, the stored
-// settings and the machine identity; program end writes the settings back.
-class ClientStartup : public QObject {
+// The client put together: this is the one place that creates the session, the
+// windows, the dispatcher's handlers and the room entry, and connects them. Windows
+// come up in their fixed order (login window first, the connection form last), then
+// the room address, the stored settings and the machine identity are read; program
+// end writes the settings back.
+class ClientApp : public QObject {
     Q_OBJECT
 public:
-    ClientStartup(Deployment deployment, QString programDir, QObject *parent = nullptr);
-    ~ClientStartup() override;
+    ClientApp(Deployment deployment, QString programDir, QObject *parent = nullptr);
+    ~ClientApp() override;
 
     // False when the address is unusable; the error box has then been shown and
     // closed, and the program should end.
@@ -43,8 +48,14 @@ public:
     void applyLanguage(const QString &code);
     const UserSettings &settings() const { return m_settings; }
 
+    PrivateTabs *privateTabs() const { return m_tabs; }
+    ComposerBar *composer() const { return m_composer; }
+
 private:
     void createRoomWindow();
+    void attachChat();
+    void attachRoomEntry();
+    void attachLanguage();
 
     Deployment m_deployment;
     QString m_programDir;
@@ -57,10 +68,9 @@ private:
     std::unique_ptr<TfrmMain> m_room;
     std::unique_ptr<RoomEntryWindow> m_entry;
     std::unique_ptr<WindowTexts> m_texts;
+    PrivateTabs *m_tabs = nullptr;       // owned by the room window
+    ComposerBar *m_composer = nullptr;   // owned by the room window
 };
-
-// Shows a plain message box and waits for the user to close it.
-void showMessage(const QString &text);
 
 // The whole client program: returns the exit code (always 0).
 int runClient(int argc, char **argv);

@@ -1,38 +1,33 @@
-#include "startup.h"
+#include "clientapp.h"
 
-#include "application.h"
-#include "assets.h"
+#include "dispatch/chathandlers.h"
 #include "dispatch/clientsession.h"
 #include "dispatch/roomentrywindow.h"
-#include "processend.h"
 #include "room/alertwindows.h"
 #include "room/composerbar.h"
 #include "room/privatechats.h"
+#include "room/privatetabs.h"
 #include "room/roomwindow.h"
-#include "roomaddress.h"
+#include "session/application.h"
+#include "session/assets.h"
+#include "session/messagebox.h"
+#include "session/processend.h"
+#include "session/roomaddress.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMessageBox>
 #include <cstdio>
 
 namespace tarnelo {
 
-void showMessage(const QString &text)
-{
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("MessageBox"));
-    box.exec();
-}
-
-ClientStartup::ClientStartup(Deployment deployment, QString programDir, QObject *parent)
+ClientApp::ClientApp(Deployment deployment, QString programDir, QObject *parent)
     : QObject(parent), m_deployment(std::move(deployment)), m_programDir(std::move(programDir)),
       m_store(settingsKeyPath())
 {
 }
 
-ClientStartup::~ClientStartup()
+ClientApp::~ClientApp()
 {
     // The room window reads the session's settings slots, and the session refers to
     // the windows and the form: the room window goes first, then the session.
@@ -70,13 +65,13 @@ void waitForFirstPaint(QWidget *window, int timeoutMs)
 
 }  // namespace
 
-void ClientStartup::applyLanguage(const QString &code)
+void ClientApp::applyLanguage(const QString &code)
 {
     if (m_texts)
         lang::Lang(*m_texts, code);
 }
 
-bool ClientStartup::start(const QStringList &arguments, const HardwareInfo &hardware)
+bool ClientApp::start(const QStringList &arguments, const HardwareInfo &hardware)
 {
     // Login window first: it is the main window.
     m_login = std::make_unique<TfrmLogin>(m_deployment);
@@ -106,7 +101,7 @@ bool ClientStartup::start(const QStringList &arguments, const HardwareInfo &hard
         m_store.setValue(QStringLiteral("NICKNAME"), name);
         m_store.sync();
     });
-    connect(m_login.get(), &TfrmLogin::closing, this, &ClientStartup::writeSettings);
+    connect(m_login.get(), &TfrmLogin::closing, this, &ClientApp::writeSettings);
 
     // The alert template.
     m_alerts = std::make_unique<AlertWindows>();
@@ -135,7 +130,7 @@ bool ClientStartup::start(const QStringList &arguments, const HardwareInfo &hard
     return true;
 }
 
-void ClientStartup::createRoomWindow()
+void ClientApp::createRoomWindow()
 {
     // Hidden until the room is entered; its sound player serves every window.
     m_room = std::make_unique<TfrmMain>(m_deployment, m_session->settings(), *m_login, *m_alerts);
@@ -149,38 +144,56 @@ void ClientStartup::createRoomWindow()
     TfrmSoc *soc = m_soc.get();
     m_room->setSender([soc](const QString &line) { return soc->sendFromRoom(line); });
     m_session->attachRoom(m_room.get());
-    // The composer, the private conversations and the chat handlers.
-    {
-        TfrmSoc *form = m_soc.get();
-        ComposerBar *bar = attachChat(
-            *m_room, *m_login, m_store, m_session->dispatcher(), [form] { return form->ActCon && form->isConnected(); },
-            m_deployment.uploadBase);
-        bar->setStyles(m_settings.b1 == QLatin1String("1"), m_settings.b2 == QLatin1String("1"),
-                       m_settings.b3 == QLatin1String("1"));
-        connect(bar, &ComposerBar::stylesChanged, this, [this](bool bold, bool underline, bool italic) {
-            m_settings.b1 = bold ? QStringLiteral("1") : QStringLiteral("0");
-            m_settings.b2 = underline ? QStringLiteral("1") : QStringLiteral("0");
-            m_settings.b3 = italic ? QStringLiteral("1") : QStringLiteral("0");
-        });
-    }
-    // The room entry and the presence handlers act on the room window from now on.
-    m_entry = std::make_unique<RoomEntryWindow>(*m_room, *m_login, *m_soc, *m_session);
-    if (auto *chats = chat::PrivateChats::of(m_room.get()))
-        m_entry->setPrivateHooks(
-            {[chats](const QString &name, const QString &notice) { chats->PrvIn(name, notice); },
-             [chats](const QString &name, const QString &notice) { chats->PrvOut(name, notice); },
-             [chats](const QString &name, int avatar) { chats->setPartnerAvatar(name, QString::number(avatar)); }});
+    attachChat();
+    attachRoomEntry();
+
     TfrmMain *room = m_room.get();
     auto play = [room](const QString &file) { room->PlaySnd(file); };
     m_login->setSoundPlayer(play);
     m_session->setSoundPlayer(play);
     m_alerts->setColourSource([room] { return room->look().alertColours(); });
-    m_texts->addWindow(room);
-    m_texts->setDynamicRows([room](const QString &code) { room->applyDynamicRows(code); });
-    m_texts->setMenuCheck([room](const QString &code) { room->setLanguageCode(code); });
     connect(room, &TfrmMain::exitRequested, m_login.get(), &QWidget::close);
     connect(room, &TfrmMain::openAddressRequested, this,
             [](const QString &address) { QDesktopServices::openUrl(QUrl(address)); });
+    attachLanguage();
+}
+
+void ClientApp::attachChat()
+{
+    // The private tabs and the composer bar live on the room window; the chat handlers
+    // act on the tabs.
+    m_tabs = new PrivateTabs(*m_room, *m_login);
+    TfrmSoc *form = m_soc.get();
+    m_composer = new ComposerBar(
+        *m_room, *m_tabs, *m_login, m_store, [form] { return form->ActCon && form->isConnected(); },
+        m_deployment.uploadBase);
+    plugChatHandlers(m_session->dispatcher(), *m_tabs);
+    m_composer->setStyles(m_settings.b1 == QLatin1String("1"), m_settings.b2 == QLatin1String("1"),
+                          m_settings.b3 == QLatin1String("1"));
+    connect(m_composer, &ComposerBar::stylesChanged, this, [this](bool bold, bool underline, bool italic) {
+        m_settings.b1 = bold ? QStringLiteral("1") : QStringLiteral("0");
+        m_settings.b2 = underline ? QStringLiteral("1") : QStringLiteral("0");
+        m_settings.b3 = italic ? QStringLiteral("1") : QStringLiteral("0");
+    });
+}
+
+void ClientApp::attachRoomEntry()
+{
+    // The room entry and the presence handlers act on the room window from now on.
+    m_entry = std::make_unique<RoomEntryWindow>(*m_room, *m_login, *m_soc, *m_session);
+    chat::PrivateChats *chats = &m_tabs->chats();
+    m_entry->setPrivateHooks(
+        {[chats](const QString &name, const QString &notice) { chats->PrvIn(name, notice); },
+         [chats](const QString &name, const QString &notice) { chats->PrvOut(name, notice); },
+         [chats](const QString &name, int avatar) { chats->setPartnerAvatar(name, QString::number(avatar)); }});
+}
+
+void ClientApp::attachLanguage()
+{
+    TfrmMain *room = m_room.get();
+    m_texts->addWindow(room);
+    m_texts->setDynamicRows([room](const QString &code) { room->applyDynamicRows(code); });
+    m_texts->setMenuCheck([room](const QString &code) { room->setLanguageCode(code); });
     connect(room, &TfrmMain::languageMenuChosen, this, [this](const QString &code) {
         if (code == QLatin1String("1"))
             lang::Lang1(*m_texts);
@@ -193,13 +206,13 @@ void ClientStartup::createRoomWindow()
     });
 }
 
-void ClientStartup::writeSettings()
+void ClientApp::writeSettings()
 {
     m_settings.lang = m_login->Lang;
     m_settings.nickname = m_login->edtName->text();
     if (m_room) {
-        m_settings.devWaveIn = m_room->DevWaveIn;
-        m_settings.devWaveOu = m_room->DevWaveOu;
+        m_settings.devWaveIn = m_room->audioPanel()->DevWaveIn;
+        m_settings.devWaveOu = m_room->audioPanel()->DevWaveOu;
         m_settings.fontSize = QString::number(m_room->FontSize);
         m_settings.colorStr = m_room->ColorStr;
         m_settings.colorHtml = m_room->ColorHtml;
@@ -235,7 +248,7 @@ int runClient(int argc, char **argv)
         showMessage(config.error);
         return 0;
     }
-    ClientStartup startup(*config.deployment, QCoreApplication::applicationDirPath());
+    ClientApp startup(*config.deployment, QCoreApplication::applicationDirPath());
     // TARNELO_STARTUP_REPORT=1: print when the login window first paints, then end
     // (used by the start-up timing harness).
     StartupReport report;

@@ -1,0 +1,46 @@
+#pragma once
+// The audio settings panel (`pnlAudio`): the recording and playback device menus and
+// the hidden lists behind them. It keeps the chosen devices; the frame decides what a
+// change does to a running stream.
+
+#include <QFrame>
+
+#include "roomrules.h"
+
+class QComboBox;
+class QToolButton;
+
+namespace tarnelo::room {
+
+class AudioDevicePanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit AudioDevicePanel(QWidget *parent = nullptr);
+
+    // Fills both lists from device names; `language` picks the default entry's text.
+    void fill(const QString &language, const QStringList &recording, const QStringList &playback);
+    // Makes an entry the chosen one; false for an index outside the list.
+    bool select(DeviceDirection direction, int index);
+    const DeviceList &inputs() const { return m_inputs; }
+    const DeviceList &outputs() const { return m_outputs; }
+
+    QString DevWaveIn = QStringLiteral("0"); // remembered entries, as stored in the settings
+    QString DevWaveOu = QStringLiteral("0");
+
+    QToolButton *btnInDev = nullptr;
+    QToolButton *btnOutDev = nullptr;
+    QComboBox *cbb1 = nullptr;
+    QComboBox *cbb2 = nullptr;
+
+signals:
+    // The user picked an entry of a menu or list.
+    void entryPicked(tarnelo::room::DeviceDirection direction, int index);
+
+private:
+    void fillMenu(QToolButton *button, const DeviceList &list, DeviceDirection direction);
+
+    DeviceList m_inputs;
+    DeviceList m_outputs;
+};
+
+} // namespace tarnelo::room

@@ -1,0 +1,115 @@
+#include "usersidepanel.h"
+
+#include "audiodevicepanel.h"
+#include "roomwidgets.h"
+#include "userlistview.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tarnelo::room {
+
+namespace {
+const char *const kHintProperty = "hint";
+const QString kTalkCaption = QStringLiteral("تحدث");
+} // namespace
+
+UserSidePanel::UserSidePanel(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pnlUsers"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    lv1 = named(new UserListView(this), "lv1");
+    column->addWidget(lv1, 1);
+    buildAudioBar();
+    buildMuteMarks();
+    pnlAudio = new AudioDevicePanel(this);
+    pnlAudio->hide();
+    column->addWidget(pnlAudio);
+}
+
+void UserSidePanel::buildAudioBar()
+{
+    auto *audioBar = named(new QFrame(this), "pnlAudioBar");
+    auto *row = new QHBoxLayout(audioBar);
+    row->setContentsMargins(2, 2, 2, 2);
+    btnTalk = named(new QPushButton(kTalkCaption, audioBar), "btnTalk");
+    btnTalk->setIcon(toolbarIcon(22));
+    btnTalk->setProperty(kHintProperty, QStringLiteral("0"));
+    btnMute = named(new QPushButton(QStringLiteral("Mute"), audioBar), "btnMute");
+    btnMute->setCheckable(true);
+    btnMute->setIcon(toolbarIcon(24));
+    lblTTime = named(new QLabel(audioBar), "lblTTime");
+    lblTTime->hide();
+    se6 = named(new QSpinBox(audioBar), "se6");
+    se6->setRange(0, 99999);
+    se6->hide();
+    btnVOL = toolButton(audioBar, "btnVOL", 25, QStringLiteral("Audio Settings"));
+    vstprbrVoice = named(new QProgressBar(audioBar), "vstprbrVoice");
+    vstprbrVoice->setTextVisible(false);
+    vstprbrVoice->setFixedWidth(60);
+    vstprbrVoice->hide();
+    row->addWidget(btnTalk, 1);
+    row->addWidget(btnMute);
+    row->addWidget(lblTTime);
+    row->addWidget(vstprbrVoice);
+    row->addWidget(btnVOL);
+    layout()->addWidget(audioBar);
+}
+
+void UserSidePanel::buildMuteMarks()
+{
+    // Shown from the room entry and the moderation notices.
+    pnlMute = named(new QFrame(this), "pnlMute");
+    auto *marks = new QHBoxLayout(pnlMute);
+    marks->setContentsMargins(2, 0, 2, 0);
+    const auto mark = [this](const char *name, const QString &text, const QString &tip) {
+        auto *label = named(new QLabel(text, pnlMute), name);
+        label->setToolTip(tip);
+        label->hide();
+        return label;
+    };
+    ImgxTxt = mark("ImgxTxt", QStringLiteral("T"), QStringLiteral("Public text muted"));
+    ImgxPVT = mark("ImgxPVT", QStringLiteral("P"), QStringLiteral("Private messages muted"));
+    imgxMic = mark("imgxMic", QStringLiteral("M"), QStringLiteral("Microphone muted"));
+    imgxCam = mark("imgxCam", QStringLiteral("C"), QStringLiteral("Webcam muted"));
+    lblMuteSecs = named(new QLabel(pnlMute), "lblMuteSecs");
+    for (QLabel *label : {ImgxTxt, ImgxPVT, imgxMic, imgxCam, lblMuteSecs})
+        marks->addWidget(label);
+    marks->addStretch(1);
+    pnlMute->hide();
+    layout()->addWidget(pnlMute);
+}
+
+void UserSidePanel::toggleAudioPanel()
+{
+    pnlAudio->setVisible(pnlAudio->isHidden());
+    emit audioPanelToggled(!pnlAudio->isHidden());
+}
+
+QString UserSidePanel::talkHint() const
+{
+    return btnTalk->property(kHintProperty).toString();
+}
+
+void UserSidePanel::setTalkHint(const QString &hint)
+{
+    btnTalk->setProperty(kHintProperty, hint);
+}
+
+void UserSidePanel::resetTalkControls()
+{
+    btnMute->setEnabled(true);
+    btnMute->setChecked(false);
+    btnTalk->setEnabled(true);
+    setTalkHint(QStringLiteral("0"));
+    btnTalk->setText(kTalkCaption);
+}
+
+} // namespace tarnelo::room

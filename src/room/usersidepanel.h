@@ -1,0 +1,56 @@
+#pragma once
+// The user side of the room window (`pnlUsers`): the user list, the audio bar (talk,
+// speaker mute, turn time, audio settings), the own ban marks and the audio settings
+// panel.
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+
+namespace tarnelo::room {
+
+class AudioDevicePanel;
+class UserListView;
+
+class UserSidePanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit UserSidePanel(QWidget *parent = nullptr);
+
+    // `btnTalk`'s state: "0" idle, "1" queued or talking.
+    QString talkHint() const;
+    void setTalkHint(const QString &hint);
+    // Talk and mute back to their idle state (after a lost connection).
+    void resetTalkControls();
+    void toggleAudioPanel();
+
+    UserListView *lv1 = nullptr;
+    QPushButton *btnTalk = nullptr;
+    QPushButton *btnMute = nullptr;
+    QLabel *lblTTime = nullptr;
+    QProgressBar *vstprbrVoice = nullptr; // the own turn's time, shown while we hold the microphone
+    QSpinBox *se6 = nullptr;
+    QToolButton *btnVOL = nullptr;
+    // The own bans: one mark each for public text, private messages, microphone, webcam.
+    QFrame *pnlMute = nullptr;
+    QLabel *ImgxTxt = nullptr;
+    QLabel *ImgxPVT = nullptr;
+    QLabel *imgxMic = nullptr;
+    QLabel *imgxCam = nullptr;
+    QLabel *lblMuteSecs = nullptr;
+    AudioDevicePanel *pnlAudio = nullptr;
+
+signals:
+    void audioPanelToggled(bool shown);
+
+private:
+    void buildAudioBar();
+    void buildMuteMarks();
+};
+
+} // namespace tarnelo::room

@@ -63,7 +63,7 @@ void waitForFirstPaint(QWidget *window, int timeoutMs)
     window->removeEventFilter(&watch);
 }
 
-}  // namespace
+} // namespace
 
 void ClientApp::applyLanguage(const QString &code)
 {
@@ -105,9 +105,7 @@ bool ClientApp::start(const QStringList &arguments, const HardwareInfo &hardware
 
     // The alert template.
     m_alerts = std::make_unique<AlertWindows>();
-    m_alerts->setLanguageSource([this] {
-        return m_session ? m_session->roomLanguage() : m_login->Lang;
-    });
+    m_alerts->setLanguageSource([this] { return m_session ? m_session->roomLanguage() : m_login->Lang; });
 
     // The connection form comes last.
     m_soc = std::make_unique<TfrmSoc>(m_deployment, m_programDir);
@@ -125,7 +123,7 @@ bool ClientApp::start(const QStringList &arguments, const HardwareInfo &hardware
     waitForFirstPaint(m_login.get(), 300);
     createRoomWindow();
     if (m_settings.keyExisted)
-        applyLanguage(m_settings.lang);  // now with the room window's rows
+        applyLanguage(m_settings.lang); // now with the room window's rows
     m_soc->readBios(hardware.biosSerial);
     return true;
 }
@@ -217,7 +215,7 @@ void ClientApp::writeSettings()
         m_settings.colorStr = m_room->ColorStr;
         m_settings.colorHtml = m_room->ColorHtml;
     }
-    m_settings.write(m_store);  // a store that cannot be written keeps its old values
+    m_settings.write(m_store); // a store that cannot be written keeps its old values
 }
 
 namespace {
@@ -234,11 +232,11 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 int runClient(int argc, char **argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // QtWebEngine needs it before the app
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // QtWebEngine needs it before the app
     SafeApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnelo"));
@@ -263,4 +261,4 @@ int runClient(int argc, char **argv)
     return 0;
 }
 
-}  // namespace tarnelo
+} // namespace tarnelo

@@ -68,11 +68,11 @@ private:
     std::unique_ptr<TfrmMain> m_room;
     std::unique_ptr<RoomEntryWindow> m_entry;
     std::unique_ptr<WindowTexts> m_texts;
-    PrivateTabs *m_tabs = nullptr;       // owned by the room window
-    ComposerBar *m_composer = nullptr;   // owned by the room window
+    PrivateTabs *m_tabs = nullptr;     // owned by the room window
+    ComposerBar *m_composer = nullptr; // owned by the room window
 };
 
 // The whole client program: returns the exit code (always 0).
 int runClient(int argc, char **argv);
 
-}  // namespace tarnelo
+} // namespace tarnelo

@@ -60,8 +60,7 @@ void AudioDevicePanel::fillMenu(QToolButton *button, const DeviceList &list, Dev
     QMenu *menu = button->menu();
     menu->clear();
     const QStringList entries = list.menuEntries();
-    const QString prefix =
-        direction == DeviceDirection::Recording ? QStringLiteral("InDev") : QStringLiteral("OutDev");
+    const QString prefix = direction == DeviceDirection::Recording ? QStringLiteral("InDev") : QStringLiteral("OutDev");
     for (int index = 0; index < entries.size(); ++index) {
         QAction *item = menu->addAction(entries[index]);
         item->setObjectName(prefix + QString::number(index));

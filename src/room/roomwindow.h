@@ -163,12 +163,12 @@ public:
     QFrame *pnlTT = nullptr;
     QLabel *imgTitle = nullptr;
     QLabel *lblTitle = nullptr;
-    room::RoomMenus *menus = nullptr;        // `barMMenu`
+    room::RoomMenus *menus = nullptr; // `barMMenu`
     QWidget *pnlMain = nullptr;
     QSplitter *spl1 = nullptr;
-    room::UserSidePanel *userSide = nullptr; // `pnlUsers`
-    room::ChatSidePanel *chatSide = nullptr; // `pnlChat`
-    room::RoomStatusBar *statusBar = nullptr; // `pnlTB`
+    room::UserSidePanel *userSide = nullptr;        // `pnlUsers`
+    room::ChatSidePanel *chatSide = nullptr;        // `pnlChat`
+    room::RoomStatusBar *statusBar = nullptr;       // `pnlTB`
     room::ReconnectPanel *reconnectPanel = nullptr; // `PnlReconnect`
     // The parts that most handlers reach.
     room::UserListView *lv1() const;

@@ -1,8 +1,10 @@
 #include "chatsidepanel.h"
 
 #include "chatcontroller.h"
+#include "chatmenu.h"
 #include "chatsafety.h"
 #include "chatwebview.h"
+#include "roomtexts.h"
 #include "roomwidgets.h"
 #include "session/assets.h"
 
@@ -39,6 +41,7 @@ ChatSidePanel::ChatSidePanel(chat::ChatController &chat, QWidget *parent) : QWid
 
     buildSendBar();
     buildOverlays();
+    chatMenu = new chat::ChatMenu(this);
 
     connect(btnPause, &QToolButton::clicked, this, [this] {
         m_chat.togglePause();
@@ -47,7 +50,10 @@ ChatSidePanel::ChatSidePanel(chat::ChatController &chat, QWidget *parent) : QWid
     connect(PTab, &QTabBar::currentChanged, this, [this](int tab) { setTabTag(tab, 0); });
     connect(&m_chat, &chat::ChatController::pauseChanged, this, &ChatSidePanel::showPaused);
     connect(&m_chat, &chat::ChatController::pausedCountChanged, this,
-            [this](int count) { pnlTPC->setText(QString::number(count)); });
+            [this](int count) {
+                pnlTPC->setText(QString::number(count));
+                layoutOverlays(); // the counter grows with its digits
+            });
 }
 
 ChatSidePanel::~ChatSidePanel()
@@ -70,6 +76,9 @@ void ChatSidePanel::buildSendBar()
     btnCam = toolButton(sendBar, "btnCam", 4, QStringLiteral("Webcam"));
     btnPause = toolButton(sendBar, "btnPause", 3, QStringLiteral("Pause"));
     btnPause->setCheckable(true);
+    // Down while the chat is paused: the button must show it.
+    btnPause->setStyleSheet(QStringLiteral("QToolButton:checked { background: #FFD27F; border: 1px solid #C08000;"
+                                           " border-radius: 3px; }"));
     btnClear = toolButton(sendBar, "btnClear", 7, QStringLiteral("Clear"));
     btnNPvt = toolButton(sendBar, "btnNPvt", 5, QStringLiteral("رفض الرسائل الخاصة"));
     btnNPvt->setCheckable(true);
@@ -87,7 +96,7 @@ void ChatSidePanel::buildSendBar()
 
 void ChatSidePanel::buildOverlays()
 {
-    pnlNoFlood = named(new QLabel(chat::kAntiFloodCaption, this), "pnlNoFlood");
+    pnlNoFlood = named(new QLabel(roomText(RoomText::AntiFlood, m_code), this), "pnlNoFlood");
     pnlNoFlood->setAlignment(Qt::AlignCenter);
     pnlNoFlood->setStyleSheet(QStringLiteral("background: #FFF4C0; border: 1px solid #C0A000; padding: 4px;"));
     pnlNoFlood->hide();
@@ -103,9 +112,9 @@ void ChatSidePanel::showPaused(bool paused)
     if (paused) {
         pnlTPC->setText(QStringLiteral("0"));
         pnlTPC->show();
-        showAntiFlood(chat::kPausedCaption, chat::kPausedHint);
+        showAntiFlood(roomText(RoomText::TextPaused, m_code), chat::kPausedHint);
     } else {
-        showAntiFlood(chat::kAntiFloodCaption, QString());
+        showAntiFlood(roomText(RoomText::AntiFlood, m_code), QString());
         pnlTPC->hide();
         pnlNoFlood->hide();
     }
@@ -166,6 +175,20 @@ void ChatSidePanel::setTabTag(int tab, int tag)
 bool ChatSidePanel::isTabHighlighted(int tab) const
 {
     return m_highlighted.contains(tab);
+}
+
+void ChatSidePanel::setLanguageCode(const QString &code)
+{
+    m_code = code;
+    pnlNoFlood->setText(roomText(m_chat.isPaused() ? RoomText::TextPaused : RoomText::AntiFlood, code));
+    layoutOverlays();
+}
+
+void ChatSidePanel::flagAntiFlood()
+{
+    if (m_chat.isPaused())
+        return;
+    showAntiFlood(roomText(RoomText::AntiFlood, m_code), QString());
 }
 
 void ChatSidePanel::showAntiFlood(const QString &caption, const QString &hint)

@@ -14,6 +14,7 @@ class QToolButton;
 
 namespace tarnelo::chat {
 class ChatController;
+class ChatMenu;
 class ChatWebView;
 } // namespace tarnelo::chat
 
@@ -35,6 +36,11 @@ public:
     bool isTabHighlighted(int tab) const;
     void blinkMarkedTabs();
 
+    // Run-time captions follow this language code.
+    void setLanguageCode(const QString &code);
+    // The composer refused a message sent too fast: the anti-flood mark until the next
+    // tick. While the chat is paused the pause mark stays instead.
+    void flagAntiFlood();
     // The anti-flood panel with a hint (empty: hidden by the next tick).
     void showAntiFlood(const QString &caption, const QString &hint);
     bool isAntiFloodVisible() const;
@@ -53,6 +59,7 @@ public:
     QToolButton *btnClear = nullptr;
     QToolButton *btnNPvt = nullptr;
     QPushButton *btnSend = nullptr;
+    chat::ChatMenu *chatMenu = nullptr; // the menu of every chat document
 
 signals:
     void chatViewCreated(tarnelo::chat::ChatWebView *view);
@@ -67,6 +74,7 @@ private:
     void showPaused(bool paused);
 
     chat::ChatController &m_chat;
+    QString m_code = QStringLiteral("2");
     chat::ChatWebView *m_wb1 = nullptr;
     QList<int> m_highlighted;
 };

@@ -2,6 +2,8 @@
 
 #include "chatmenu.h"
 #include "privatetabs.h"
+#include "roomtexts.h"
+#include "roomwidgets.h"
 #include "roomwindow.h"
 #include "session/keystore.h"
 #include "session/surfaces.h"
@@ -147,11 +149,12 @@ ComposerBar::ComposerBar(TfrmMain &room, PrivateTabs &tabs, LoginSurface &login,
 
     mnuComposer = new QMenu(txt);
     mnuComposer->setObjectName(QStringLiteral("mnuComposer"));
-    QAction *cut = mnuComposer->addAction(QStringLiteral("Cut"));
-    QAction *copy = mnuComposer->addAction(QStringLiteral("Copy"));
-    QAction *paste = mnuComposer->addAction(QStringLiteral("Paste"));
-    QAction *del = mnuComposer->addAction(QStringLiteral("Delete"));
-    QAction *all = mnuComposer->addAction(QStringLiteral("Select all"));
+    // Named as the language rows know them.
+    QAction *cut = tarnelo::room::menuAction(mnuComposer, "Cut1", QStringLiteral("Cut"));
+    QAction *copy = tarnelo::room::menuAction(mnuComposer, "Copy1", QStringLiteral("Copy"));
+    QAction *paste = tarnelo::room::menuAction(mnuComposer, "Paste1", QStringLiteral("Paste"));
+    QAction *del = tarnelo::room::menuAction(mnuComposer, "Delete1", QStringLiteral("Delete"));
+    QAction *all = tarnelo::room::menuAction(mnuComposer, "MenuItem7", QStringLiteral("Select all"));
     connect(cut, &QAction::triggered, txt, &QLineEdit::cut);
     connect(copy, &QAction::triggered, txt, &QLineEdit::copy);
     connect(paste, &QAction::triggered, txt, &QLineEdit::paste);
@@ -203,23 +206,13 @@ ComposerBar::ComposerBar(TfrmMain &room, PrivateTabs &tabs, LoginSurface &login,
                 continue;
             mnuSaved->addAction(QStringLiteral("%1 %2").arg(n).arg(text), this, [this, n] { appendSaved(n); });
         }
-        mnuSaved->addAction(QStringLiteral("Edit"), this, [this] { savedMessages()->show(); });
+        mnuSaved->addAction(tarnelo::room::roomText(tarnelo::room::RoomText::SavedEdit, m_room.menuLanguage()), this,
+                            [this] { savedMessages()->show(); });
     });
+    // The room's chat menu: "Save to file" shares a picture; closing conversations is
+    // the private tabs' part.
+    connect(room.chatSide->chatMenu->saveToFile, &QAction::triggered, this, &ComposerBar::sharePicture);
     applyFont();
-    m_roomObject = &room;
-    room.installEventFilter(this);
-}
-
-void ComposerBar::wirePublicMenu()
-{
-    // The public chat's menu is made with its view, at the window's first showing.
-    auto *menu = m_room.findChild<chat::ChatMenu *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!menu || m_publicMenu == menu)
-        return;
-    m_publicMenu = menu;
-    connect(menu->closeOthers, &QAction::triggered, this, [this] { m_tabs.chats().PrCloseAll(); });
-    connect(menu->closeConversation, &QAction::triggered, this, [this] { m_tabs.chats().PrClose(); });
-    connect(menu->saveToFile, &QAction::triggered, this, &ComposerBar::sharePicture);
 }
 
 void ComposerBar::setStyles(bool bold, bool underline, bool italic)
@@ -300,7 +293,7 @@ void ComposerBar::btnSendClick()
     case chat::SendDecision::Nothing:
         return;
     case chat::SendDecision::AntiFlood:
-        m_room.chatSide->showAntiFlood(chat::kAntiFloodCaption, QString());
+        m_room.chatSide->flagAntiFlood();
         txt->clear();
         return;
     case chat::SendDecision::Dropped:
@@ -338,6 +331,11 @@ TfrmSMessages *ComposerBar::savedMessages()
 {
     if (!m_saved)
         m_saved = new TfrmSMessages(m_store, &m_room);
+    const QString code = m_room.menuLanguage();
+    m_saved->setWindowTitle(tarnelo::room::roomText(tarnelo::room::RoomText::SavedTitle, code));
+    m_saved->btnSave->setText(tarnelo::room::roomText(tarnelo::room::RoomText::SavedSave, code));
+    m_saved->btnCancel->setText(tarnelo::room::roomText(tarnelo::room::RoomText::SavedCancel, code));
+    m_saved->setLayoutDirection(code == QLatin1String("1") ? Qt::RightToLeft : Qt::LeftToRight);
     m_saved->setWindowFlag(Qt::Window);
     return m_saved;
 }
@@ -351,7 +349,7 @@ void ComposerBar::appendSaved(int number)
 void ComposerBar::sharePicture()
 {
     if (!chat::maySharePictures(m_room.CLRA)) {
-        m_tabs.messageBox(chat::kPictureVisitorRefusal);
+        m_tabs.messageBox(tarnelo::room::roomText(tarnelo::room::RoomText::PictureRefusal, m_room.menuLanguage()));
         return;
     }
     const QString path =
@@ -363,7 +361,7 @@ void ComposerBar::sharePicture()
 void ComposerBar::sharePictureFile(const QString &path)
 {
     if (!chat::maySharePictures(m_room.CLRA)) {
-        m_tabs.messageBox(chat::kPictureVisitorRefusal);
+        m_tabs.messageBox(tarnelo::room::roomText(tarnelo::room::RoomText::PictureRefusal, m_room.menuLanguage()));
         return;
     }
     QFile file(path);
@@ -380,11 +378,6 @@ bool ComposerBar::eventFilter(QObject *watched, QEvent *event)
 {
     // Only addresses are compared here: events also arrive while the window is being
     // taken down, when its members may no longer be touched.
-    if (watched == m_roomObject) {
-        if (event->type() == QEvent::Show)
-            wirePublicMenu();
-        return false;
-    }
     if (watched != m_txtObject)
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress) {

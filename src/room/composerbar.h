@@ -79,7 +79,6 @@ protected:
 
 private:
     void applyFont();
-    void wirePublicMenu();
     void sendLine(const QString &line);
     chat::SenderFields sender() const;
 
@@ -91,8 +90,6 @@ private:
     QString m_uploadBase;
     chat::ComposerState m_state;
     QPointer<TfrmSMessages> m_saved;
-    QPointer<QObject> m_publicMenu;
-    const QObject *m_roomObject = nullptr;
     const QObject *m_txtObject = nullptr;
     QNetworkAccessManager m_network;
 };

@@ -67,6 +67,10 @@ PrivateTabs::PrivateTabs(TfrmMain &room, LoginSurface &login) : QObject(&room), 
     connect(m_chats, &chat::PrivateChats::activeChanged, this, &PrivateTabs::showTab);
     connect(m_chats, &chat::PrivateChats::partnerPresenceChanged, this, [this] { applyComposerMode(); });
 
+    chat::ChatMenu *menu = room.chatSide->chatMenu;
+    connect(menu->closeConversation, &QAction::triggered, this, [this] { m_chats->PrClose(); });
+    connect(menu->closeOthers, &QAction::triggered, this, [this] { m_chats->PrCloseAll(); });
+
     // "Clear Text Chat" clears the conversation on a private tab.
     connect(room.menus->MenuItem1, &QAction::triggered, this, [this] {
         if (m_chats->activeTab() > 0)
@@ -101,19 +105,13 @@ void PrivateTabs::insertTab(int tab, const QString &caption, const QString &avat
     m_room.chatSide->UserTab->addWidget(panel);
     m_panels.insert(m_panels.begin() + (tab - 1), panel);
 
-    auto *menu = new chat::ChatMenu(view);
     connect(view, &chat::ChatWebView::nameClicked, this, [this](const QString &name) {
         if (m_room.lv1()->selectUser(name))
             m_room.lv1()->popupMenu(QCursor::pos());
     });
-    connect(view, &chat::ChatWebView::chatMenuRequested, this, [this, menu](const QPoint &at) {
-        menu->prepare(chat::chatMenuItems(false, m_chats->tabCount(), false));
-        menu->popup(at);
+    connect(view, &chat::ChatWebView::chatMenuRequested, this, [this, view](const QPoint &at) {
+        m_room.chatSide->chatMenu->popupFor(view, chat::chatMenuItems(false, m_chats->tabCount(), false), at);
     });
-    connect(menu->copy, &QAction::triggered, view, &chat::ChatWebView::copySelection);
-    connect(menu->clearText, &QAction::triggered, this, [this] { m_chats->PrDeleteText(); });
-    connect(menu->closeConversation, &QAction::triggered, this, [this] { m_chats->PrClose(); });
-    connect(menu->closeOthers, &QAction::triggered, this, [this] { m_chats->PrCloseAll(); });
 
     for (int t = tab; t < m_room.chatSide->PTab->count(); ++t)
         m_room.chatSide->setTabTag(t, 0);

@@ -11,13 +11,58 @@ Row caption(const char *control, const QString &text)
     return {kRoom, QString::fromUtf8(control), Property::Caption, text, 0};
 }
 
+// Texts of this client that the fixed tables leave out (tool hints, the marks and
+// panels it adds): one entry per control, in both languages.
+struct OwnRow {
+    const char *control;
+    Property property;
+    const char *arabic;
+    const char *english;
+};
+
+const OwnRow kOwnRows[] = {
+    {"btnSml", Property::ToolHint, "الوجوه التعبيرية", "Emoticons"},
+    {"btnCam", Property::ToolHint, "الكاميرا", "Webcam"},
+    {"btnPause", Property::ToolHint, "ايقاف النص مؤقتاً", "Pause text"},
+    {"btnClear", Property::ToolHint, "مسح النص", "Clear text"},
+    {"btnNPvt", Property::ToolHint, "رفض الرسائل الخاصة", "Reject private messages"},
+    {"btnVOL", Property::ToolHint, "اعدادات الصوت", "Audio Settings"},
+    {"btnTalk", Property::ToolHint, "اطلب المايك", "Ask for the microphone"},
+    {"btnMute", Property::ToolHint, "كتم صوت الغرفة", "Mute the room's sound"},
+    {"ImgxTxt", Property::ToolHint, "ممنوع من الكتابة", "Public text muted"},
+    {"ImgxPVT", Property::ToolHint, "ممنوع من الرسائل الخاصة", "Private messages muted"},
+    {"imgxMic", Property::ToolHint, "ممنوع من المايك", "Microphone muted"},
+    {"imgxCam", Property::ToolHint, "ممنوع من الكاميرا", "Webcam muted"},
+    {"btnPic", Property::ToolHint, "مشاركة صورة", "Share a picture"},
+    {"btnSMsg", Property::ToolHint, "الرسائل المحفوظة", "Saved messages"},
+    {"btn2", Property::ToolHint, "الخط", "Font"},
+    {"B1", Property::ToolHint, "عريض", "Bold"},
+    {"B2", Property::ToolHint, "تسطير", "Underline"},
+    {"B3", Property::ToolHint, "مائل", "Italic"},
+    {"B4", Property::ToolHint, "اللون", "Colour"},
+    {"B5", Property::ToolHint, "تكبير", "Larger"},
+    {"B6", Property::ToolHint, "الحجم العادي", "Normal size"},
+    {"B7", Property::ToolHint, "تصغير", "Smaller"},
+    {"btnStatus", Property::ToolHint, "ملفي الشخصي", "My profile"},
+    {"pnlTPC", Property::ToolHint, "الرسائل المنتظرة", "Waiting messages"},
+};
+
+QList<Row> ownRows(bool arabic)
+{
+    QList<Row> rows;
+    for (const OwnRow &r : kOwnRows)
+        rows.append({kRoom, QString::fromLatin1(r.control), r.property,
+                     QString::fromUtf8(arabic ? r.arabic : r.english), 0});
+    return rows;
+}
+
 } // namespace
 
 // Menus, tab, audio panel, the computed status bar rows, then the remaining controls,
 // in the order the window's design lists them; both tables name the same controls.
 QList<Row> roomWindowArabic()
 {
-    return {
+    return QList<Row>{
         caption("MenuItem1", QStringLiteral("مسح النص")),
         caption("MenuItem2", QStringLiteral("حفظ النص")),
         caption("MenuItem3", QStringLiteral("اللغة")),
@@ -100,12 +145,12 @@ QList<Row> roomWindowArabic()
         caption("btnStatus", QStringLiteral("انا")),
         caption("Label3", QStringLiteral("المحاولات : ")),
         caption("lblReconnect", QStringLiteral("اعادة الاتصال ...")),
-    };
+    } + ownRows(true);
 }
 
 QList<Row> roomWindowEnglish()
 {
-    return {
+    return QList<Row>{
         caption("MenuItem1", QStringLiteral("Clear Text Chat")),
         caption("MenuItem2", QStringLiteral("Save Text Chat")),
         caption("MenuItem3", QStringLiteral("Language")),
@@ -188,7 +233,7 @@ QList<Row> roomWindowEnglish()
         caption("btnStatus", QStringLiteral("Me")),
         caption("Label3", QStringLiteral("Attempts : ")),
         caption("lblReconnect", QStringLiteral("Reconnecting ...")),
-    };
+    } + ownRows(false);
 }
 
 } // namespace tarnelo::lang

@@ -166,6 +166,9 @@ void TfrmMain::connectPanels()
     connect(chatSide->btnClear, &QToolButton::clicked, menus->MenuItem1, &QAction::trigger);
     connect(chatSide->btnNPvt, &QToolButton::clicked, this, &TfrmMain::toggleRejectPrivate);
     connect(chatSide, &room::ChatSidePanel::chatViewCreated, this, &TfrmMain::wireChatView);
+    connect(chatSide->chatMenu->pauseText, &QAction::triggered, this, [this] { m_chat->togglePause(); });
+    // "Clear text" clears the document of the tab it was opened on, as File → Clear does.
+    connect(chatSide->chatMenu->clearText, &QAction::triggered, menus->MenuItem1, &QAction::trigger);
 
     connect(statusBar->btnStatus, &QPushButton::clicked, this, &TfrmMain::profileRequested);
 
@@ -468,21 +471,18 @@ void TfrmMain::resizeEvent(QResizeEvent *event)
 
 void TfrmMain::wireChatView(chat::ChatWebView *view)
 {
-    auto *menu = new chat::ChatMenu(this);
     connect(view, &chat::ChatWebView::nameClicked, this, [this](const QString &name) {
         if (lv1()->selectUser(name))
             lv1()->popupMenu(QCursor::pos());
     });
-    connect(view, &chat::ChatWebView::chatMenuRequested, this, [this, menu](const QPoint &at) {
+    connect(view, &chat::ChatWebView::chatMenuRequested, this, [this, view](const QPoint &at) {
         QTabBar *tabs = chatSide->PTab;
-        const bool publicTab = tabs->currentIndex() == 0;
-        menu->prepare(chat::chatMenuItems(publicTab, tabs->count(), SLAH.mid(4, 1) == QLatin1String("1")));
+        chat::ChatMenu *menu = chatSide->chatMenu;
         menu->pauseText->setChecked(m_chat->isPaused());
-        menu->popup(at);
+        menu->popupFor(view,
+                       chat::chatMenuItems(tabs->currentIndex() == 0, tabs->count(), SLAH.mid(4, 1) == QLatin1String("1")),
+                       at);
     });
-    connect(menu->pauseText, &QAction::triggered, this, [this] { m_chat->togglePause(); });
-    connect(menu->copy, &QAction::triggered, view, &chat::ChatWebView::copySelection);
-    connect(menu->clearText, &QAction::triggered, menus->MenuItem1, &QAction::trigger);
 }
 
 void TfrmMain::silenceNavigationSound()
@@ -531,6 +531,7 @@ void TfrmMain::setLanguageCode(const QString &code)
     const bool arabic = code == QLatin1String("1");
     setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     m_chat->setRightToLeft(arabic);
+    chatSide->setLanguageCode(code);
     updateRoomName();
     updateCount();
     statusBar->showUserName(code, ownName());
@@ -629,7 +630,7 @@ void TfrmMain::stopVoice()
 }
 void TfrmMain::resetTalkControls()
 {
-    userSide->resetTalkControls();
+    userSide->resetTalkControls(lang::talkButtonFor(QStringLiteral("0"), menuLanguage(), QStringLiteral("تحدث")));
 }
 bool TfrmMain::isSpeakerMuted() const
 {

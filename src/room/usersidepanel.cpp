@@ -103,13 +103,13 @@ void UserSidePanel::setTalkHint(const QString &hint)
     btnTalk->setProperty(kHintProperty, hint);
 }
 
-void UserSidePanel::resetTalkControls()
+void UserSidePanel::resetTalkControls(const QString &idleCaption)
 {
     btnMute->setEnabled(true);
     btnMute->setChecked(false);
     btnTalk->setEnabled(true);
     setTalkHint(QStringLiteral("0"));
-    btnTalk->setText(kTalkCaption);
+    btnTalk->setText(idleCaption);
 }
 
 } // namespace tarnelo::room

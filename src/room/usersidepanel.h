@@ -25,8 +25,8 @@ public:
     // `btnTalk`'s state: "0" idle, "1" queued or talking.
     QString talkHint() const;
     void setTalkHint(const QString &hint);
-    // Talk and mute back to their idle state (after a lost connection).
-    void resetTalkControls();
+    // Talk back to its idle state with the idle caption (after a lost connection).
+    void resetTalkControls(const QString &idleCaption);
     void toggleAudioPanel();
 
     UserListView *lv1 = nullptr;

@@ -309,9 +309,9 @@ TEST_F(ChatEndToEnd, PicturesAreSharedByRegisteredNamesOnly)
     f.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x'));
     f.close();
 
-    // A visitor gets the message and nothing is sent.
+    // A visitor gets the message, in the interface's language, and nothing is sent.
     ali->composer().sharePictureFile(path);
-    EXPECT_EQ(ali->tabs().lastMessageBox(), chat::kPictureVisitorRefusal);
+    EXPECT_EQ(ali->tabs().lastMessageBox(), QStringLiteral("Sharing pictures is only for registered names"));
 
     ASSERT_TRUE(service
                     .admin({QStringLiteral("account"), QStringLiteral("add"), room(), QStringLiteral("Nour"),

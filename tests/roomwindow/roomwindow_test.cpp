@@ -283,7 +283,7 @@ TEST(SendFailure, AFailedWriteInTheRoomStartsReconnecting)
     // The buttons are enabled for when the room area comes back.
     EXPECT_TRUE(r.w.userSide->btnTalk->isEnabledTo(r.w.pnlMain));
     EXPECT_EQ(r.w.userSide->talkHint(), QStringLiteral("0"));
-    EXPECT_EQ(r.w.userSide->btnTalk->text(), QStringLiteral("تحدث"));
+    EXPECT_EQ(r.w.userSide->btnTalk->text(), QStringLiteral("Talk")); // the English interface's caption
     EXPECT_TRUE(r.w.userSide->btnMute->isEnabledTo(r.w.pnlMain));
     EXPECT_FALSE(r.w.userSide->btnMute->isChecked());
     EXPECT_TRUE(r.soc.ReConnect);

@@ -8,6 +8,8 @@
 #include "session/languagetables.h"
 #include "session/settingsstore.h"
 
+#include <QScopeGuard>
+
 namespace tarnelo {
 
 namespace entry {
@@ -87,17 +89,19 @@ std::optional<QString> RoomEntry::enter(const QString &pageText)
         return std::nullopt; // the load under way shows the room
     m_loading = true;
     m_surface.holdLines();
-    std::optional<QString> error;
+    // However the load ends, the held lines run again and the next page is taken:
+    // a stuck hold would silence the room for good.
+    const auto release = qScopeGuard([this] {
+        m_loading = false;
+        m_surface.releaseLines();
+    });
     try {
-        error = run(pageText);
+        return run(pageText);
     } catch (const HandlerError &e) {
-        error = e.what;
+        return e.what;
     } catch (const std::exception &e) {
-        error = QString::fromLocal8Bit(e.what());
+        return QString::fromLocal8Bit(e.what());
     }
-    m_surface.releaseLines();
-    m_loading = false;
-    return error;
 }
 
 void RoomEntry::breathe(bool inBatch)

@@ -49,6 +49,8 @@ void RoomEntryWindow::pageArrived(const QString &pageText)
         return; // a page that arrives while the last one is still being loaded: that load shows the room
     const auto error = m_entry.enter(pageText);
     if (!error) {
+        m_soc.roomEntered();
+        restoreOwnStatus();
         emit entered();
         return;
     }
@@ -61,6 +63,18 @@ void RoomEntryWindow::pageArrived(const QString &pageText)
         m_login.show();
     emit m_session.pages().usersPageFailed(*error);
     emit entryFailed(*error);
+}
+
+void RoomEntryWindow::restoreOwnStatus()
+{
+    // The service forgets the status with the connection it lost; a reconnect that
+    // found us back as available says the chosen one again (its echo updates the row).
+    if (m_ownStatus <= 0)
+        return;
+    const room::UserListModel &list = users();
+    const int row = list.findRow(m_login.ownName());
+    if (row >= 0 && list.text(row, room::UserColumn::IcState) != QString::number(m_ownStatus))
+        m_room.sendStatus(m_ownStatus);
 }
 
 // ---- PresenceSurface -----------------------------------------------------------

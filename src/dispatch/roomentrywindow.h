@@ -96,6 +96,8 @@ signals:
     void entryFailed(const QString &error);
 
 private:
+    void restoreOwnStatus();
+
     TfrmMain &m_room;
     TfrmLogin &m_login;
     TfrmSoc &m_soc;

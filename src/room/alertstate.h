@@ -37,6 +37,10 @@ public:
     int visibleIcon() const { return m_request.icon >= 1 && m_request.icon <= 5 ? m_request.icon : 0; }
     bool endButtonVisible() const { return m_request.modal; }
     bool closeButtonVisible() const { return !m_request.modal; }
+    // An alert with the ending button stands for an end of the program (kicked, banned,
+    // reconnecting given up): Escape or the close picture must not leave the program
+    // running behind it in a state nothing gets it out of.
+    bool dismissable() const { return !m_request.modal; }
 
 private:
     AlertRequest m_request;

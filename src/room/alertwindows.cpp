@@ -112,7 +112,7 @@ TfrmAlert::TfrmAlert(QWidget *parent) : QDialog(parent)
     pnlTitle->setAutoFillBackground(true);
     lblCaption = new QLabel(pnlTitle);
     lblCaption->setObjectName(QStringLiteral("lblCaption"));
-    auto *imgClose = new QPushButton(QStringLiteral("✕"), pnlTitle);
+    imgClose = new QPushButton(QStringLiteral("✕"), pnlTitle);
     imgClose->setObjectName(QStringLiteral("imgClose"));
     imgClose->setFlat(true);
     imgClose->setFixedSize(22, 20);
@@ -175,6 +175,8 @@ TfrmAlert::TfrmAlert(QWidget *parent) : QDialog(parent)
             m_end();
         else
             endProcessNow();
+        // An end action that returns (a test's) takes the alert with it.
+        accept();
     });
     auto *buttons = new QHBoxLayout(pnlButtons);
     buttons->setContentsMargins(8, 4, 8, 4);
@@ -213,7 +215,15 @@ void TfrmAlert::takeFrom(const AlertTemplate &t)
     lblCaption->setAlignment(side | Qt::AlignVCenter);
     btnEnd->setVisible(t.endButtonVisible());
     btnClose->setVisible(t.closeButtonVisible());
+    m_dismissable = t.dismissable();
+    imgClose->setVisible(m_dismissable);
     lblAdmins->setVisible(r.adminsOnly);
+}
+
+void TfrmAlert::reject()
+{
+    if (m_dismissable)
+        QDialog::reject();
 }
 
 void TfrmAlert::setColourSource(std::function<std::optional<AlertColours>()> source)

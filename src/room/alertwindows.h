@@ -34,11 +34,15 @@ public:
     QLabel *lblAdmins = nullptr;
     QPushButton *btnClose = nullptr;
     QPushButton *btnEnd = nullptr;
+    QPushButton *imgClose = nullptr;
     QLabel *icons[5] = {};
     QWidget *pnlTitle = nullptr;
     QWidget *pnlButtons = nullptr;
 
     std::optional<AlertColours> shownColours() const { return m_shownColours; }
+
+    // Closes a dismissable alert; an ending alert stays until its button is pressed.
+    void reject() override;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -47,6 +51,7 @@ protected:
 private:
     void repaintColours();
 
+    bool m_dismissable = true;
     QTimer m_paintTimer;
     std::function<std::optional<AlertColours>()> m_colours;
     std::optional<AlertColours> m_shownColours;

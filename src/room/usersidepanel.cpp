@@ -105,8 +105,8 @@ void UserSidePanel::setTalkHint(const QString &hint)
 
 void UserSidePanel::resetTalkControls(const QString &idleCaption)
 {
+    // The speakers stay as the user set them: the reconnect tells the service again.
     btnMute->setEnabled(true);
-    btnMute->setChecked(false);
     btnTalk->setEnabled(true);
     setTalkHint(QStringLiteral("0"));
     btnTalk->setText(idleCaption);

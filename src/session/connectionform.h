@@ -55,6 +55,7 @@ public:
     void loginAttempt();
     void ClCon(bool open);
     void C1Connected();
+    // The connection went down while wanted: the service closed it.
     void C1Disconnected();
     // Writes one line; false when it could not be written. A failure runs the
     // connection-lost procedure unless the last alert was a kick or a ban.
@@ -62,6 +63,9 @@ public:
     // The room window's send path: the same, but only a kick stops the procedure.
     bool sendFromRoom(const QString &line);
     void connectionLost();
+    // The room entry has shown the room on this connection: a later loss counts its
+    // attempts from zero again, and a close by the service is a lost room.
+    void roomEntered();
     void tmr1Timer(); // keep-alive tick
     void tmr7Timer(); // reconnect tick
 
@@ -99,6 +103,8 @@ private:
     void onReadyRead();
     void dispatchQueued();
     void connectFailed();
+    void lostByService();
+    bool endedByModerator(bool banToo) const;
     void releaseSocket();
     bool writeLine(const QString &line);
     void letEventsRun();
@@ -112,10 +118,15 @@ private:
 
     QTcpSocket *m_cl1 = nullptr;
     QTimer m_connectTimer;
+    QTimer m_replyTimer; // the login line's first answer
     wire::LineReader m_reader;
     bool m_dispatching = false;
     int m_hold = 0;
     bool m_muteAfterLogin = false;
+    bool m_inRoom = false;            // this connection has reached the room
+    bool m_closedInRoom = false;      // the service closed it; the loss waits for the lines before the close
+    bool m_closedBeforeEntry = false; // the service closed it while the room entry was still to come
+    bool m_countFromZero = true;      // the next loss restarts the attempt counter
 };
 
 } // namespace tarnelo

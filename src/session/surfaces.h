@@ -54,8 +54,8 @@ public:
     virtual void setRoomAreaEnabled(bool enabled) = 0;
     // Unchecks `SrtStp`: both voice connections stop.
     virtual void stopVoice() = 0;
-    // After a loss: speaker-mute button enabled and up, talk button enabled with hint
-    // "0" and caption "تحدث".
+    // After a loss: speaker-mute button enabled (it keeps its state, which the reconnect
+    // sends again), talk button enabled with hint "0" and caption "تحدث".
     virtual void resetTalkControls() = 0;
     virtual bool isSpeakerMuted() const = 0;   // `btnMute` down
     virtual QString ownRank() const = 0;       // `RTBA`

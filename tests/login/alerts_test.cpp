@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -84,6 +85,47 @@ TEST(Alerts, ModalAlertBlocksUntilItsEndButton)
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(closed, 1);
+}
+
+TEST(Alerts, AnEndingAlertCannotBeDismissed)
+{
+    // Escape, the close picture or a close request leave an ending alert open (the
+    // program behind it has nothing left to do); a plain alert goes with Escape.
+    AlertWindows alerts;
+    int ends = 0;
+    alerts.setEndAction([&] { ++ends; });
+    QStringList survived;
+    QTimer::singleShot(50, [&] {
+        const auto list = openAlerts();
+        if (list.size() != 1)
+            return;
+        TfrmAlert *a = list.first();
+        QTest::keyClick(a, Qt::Key_Escape);
+        if (a->isVisible())
+            survived << QStringLiteral("Escape");
+        a->close();
+        if (a->isVisible())
+            survived << QStringLiteral("close");
+        if (!a->imgClose->isVisible())
+            survived << QStringLiteral("no close picture");
+        a->btnEnd->click();
+    });
+    alerts.FormClone(QStringLiteral("تعذر الاتصال .."),
+                     QStringLiteral("انتهت محاولات اعادة الاتصال سيتم اغلاق البرنامج"), QStringLiteral("Tarnelo"), 5,
+                     true, false);
+    EXPECT_EQ(survived,
+              (QStringList{QStringLiteral("Escape"), QStringLiteral("close"), QStringLiteral("no close picture")}));
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(openAlerts().isEmpty());
+
+    TfrmAlert *plain = nullptr;
+    QObject::connect(&alerts, &AlertWindows::alertShown, [&](TfrmAlert *a) { plain = a; });
+    alerts.FormClone(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("c"), 1, false, false);
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->imgClose->isVisible());
+    QPointer<TfrmAlert> gone = plain;
+    QTest::keyClick(plain, Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return gone.isNull(); }));
 }
 
 TEST(Alerts, ArabicAlertsReadRightToLeft)

@@ -196,15 +196,14 @@ TEST(Connection, LostRoomRetriesThenGivesUpAfterTheLastAttempt)
     rig.soc.loginAttempt();
     ASSERT_TRUE(waitUntil([&] { return server.lines().size() == 1; }));
     rig.room.enter();
+    rig.soc.roomEntered();
 
-    // The server goes quietly: nothing happens until the next write fails.
+    // The server goes away: the room is lost at once, without waiting for a write.
     server.server.close();
     delete server.last();
     server.peers.clear();
-    ASSERT_TRUE(waitUntil([&] { return !rig.soc.isConnected(); }));
-    EXPECT_TRUE(rig.room.calls.isEmpty());
-    rig.soc.tmr1Timer(); // keep-alive
-    EXPECT_TRUE(rig.room.panel);
+    ASSERT_TRUE(waitUntil([&] { return rig.room.panel; }));
+    EXPECT_FALSE(rig.soc.isConnected());
     EXPECT_EQ(rig.room.attempts, QStringLiteral("0"));
     EXPECT_FALSE(rig.room.areaEnabled);
     EXPECT_EQ(rig.room.calls, (QStringList{QStringLiteral("clear"), QStringLiteral("panel"), QStringLiteral("voiceOff"),
@@ -255,6 +254,173 @@ TEST(Connection, KickedOrBannedUsersAreNotReconnected)
         EXPECT_EQ(rig.room.panel, c.expectLost) << c.title.toStdString() << c.viaRoomSend;
         EXPECT_EQ(rig.soc.ReConnect, c.expectLost);
     }
+}
+
+// Logs the rig in on `server`, as far as the room: the login line is out and the room
+// entry has shown the room on this connection.
+void enterRoom(Rig &rig, FakeServer &server)
+{
+    const auto before = server.lines().size();
+    rig.login.portText = QString::number(server.port());
+    rig.soc.loginAttempt();
+    ASSERT_TRUE(waitUntil([&] { return server.lines().size() == before + 1 && rig.soc.isConnected(); }));
+    rig.room.enter();
+    rig.soc.roomEntered();
+}
+
+Deployment handDriven()
+{
+    Deployment d;
+    d.keepAliveMs = 3600000; // no keep-alive write can be what notices the loss
+    d.reconnectMs = 3600000; // reconnect ticks are driven by hand
+    return d;
+}
+
+TEST(Connection, AServiceThatClosesInTheRoomLosesTheRoomAtOnce)
+{
+    // Lines sent before the close are handled first (a close order or the own leave
+    // ends the program there); a kick or ban alert means no reconnecting.
+    struct Case {
+        const char *what;
+        QString title;
+        bool held; // a modal alert holds the lines when the close comes
+        bool lost;
+    } cases[] = {
+        {"plain close", {}, false, true},
+        {"close behind a modal alert", {}, true, true},
+        {"after a kick", kKickedTitle, false, false},
+        {"after a ban", kBannedTitle, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeServer server;
+        Rig rig(handDriven());
+        ASSERT_NO_FATAL_FAILURE(enterRoom(rig, server));
+        rig.alerts.title = c.title;
+        QStringList order;
+        rig.onLine = [&](const QString &line) { order << line; };
+        QObject::connect(&rig.soc, &TfrmSoc::connectionLostRan, [&] { order << QStringLiteral("lost"); });
+        if (c.held)
+            rig.soc.holdLines();
+
+        server.last()->write("last<Mv(@)Mv>\n");
+        server.last()->disconnectFromHost();
+        ASSERT_TRUE(waitUntil([&] { return rig.soc.CL1() == nullptr; }));
+        if (c.held) {
+            EXPECT_TRUE(order.isEmpty());
+            EXPECT_FALSE(rig.room.panel);
+            rig.soc.releaseLines();
+        }
+        ASSERT_TRUE(waitUntil([&] { return !order.isEmpty(); }));
+        if (c.lost) {
+            ASSERT_TRUE(waitUntil([&] { return order.size() == 2; }));
+            EXPECT_EQ(order, (QStringList{QStringLiteral("last<Mv(@)Mv>"), QStringLiteral("lost")}));
+        } else {
+            EXPECT_EQ(order, QStringList{QStringLiteral("last<Mv(@)Mv>")});
+        }
+        EXPECT_EQ(rig.room.panel, c.lost);
+        EXPECT_EQ(rig.soc.ReConnect, c.lost);
+        EXPECT_EQ(rig.room.attempts, QStringLiteral("0"));
+        EXPECT_FALSE(rig.soc.ActCon);
+    }
+}
+
+TEST(Connection, ALoginLineLeftUnansweredTimesOutLikeAConnect)
+{
+    // The service takes the connection and then says nothing: it stays silent, or it
+    // closes without a word. At login the window comes back with the connect failure;
+    // while reconnecting it counts as a failed attempt.
+    for (const bool closes : {false, true}) {
+        for (const bool reconnecting : {false, true}) {
+            SCOPED_TRACE(std::string(closes ? "closes" : "silent") + (reconnecting ? ", reconnecting" : ", login"));
+            QTcpServer silent;
+            ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+            std::vector<QTcpSocket *> accepted;
+            QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+                while (QTcpSocket *s = silent.nextPendingConnection()) {
+                    accepted.push_back(s);
+                    if (closes)
+                        QObject::connect(s, &QTcpSocket::readyRead, s, [s] { s->disconnectFromHost(); });
+                }
+            });
+            Deployment quick = handDriven();
+            quick.connectTimeoutMs = 300;
+            Rig rig(quick);
+            rig.login.portText = QString::number(silent.serverPort());
+            if (reconnecting) {
+                rig.room.enter();
+                rig.room.panel = true;
+                rig.room.attempts = QStringLiteral("3");
+            }
+            rig.soc.loginAttempt();
+            ASSERT_TRUE(waitUntil([&] { return !accepted.empty(); }));
+            if (reconnecting) {
+                ASSERT_TRUE(waitUntil([&] { return rig.soc.ReConnect; }, 5000));
+                EXPECT_TRUE(rig.room.panel);
+                EXPECT_EQ(rig.room.attempts, QStringLiteral("3"));
+                EXPECT_TRUE(rig.login.calls.isEmpty());
+            } else {
+                ASSERT_TRUE(waitUntil([&] { return rig.login.calls.contains(QStringLiteral("TmrTrue")); }, 5000));
+                EXPECT_EQ(rig.login.errorTitle, QStringLiteral("Connection failed"));
+                EXPECT_EQ(rig.login.errorDetail,
+                          QStringLiteral("The server did not answer the connection request. Check your network and "
+                                         "try again"));
+                EXPECT_FALSE(rig.soc.ActCon);
+            }
+            EXPECT_EQ(rig.soc.CL1(), nullptr);
+            qDeleteAll(accepted);
+        }
+    }
+}
+
+TEST(Connection, AnswersStopTheLoginTimeout)
+{
+    FakeServer server;
+    Deployment quick = handDriven();
+    quick.connectTimeoutMs = 300;
+    Rig rig(quick);
+    rig.login.portText = QString::number(server.port());
+    rig.soc.loginAttempt();
+    ASSERT_TRUE(waitUntil([&] { return server.last() && server.lines().size() == 1; }));
+    server.last()->write("*MRoom*<Mv(@)Mv><EnT(0)>000<EnT(1)>2<EnT(2)>\n");
+    ASSERT_TRUE(waitUntil([&] { return rig.handled.size() == 1; }));
+    // Well past the timeout the connection is still up.
+    waitUntil([] { return false; }, 900);
+    EXPECT_TRUE(rig.soc.isConnected());
+    EXPECT_TRUE(rig.login.calls.isEmpty());
+}
+
+TEST(Connection, FailedRoomEntriesWhileReconnectingKeepCounting)
+{
+    FakeServer server;
+    Rig rig(handDriven());
+    ASSERT_NO_FATAL_FAILURE(enterRoom(rig, server));
+    rig.soc.connectionLost();
+    EXPECT_EQ(rig.room.attempts, QStringLiteral("0"));
+
+    int logins = 0;
+    rig.login.onLoginButton = [&] { ++logins; };
+    rig.soc.tmr7Timer();
+    EXPECT_EQ(rig.room.attempts, QStringLiteral("1"));
+    // That attempt's room entry hid the reconnect panel and then failed; the session
+    // runs the loss again.
+    rig.room.panel = false;
+    rig.soc.connectionLost();
+    EXPECT_EQ(rig.room.attempts, QStringLiteral("1"));
+    EXPECT_TRUE(rig.room.panel);
+
+    // A count past the last attempt (as an older run could leave) still ends.
+    rig.room.attempts = QStringLiteral("51");
+    rig.soc.tmr7Timer();
+    EXPECT_EQ(logins, 1);
+    ASSERT_EQ(rig.alerts.shown.size(), 1);
+    EXPECT_EQ(rig.alerts.shown[0].title, QStringLiteral("تعذر الاتصال .."));
+
+    // Once the room has been entered again, the next loss counts from zero.
+    rig.login.onLoginButton = {};
+    ASSERT_NO_FATAL_FAILURE(enterRoom(rig, server));
+    rig.soc.connectionLost();
+    EXPECT_EQ(rig.room.attempts, QStringLiteral("0"));
 }
 
 TEST(Connection, ReconnectWithSpeakersMutedSendsTheMuteLineAfterTheLogin)

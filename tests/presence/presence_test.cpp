@@ -501,6 +501,30 @@ TEST_F(Entry, TurnTimeThatIsNotANumberStopsTheEntry)
     EXPECT_FALSE(entry.isLoading());
 }
 
+TEST_F(Entry, HeldLinesAreReleasedWhateverStopsTheEntry)
+{
+    // A window that fails in its own way (not one of the errors the entry reports) still
+    // gets the lines it held back, and the next page is taken.
+    struct WindowGone {};
+    struct FailingPresence : FakePresence {
+        bool fail = true;
+        void showRoom() override
+        {
+            if (fail)
+                throw WindowGone{};
+            FakePresence::showRoom();
+        }
+    } failing;
+    RoomEntry broken{ctx, failing};
+    EXPECT_THROW(broken.enter(pageLine(user("Omar"))), WindowGone);
+    EXPECT_EQ(failing.calls.count(QStringLiteral("hold")), 1);
+    EXPECT_EQ(failing.calls.last(), QStringLiteral("release"));
+    EXPECT_FALSE(broken.isLoading());
+    failing.fail = false;
+    EXPECT_FALSE(broken.enter(pageLine(user("Omar"))));
+    EXPECT_TRUE(failing.shown);
+}
+
 TEST_F(Entry, BlankLinesAndLinesWithoutANameAreSkipped)
 {
     const QString page = QStringLiteral("\n  \n") + pageLine(user("Omar")) + QStringLiteral("\nno markers here\n") +

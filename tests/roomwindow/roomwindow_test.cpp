@@ -285,7 +285,9 @@ TEST(SendFailure, AFailedWriteInTheRoomStartsReconnecting)
     EXPECT_EQ(r.w.userSide->talkHint(), QStringLiteral("0"));
     EXPECT_EQ(r.w.userSide->btnTalk->text(), QStringLiteral("Talk")); // the English interface's caption
     EXPECT_TRUE(r.w.userSide->btnMute->isEnabledTo(r.w.pnlMain));
-    EXPECT_FALSE(r.w.userSide->btnMute->isChecked());
+    // The speakers stay muted: the reconnect reads the button to tell the service again.
+    EXPECT_TRUE(r.w.userSide->btnMute->isChecked());
+    EXPECT_TRUE(r.w.isSpeakerMuted());
     EXPECT_TRUE(r.soc.ReConnect);
 
     // Already reconnecting: the attempt count goes on.

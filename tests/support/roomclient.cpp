@@ -29,8 +29,14 @@ Deployment testDeployment(const ServiceFixture &service, int reconnectMs)
 }
 
 RoomClient::RoomClient(const ServiceFixture &service, const QString &disk, const QString &lang, int reconnectMs)
+    : RoomClient(testDeployment(service, reconnectMs), service, disk, lang)
 {
-    startup = std::make_unique<ClientApp>(testDeployment(service, reconnectMs), home.path());
+}
+
+RoomClient::RoomClient(const Deployment &deployment, const ServiceFixture &service, const QString &disk,
+                       const QString &lang)
+{
+    startup = std::make_unique<ClientApp>(deployment, home.path());
     EXPECT_TRUE(startup->start({QStringLiteral("tarnelo"), service.roomAddress()}, testMachine(disk)));
     login()->setSoundPlayer([](const QString &) {});
     session()->setSoundPlayer([this](const QString &file) { sounds << file; });
@@ -55,7 +61,7 @@ bool RoomClient::enter(const QString &name, login::Rank rank, const QString &roo
     const int before = entries;
     login()->edtName->setText(name);
     login()->selectRank(rank);
-    login()->edtPass->setText(roomPassword);  // an account of the room logs in with the room's password box
+    login()->edtPass->setText(roomPassword); // an account of the room logs in with the room's password box
     login()->btnLogin->click();
     return waitUntil([&] { return entries > before && room()->isVisible(); }, 20000);
 }
@@ -66,4 +72,4 @@ QString RoomClient::column(const QString &name, room::UserColumn c) const
     return row < 0 ? QString() : users().text(row, c);
 }
 
-}  // namespace tarnelo::test
+} // namespace tarnelo::test

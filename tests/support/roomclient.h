@@ -29,6 +29,10 @@ class RoomClient {
 public:
     RoomClient(const ServiceFixture &service, const QString &disk, const QString &lang = QStringLiteral("2"),
                int reconnectMs = 300);
+    // With a deployment of the test's own (for example read from a client config file
+    // with a [timing] section).
+    RoomClient(const Deployment &deployment, const ServiceFixture &service, const QString &disk,
+               const QString &lang = QStringLiteral("2"));
     virtual ~RoomClient();
 
     TfrmLogin *login() const { return startup->login(); }
@@ -50,4 +54,4 @@ public:
     int entries = 0;
 };
 
-}  // namespace tarnelo::test
+} // namespace tarnelo::test

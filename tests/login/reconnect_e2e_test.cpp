@@ -1,0 +1,125 @@
+// Losing the service while in the room and getting back, with the real client windows
+// against a real tarnelo-service; timers come from the client config's [timing] section.
+
+#include "roomclient.h"
+#include "session/deployment.h"
+
+#include <QFrame>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tarnelo;
+using namespace tarnelo::test;
+
+namespace {
+
+using room::UserColumn;
+
+// Keep-alive far off, so that only the closed connection itself can show the loss;
+// quick reconnect ticks.
+std::optional<Deployment> quickReconnect(const ServiceFixture &service, const QTemporaryDir &dir)
+{
+    const DeploymentResult read = readDeploymentFile(service.writeClientConfig(
+        dir.path(), {QStringLiteral("keepalive_ms=3600000"), QStringLiteral("reconnect_ms=500"),
+                     QStringLiteral("connect_timeout_ms=3000")}));
+    EXPECT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    return read.deployment;
+}
+
+bool panelShown(const RoomClient &client)
+{
+    return client.room()->isReconnectPanelVisible();
+}
+
+TEST(ReconnectEndToEnd, AServiceThatGoesAwayShowsTheReconnectPanelAtOnce)
+{
+    ServiceFixture service;
+    ASSERT_TRUE(service.start()) << service.output().toStdString();
+    QTemporaryDir dir;
+    const auto deployment = quickReconnect(service, dir);
+    ASSERT_TRUE(deployment);
+    RoomClient ali(*deployment, service, QStringLiteral("ALI-DISK"));
+    ASSERT_TRUE(ali.enter(QStringLiteral("Ali")));
+    EXPECT_FALSE(panelShown(ali));
+
+    service.kill();
+    ASSERT_TRUE(waitUntil([&] { return panelShown(ali); }, 10000));
+    EXPECT_FALSE(ali.room()->pnlMain->isEnabled());
+    EXPECT_EQ(ali.users().count(), 0);
+
+    ASSERT_TRUE(service.restart()) << service.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return ali.entries == 2; }, 20000)) << service.output().toStdString();
+    EXPECT_FALSE(panelShown(ali));
+    EXPECT_TRUE(ali.room()->pnlMain->isEnabled());
+    EXPECT_TRUE(ali.lists(QStringLiteral("Ali")));
+    EXPECT_EQ(ali.ends, 0);
+}
+
+TEST(ReconnectEndToEnd, MutedSpeakersAndTheOwnStatusSurviveAReconnect)
+{
+    ServiceFixture service;
+    ASSERT_TRUE(service.start()) << service.output().toStdString();
+    QTemporaryDir dir;
+    const auto deployment = quickReconnect(service, dir);
+    ASSERT_TRUE(deployment);
+    RoomClient ali(*deployment, service, QStringLiteral("ALI-DISK"));
+    ASSERT_TRUE(ali.enter(QStringLiteral("Ali")));
+    ali.room()->userSide->btnMute->click();
+    ASSERT_TRUE(ali.room()->isSpeakerMuted());
+    ali.room()->sendStatus(2); // Busy
+    ASSERT_TRUE(
+        waitUntil([&] { return ali.column(QStringLiteral("Ali"), UserColumn::IcState) == QStringLiteral("2"); }));
+
+    service.kill();
+    ASSERT_TRUE(waitUntil([&] { return panelShown(ali); }, 10000));
+    ASSERT_TRUE(service.restart()) << service.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return ali.entries == 2; }, 20000)) << service.output().toStdString();
+
+    EXPECT_TRUE(ali.room()->userSide->btnMute->isChecked());
+    ASSERT_TRUE(
+        waitUntil([&] { return ali.column(QStringLiteral("Ali"), UserColumn::IcState) == QStringLiteral("2"); }));
+    // The service knows both again: a newcomer's user list says so.
+    RoomClient sara(*deployment, service, QStringLiteral("SARA-DISK"));
+    ASSERT_TRUE(sara.enter(QStringLiteral("Sara")));
+    EXPECT_EQ(sara.column(QStringLiteral("Ali"), UserColumn::IcState), QStringLiteral("2"));
+    EXPECT_EQ(sara.column(QStringLiteral("Ali"), UserColumn::Mute), QStringLiteral("1"));
+}
+
+TEST(ReconnectEndToEnd, AKickedUserEndsBeforeTheClosedConnectionCouldReconnect)
+{
+    // The service sends the kick and the own leave, then closes: the leave ends the
+    // program, so the close must not have started reconnecting before it.
+    ServiceFixture service;
+    ASSERT_TRUE(service.start()) << service.output().toStdString();
+    ASSERT_TRUE(service
+                    .admin({QStringLiteral("account"), QStringLiteral("add"), service.roomText(), QStringLiteral("Mod"),
+                            QStringLiteral("modpw"), QStringLiteral("2")})
+                    .ok());
+    QTemporaryDir dir;
+    const auto deployment = quickReconnect(service, dir);
+    ASSERT_TRUE(deployment);
+    RoomClient ali(*deployment, service, QStringLiteral("ALI-DISK"));
+    ASSERT_TRUE(ali.enter(QStringLiteral("Ali")));
+    int losses = 0, lossesAtEnd = -1;
+    QObject::connect(ali.soc(), &TfrmSoc::connectionLostRan, [&] { ++losses; });
+    ali.session()->setProcessEnd([&] {
+        ++ali.ends;
+        lossesAtEnd = losses;
+    });
+    RoomClient mod(*deployment, service, QStringLiteral("MOD-DISK"));
+    ASSERT_TRUE(mod.enter(QStringLiteral("Mod"), login::Rank::Member, QStringLiteral("modpw")));
+
+    mod.soc()->SendString(wire::LineBuilder(QStringLiteral("**kickout(00)**"), wire::sfile2)
+                              .add(QStringLiteral("Ali"))
+                              .add(ali.soc()->identity.HinfD)
+                              .add(QStringLiteral("cpu"))
+                              .add(service.roomText())
+                              .add(QStringLiteral("Mod"))
+                              .add(mod.soc()->identity.HinfD)
+                              .build());
+    ASSERT_TRUE(waitUntil([&] { return ali.ends > 0; }, 10000));
+    EXPECT_EQ(lossesAtEnd, 0);
+}
+
+} // namespace

@@ -215,9 +215,9 @@ void RoomEntryWindow::shareAvatars()
 
 void RoomEntryWindow::setStatusBar(const QString &userName, const QString &count, const QString &roomName)
 {
-    m_room.statusBar->btnUserName->setText(userName);
+    m_room.statusBar->setPlainText(m_room.statusBar->btnUserName, userName);
     m_room.statusBar->btnCount->setText(count);
-    m_room.statusBar->btnRoomName->setText(roomName);
+    m_room.statusBar->setPlainText(m_room.statusBar->btnRoomName, roomName);
 }
 
 void RoomEntryWindow::startKeepAlive()
@@ -272,7 +272,7 @@ void RoomEntryWindow::startMicTimer()
 }
 void RoomEntryWindow::setSpeakerLabel(const QString &text)
 {
-    m_room.statusBar->btnTalking->setText(text);
+    m_room.statusBar->setPlainText(m_room.statusBar->btnTalking, text);
 }
 bool RoomEntryWindow::isSpeakerMuted() const
 {

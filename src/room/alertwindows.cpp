@@ -112,6 +112,7 @@ TfrmAlert::TfrmAlert(QWidget *parent) : QDialog(parent)
     pnlTitle->setAutoFillBackground(true);
     lblCaption = new QLabel(pnlTitle);
     lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    lblCaption->setTextFormat(Qt::PlainText); // texts with names from the network
     imgClose = new QPushButton(QStringLiteral("✕"), pnlTitle);
     imgClose->setObjectName(QStringLiteral("imgClose"));
     imgClose->setFlat(true);
@@ -278,6 +279,7 @@ TfrmNotification::TfrmNotification(int lifetimeMs) : QWidget(nullptr), m_lifetim
     setStyleSheet(QStringLiteral("#TfrmNotification { background: black; } QLabel { color: white; }"));
     lblN = new QLabel(this);
     lblN->setObjectName(QStringLiteral("lblN"));
+    lblN->setTextFormat(Qt::PlainText); // texts with names from the network
     lblN->setAlignment(Qt::AlignCenter);
     lblN->setWordWrap(true);
     auto *layout = new QVBoxLayout(this);
@@ -306,6 +308,7 @@ TFrmAlertClock::TFrmAlertClock(int lifetimeMs) : QWidget(nullptr), m_lifetime(li
     setStyleSheet(QStringLiteral("#TFrmAlertClock { background: black; } QLabel { color: white; }"));
     lblText = new QLabel(this);
     lblText->setObjectName(QStringLiteral("lblText"));
+    lblText->setTextFormat(Qt::PlainText); // texts with names from the network
     lblText->setAlignment(Qt::AlignCenter);
     lblText->setWordWrap(true);
     auto *layout = new QVBoxLayout(this);

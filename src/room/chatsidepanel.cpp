@@ -47,7 +47,10 @@ ChatSidePanel::ChatSidePanel(chat::ChatController &chat, QWidget *parent) : QWid
         m_chat.togglePause();
         btnPause->setChecked(m_chat.isPaused());
     });
-    connect(PTab, &QTabBar::currentChanged, this, [this](int tab) { setTabTag(tab, 0); });
+    connect(PTab, &QTabBar::currentChanged, this, [this](int tab) {
+        setTabTag(tab, 0);
+        focusComposer();
+    });
     connect(&m_chat, &chat::ChatController::pauseChanged, this, &ChatSidePanel::showPaused);
     connect(&m_chat, &chat::ChatController::pausedCountChanged, this,
             [this](int count) {
@@ -175,6 +178,11 @@ void ChatSidePanel::setTabTag(int tab, int tag)
 bool ChatSidePanel::isTabHighlighted(int tab) const
 {
     return m_highlighted.contains(tab);
+}
+
+void ChatSidePanel::focusComposer()
+{
+    txtMessage->setFocus(Qt::OtherFocusReason);
 }
 
 void ChatSidePanel::setLanguageCode(const QString &code)

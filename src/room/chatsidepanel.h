@@ -36,6 +36,8 @@ public:
     bool isTabHighlighted(int tab) const;
     void blinkMarkedTabs();
 
+    // Puts the caret in the composer, so that typing goes there.
+    void focusComposer();
     // Run-time captions follow this language code.
     void setLanguageCode(const QString &code);
     // The composer refused a message sent too fast: the anti-flood mark until the next

@@ -313,6 +313,7 @@ void ComposerBar::btnSendClick()
     m_state.sent(d);
     sendLine(line);
     txt->clear();
+    txt->setFocus(Qt::OtherFocusReason); // the send button took it
 }
 
 void ComposerBar::characterKey()

@@ -22,11 +22,19 @@ ReconnectPanel::ReconnectPanel(QWidget *parent) : QFrame(parent)
     prgReconnect->setTextVisible(false);
     auto *counter = new QHBoxLayout;
     auto *label3 = named(new QLabel(QStringLiteral("Attempts : "), this), "Label3");
-    lblAttemps = named(new QLabel(QStringLiteral("0"), this), "lblAttemps");
-    auto *label4 = named(new QLabel(QStringLiteral("/ 50"), this), "Label4");
+    // "1 / 50" reads left to right in both languages: in an Arabic line the count and
+    // the limit would otherwise swap places around the slash.
+    auto *count = new QWidget(this);
+    count->setLayoutDirection(Qt::LeftToRight);
+    auto *countRow = new QHBoxLayout(count);
+    countRow->setContentsMargins(0, 0, 0, 0);
+    countRow->setSpacing(4);
+    lblAttemps = named(new QLabel(QStringLiteral("0"), count), "lblAttemps");
+    auto *label4 = named(new QLabel(QStringLiteral("/ 50"), count), "Label4");
+    countRow->addWidget(lblAttemps);
+    countRow->addWidget(label4);
     counter->addWidget(label3);
-    counter->addWidget(lblAttemps);
-    counter->addWidget(label4);
+    counter->addWidget(count);
     counter->addStretch(1);
     rows->addWidget(lblReconnect);
     rows->addWidget(prgReconnect);

@@ -31,9 +31,26 @@ RoomStatusBar::RoomStatusBar(QWidget *parent) : QFrame(parent)
     row->addWidget(btnVer);
 }
 
+namespace {
+const char *const kPlainProperty = "plainText";
+}
+
+void RoomStatusBar::setPlainText(QPushButton *button, const QString &text)
+{
+    button->setProperty(kPlainProperty, text);
+    QString shown = text;
+    button->setText(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
+QString RoomStatusBar::plainText(const QPushButton *button)
+{
+    const QVariant stored = button->property(kPlainProperty);
+    return stored.isValid() ? stored.toString() : button->text();
+}
+
 void RoomStatusBar::showRoomName(const QString &language, const QString &arabicName, const QString &englishName)
 {
-    btnRoomName->setText(roomNameText(language, arabicName, englishName));
+    setPlainText(btnRoomName, roomNameText(language, arabicName, englishName));
 }
 
 void RoomStatusBar::showCount(const QString &language, int count)
@@ -43,16 +60,16 @@ void RoomStatusBar::showCount(const QString &language, int count)
 
 void RoomStatusBar::showUserName(const QString &language, const QString &ownName)
 {
-    btnUserName->setText(userNameText(language, ownName));
+    setPlainText(btnUserName, userNameText(language, ownName));
 }
 
 void RoomStatusBar::applyTableRows(const QString &code, const QString &arabicName, const QString &englishName,
                                    const QString &ownName, int count)
 {
-    btnRoomName->setText(roomNameTableText(code, arabicName, englishName));
-    btnUserName->setText(userNameTableText(code, ownName));
+    setPlainText(btnRoomName, roomNameTableText(code, arabicName, englishName));
+    setPlainText(btnUserName, userNameTableText(code, ownName));
     btnCount->setText(roomCountTableText(code, count));
-    btnTalking->setText(lang::talkingLineFor(btnTalking->text(), code));
+    setPlainText(btnTalking, lang::talkingLineFor(plainText(btnTalking), code));
     btnVer->setText(lang::versionTextFor(btnVer->text(), code));
 }
 

@@ -13,6 +13,11 @@ class RoomStatusBar : public QFrame {
 public:
     explicit RoomStatusBar(QWidget *parent = nullptr);
 
+    // Shows a text that may carry names from the network as it is: "&" is no shortcut.
+    void setPlainText(QPushButton *button, const QString &text);
+    // The text last given to setPlainText (or the caption).
+    static QString plainText(const QPushButton *button);
+
     // The computed texts in a language (`language` as the menu has it).
     void showRoomName(const QString &language, const QString &arabicName, const QString &englishName);
     void showCount(const QString &language, int count);

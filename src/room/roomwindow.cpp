@@ -438,6 +438,8 @@ void TfrmMain::showEvent(QShowEvent *event)
         m_chat->addWeb(WELCOM, m_chat->publicDocument());
         WELCOM.clear();
     }
+    // Typing goes to the composer as soon as the room shows.
+    chatSide->focusComposer();
     if (SHON) {
         // First showing: the window fills the work area; restoring brings back the
         // bounds it was created with.
@@ -446,6 +448,7 @@ void TfrmMain::showEvent(QShowEvent *event)
         QTimer::singleShot(0, this, [this] {
             if (isVisible() && !isMaximized())
                 showMaximized();
+            chatSide->focusComposer();
         });
     }
     reconnectPanel->centre();

@@ -249,6 +249,9 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
     PnlError->setAttribute(Qt::WA_StyledBackground);
     lblError = makeLabel(PnlError, "lblError", QString());
     lblError2 = makeLabel(PnlError, "lblError2", QString());
+    // Lock reasons come from the service: shown as they are, never as markup.
+    lblError->setTextFormat(Qt::PlainText);
+    lblError2->setTextFormat(Qt::PlainText);
     lblError2->setWordWrap(true);
     btnOk = makeButton(PnlError, "btnOk", QStringLiteral("Ok"));
     btnVir = makeButton(PnlError, "btnVir", QStringLiteral("Ok"));

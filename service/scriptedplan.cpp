@@ -18,10 +18,11 @@ ScriptedStep ScriptedPlan::next(QRandomGenerator &random) const
     ScriptedStep step;
     if (!active())
         return step;
-    // Exponential gaps around the mean rate, so that scripted users do not march in step.
+    // Gaps spread evenly around the mean, so that scripted users do not march in step;
+    // not exponential ones, whose clusters would read as a flood in a calm room.
     const double total = m_actionsPerMs + m_leavesPerMs;
-    const double u = std::max(1e-9, random.generateDouble());
-    step.delayMs = std::clamp(int(std::lround(-std::log(u) / total)), 20, 30 * 60 * 1000);
+    const double spread = 0.4 + 1.2 * random.generateDouble();
+    step.delayMs = std::clamp(int(std::lround(spread / total)), 20, 30 * 60 * 1000);
     const double pick = random.generateDouble() * total;
     if (pick >= m_actionsPerMs) {
         step.action = ScriptedAction::Leave;

@@ -124,10 +124,10 @@ TEST(ScriptedPlan, TheDemoRoomIsCalmButAlive)
         }
     }
     const double chatRate = double(totals[service::ScriptedAction::Chat]) / kMinutes;
-    EXPECT_GE(chatRate, 2.5);
+    EXPECT_GE(chatRate, 2.5); // a little under the pace: nobody writes while away
     EXPECT_LE(chatRate, 5.5);
     // Never a flood: even the busiest minute can be read.
-    EXPECT_LE(*std::max_element(chatsPerMinute.begin(), chatsPerMinute.end()), 14);
+    EXPECT_LE(*std::max_element(chatsPerMinute.begin(), chatsPerMinute.end()), 10);
     // And people come and go and change their status now and then.
     const double leaves = double(totals[service::ScriptedAction::Leave]) / kMinutes;
     EXPECT_GE(leaves, 0.4);

@@ -72,7 +72,7 @@ struct Room {
             o.port = port;
             o.room = number;
             o.name = botName(i);
-            o.rate = 0;
+            o.chatPerMinute = 0;
             o.seed = quint32(i + 1);
             clients.push_back(std::make_unique<ScriptedUser>(o));
             clients.back()->start();

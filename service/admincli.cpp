@@ -81,21 +81,26 @@ bool isAdminCommand(const QString &word)
 QString usage()
 {
     return QStringLiteral(
-        "usage: tarnelo-service [--listen ADDRESS] [--web-port N] [--db PATH] [--room NUMBER[:PORT]]...\n"
-        "                       [--demo] [--bots N] [--rate R] [--idle-timeout SECONDS]\n"
-        "                       [--write-limit BYTES] [--cert FILE --key FILE]\n"
-        "       tarnelo-service [--db PATH] COMMAND\n"
-        "commands:\n"
-        "  room add NUMBER [--port P] [--name-ar TEXT] [--name-en TEXT] [--capacity N]\n"
-        "  room list | room del NUMBER\n"
-        "  room set NUMBER SLOT VALUE        (setting slot 0..52; colours may be given as #RRGGBB)\n"
-        "  room password NUMBER RANK [PASSWORD]   (a shared password that grants RANK; none removes it)\n"
-        "  account add ROOM NAME PASSWORD RANK [--privileges 15CHARS] [--lock MACHINE|add] [--badge 0..7]\n"
-        "  account del ROOM NAME | account list ROOM\n"
-        "  name add NAME PASSWORD | name del NAME    (registered names, protected in every room)\n"
-        "  ban add ROOM name|machine|address VALUE [--minutes N] [--reason TEXT]   (ROOM 0: whole program)\n"
-        "  ban del ID | ban list [ROOM]\n"
-        "  list\n") + directoryUsage();
+               "usage: tarnelo-service [--listen ADDRESS] [--web-port N] [--db PATH] [--room NUMBER[:PORT]]...\n"
+               "                       [--demo] [--bots N] [--rate R] [--idle-timeout SECONDS]\n"
+               "                       [--write-limit BYTES] [--cert FILE --key FILE]\n"
+               "       tarnelo-service [--db PATH] COMMAND\n"
+               "options:\n"
+               "  --bots N --rate R    N scripted users (6 with --demo) who write R public messages a\n"
+               "                       minute together (default 4), besides coming, going and\n"
+               "                       changing status and avatar\n"
+               "commands:\n"
+               "  room add NUMBER [--port P] [--name-ar TEXT] [--name-en TEXT] [--capacity N]\n"
+               "  room list | room del NUMBER\n"
+               "  room set NUMBER SLOT VALUE        (setting slot 0..52; colours may be given as #RRGGBB)\n"
+               "  room password NUMBER RANK [PASSWORD]   (a shared password that grants RANK; none removes it)\n"
+               "  account add ROOM NAME PASSWORD RANK [--privileges 15CHARS] [--lock MACHINE|add] [--badge 0..7]\n"
+               "  account del ROOM NAME | account list ROOM\n"
+               "  name add NAME PASSWORD | name del NAME    (registered names, protected in every room)\n"
+               "  ban add ROOM name|machine|address VALUE [--minutes N] [--reason TEXT]   (ROOM 0: whole program)\n"
+               "  ban del ID | ban list [ROOM]\n"
+               "  list\n") +
+           directoryUsage();
 }
 
 int runAdmin(const QString &dbPath, const QStringList &args, QTextStream &out, QTextStream &err)

@@ -8,6 +8,11 @@ namespace tarnelo::service {
 
 inline constexpr int kDemoRoom = 1;
 inline constexpr quint16 kDemoControlPort = 15001;
+// A newcomer must be able to read the room and see their own words stay on screen:
+// a handful of scripted users who together write a few messages a minute (--rate
+// sets more), besides coming, going and changing status.
+inline constexpr int kDemoScriptedUsers = 6;
+inline constexpr double kDemoChatPerMinute = 4.0;
 
 struct DemoAccount {
     const char *name;

@@ -1,5 +1,6 @@
 // tarnelo-service: the stand-in chat service, or its admin command line.
 #include "admincli.h"
+#include "demo.h"
 #include "service.h"
 
 #include <QCoreApplication>
@@ -130,7 +131,7 @@ int main(int argc, char **argv)
     if (!rest.isEmpty())
         return runAdmin(options.dbPath, rest, out, err);
     if (options.demo && options.bots == 0)
-        options.bots = 6;
+        options.bots = kDemoScriptedUsers;
 
     quitOnStopSignals(app);
     Service service(options);

@@ -35,8 +35,8 @@ QString ScriptedPrivate::privateLine(const QString &partner, const QString &styl
 {
     chat::SenderFields from;
     from.name = m_user.name();
-    from.colour = QStringLiteral("#000080");
-    from.avatar = QStringLiteral("0");
+    from.colour = m_user.colour();
+    from.avatar = QString::number(m_user.avatar());
     from.rank = QStringLiteral("0");
     from.badge = QStringLiteral("0");
     from.room = QString::number(m_room);

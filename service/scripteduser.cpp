@@ -2,11 +2,13 @@
 
 #include "login.h"
 
+#include <room/composer.h>
 #include <session/connectionform.h>
 #include <session/machineid.h>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tarnelo::service {
 
@@ -28,8 +30,16 @@ QString botName(int index)
     return QStringLiteral("Bot-%1").arg(index + 1, 3, 10, QLatin1Char('0'));
 }
 
+int scriptedAvatar(quint32 seed)
+{
+    // Avatars 1 to 44 (0 is the default picture everybody else has); 7 is prime to
+    // 44, so consecutive seeds walk through all of them before one repeats.
+    return 1 + int((seed + 43u) % 44u * 7u % 44u);
+}
+
 ScriptedUser::ScriptedUser(ScriptedUserOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_random(m_options.seed)
+    : QObject(parent), m_options(std::move(options)), m_random(m_options.seed),
+      m_plan(m_options.chatPerMinute, m_options.rejoin), m_avatar(scriptedAvatar(m_options.seed))
 {
     m_actions.setSingleShot(true);
     connect(&m_actions, &QTimer::timeout, this, &ScriptedUser::act);
@@ -49,7 +59,7 @@ ScriptedUser::ScriptedUser(ScriptedUserOptions options, QObject *parent)
                                  .add(machine)
                                  .add(QStringLiteral("1"))
                                  .add(TfrmSoc::clientTag())
-                                 .add(QString::number(m_random.bounded(45)))
+                                 .add(QString::number(m_avatar))
                                  .add(QStringLiteral("scripted"))
                                  .add(identifierDigest(machine))
                                  .build();
@@ -92,18 +102,21 @@ void ScriptedUser::login()
     m_socket.connectToHost(m_options.host, m_options.port);
 }
 
+QString ScriptedUser::colour() const
+{
+    return QString::fromLatin1(kColours[m_options.seed % std::size(kColours)]);
+}
+
 QString ScriptedUser::chatLine(const QString &styledText) const
 {
-    const QString colour = QString::fromLatin1(kColours[m_options.seed % std::size(kColours)]);
-    const QString body = LineBuilder(QString(), wire::fi)
-                             .add(m_options.name)
-                             .add(colour)
-                             .add(styledText)
-                             .add(QStringLiteral("0"))
-                             .add(QStringLiteral("0"))
-                             .add(QStringLiteral("0"))
-                             .fields();
-    return LineBuilder(QStringLiteral("**Msg(All)**"), wire::se).add(body).add(QString::number(m_options.room)).build();
+    chat::SenderFields from;
+    from.name = m_options.name;
+    from.colour = colour();
+    from.avatar = QString::number(m_avatar);
+    from.rank = QStringLiteral("0");
+    from.badge = QStringLiteral("0");
+    from.room = QString::number(m_options.room);
+    return chat::publicMessageLine(from, styledText);
 }
 
 void ScriptedUser::sendLine(const QString &line)
@@ -140,12 +153,25 @@ void ScriptedUser::onReadyRead()
 
 void ScriptedUser::scheduleNext()
 {
-    if (m_options.rate <= 0 || !m_running)
+    if (!m_plan.active() || !m_running)
         return;
-    // Exponential gaps around the mean rate, so that bots do not march in step.
-    const double u = std::max(1e-6, m_random.generateDouble());
-    const int ms = std::clamp(int(-std::log(u) / m_options.rate * 1000.0), 20, 600000);
-    m_actions.start(ms);
+    const ScriptedStep step = m_plan.next(m_random);
+    m_nextAction = step.action;
+    // A message is announced by the typing notice a moment before it, as a person's is.
+    const int lead = step.action == ScriptedAction::Chat ? ScriptedPlan::typingLeadMs(step.delayMs) : 0;
+    m_typingLeadMs = 0;
+    if (lead > 0) {
+        m_actions.start(step.delayMs - lead);
+        m_typingLeadMs = lead;
+    } else {
+        m_actions.start(step.delayMs);
+    }
+}
+
+void ScriptedUser::leave()
+{
+    m_socket.disconnectFromHost();
+    m_comeBack.start(m_plan.awayMs(m_random));
 }
 
 void ScriptedUser::act()
@@ -153,29 +179,34 @@ void ScriptedUser::act()
     if (!m_inRoom)
         return;
     const QString room = QString::number(m_options.room);
-    // About one leave a minute whatever the rate; it comes back a few seconds later.
-    if (m_options.rejoin && m_random.generateDouble() < 1.0 / (60.0 * m_options.rate)) {
-        m_socket.disconnectFromHost();
-        m_comeBack.start(int(2000 + m_random.bounded(8000)));
+    if (m_nextAction == ScriptedAction::Chat && m_typingLeadMs > 0) {
+        sendLine(chat::publicTypingLine(m_options.name, room));
+        m_actions.start(std::exchange(m_typingLeadMs, 0));
         return;
     }
-    const int roll = int(m_random.bounded(100));
-    if (roll < 70) {
+    switch (m_nextAction) {
+    case ScriptedAction::Leave:
+        leave();
+        return;
+    case ScriptedAction::Chat:
         sendChat(QString::fromUtf8(kPhrases[m_random.bounded(int(std::size(kPhrases)))]));
-    } else if (roll < 85) {
+        break;
+    case ScriptedAction::Status:
         sendLine(LineBuilder(QStringLiteral("**Change(State)**"), wire::sfile)
                      .add(m_options.name)
                      .add(room)
                      .add(QString::number(m_random.bounded(6)))
                      .build());
-    } else if (roll < 93) {
-        sendLine(LineBuilder(QStringLiteral("**Writing(Pub)**"), wire::sfile).add(m_options.name).add(room).build());
-    } else {
+        break;
+    case ScriptedAction::Avatar:
+        // Another of the non-default pictures; its messages carry it from now on.
+        m_avatar = 1 + (m_avatar + int(m_random.bounded(43))) % 44;
         sendLine(LineBuilder(QStringLiteral("**Change(Icons)**"), wire::sfile)
                      .add(m_options.name)
                      .add(room)
-                     .add(QString::number(m_random.bounded(45)))
+                     .add(QString::number(m_avatar))
                      .build());
+        break;
     }
     scheduleNext();
 }

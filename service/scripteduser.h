@@ -2,6 +2,8 @@
 // A scripted user: a real client connection that logs in to a room and, at a given
 // rate, chats with emoticon codes and styles, changes status and avatar, and leaves
 // and comes back. The demo fills its room with them; benchmarks use them as load.
+#include "scriptedplan.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QRandomGenerator>
@@ -19,12 +21,15 @@ struct ScriptedUserOptions {
     int room = 0;
     QString name;
     QString roomPassword;
-    double rate = 1.0; // actions per second; 0: only what the owner asks for
+    double chatPerMinute = 1.0; // its own public messages a minute; 0: only what the owner asks for
     quint32 seed = 1;
     bool rejoin = true; // leaving and coming back is one of the actions
 };
 
 QString botName(int index);
+// The avatar a scripted user starts with: never the default picture, and different
+// for each of 44 consecutive seeds, so that a room of them is told apart at a glance.
+int scriptedAvatar(quint32 seed);
 
 class ScriptedUser : public QObject {
     Q_OBJECT
@@ -36,6 +41,10 @@ public:
     void stop();
     bool inRoom() const { return m_inRoom; }
     const QString &name() const { return m_options.name; }
+    // What it announces about itself: in the login line, its avatar changes and
+    // every message it writes.
+    int avatar() const { return m_avatar; }
+    QString colour() const;
 
     // The line a client writes for a public message.
     QString chatLine(const QString &styledText) const;
@@ -55,6 +64,7 @@ private:
     void onReadyRead();
     void act();
     void scheduleNext();
+    void leave();
 
     ScriptedUserOptions m_options;
     QTcpSocket m_socket;
@@ -63,6 +73,10 @@ private:
     QTimer m_keepAlive;
     QTimer m_comeBack;
     QRandomGenerator m_random;
+    ScriptedPlan m_plan;
+    ScriptedAction m_nextAction = ScriptedAction::Chat;
+    int m_typingLeadMs = 0; // > 0: the typing notice is out, the message follows after this
+    int m_avatar = 0;
     bool m_inRoom = false;
     bool m_running = false;
     qint64 m_received = 0;

@@ -128,7 +128,8 @@ bool Service::start(QString *error)
             o.port = target->controlPort();
             o.room = target->room();
             o.name = botName(i);
-            o.rate = m_options.rate;
+            // The room's pace is shared out: more scripted users do not make it busier.
+            o.chatPerMinute = m_options.rate / m_options.bots;
             o.seed = quint32(i + 1);
             auto bot = std::make_unique<ScriptedUser>(o);
             attachPrivateReplies(*bot, o.room, o.seed);

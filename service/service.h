@@ -1,6 +1,7 @@
 #pragma once
 // The running service: every room of the store on its control and voice ports, and
 // the web pages. start() prints one line per room and then "ready".
+#include "demo.h"
 #include "roomserver.h"
 #include "store.h"
 #include "webserver.h"
@@ -23,7 +24,7 @@ struct ServiceOptions {
     QMap<int, quint16> rooms; // --room NUMBER[:PORT]: created when missing, port for this run
     bool demo = false;
     int bots = 0;
-    double rate = 1.0; // scripted actions per bot per second
+    double rate = kDemoChatPerMinute; // --rate: public messages a minute of all scripted users together
     RoomLimits limits;
 };
 

@@ -163,9 +163,22 @@ Tfrmmain::Tfrmmain(RoomDirectory &directory, QWidget *parent)
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
     lblResults->setFont(titleFont);
+    lblResults->setTextFormat(Qt::PlainText); // it repeats what was typed
     lvResults = makeColumn(QStringLiteral("lvResults"), directory.resultTiles(), m_resultDelegate);
+    lblNoResults = new QLabel(pnlResults);
+    lblNoResults->setObjectName(QStringLiteral("lblNoResults"));
+    lblNoResults->setTextFormat(Qt::PlainText);
+    lblNoResults->setAlignment(Qt::AlignCenter);
+    lblNoResults->setWordWrap(true);
+    QFont emptyFont = lblNoResults->font();
+    emptyFont.setPointSizeF(emptyFont.pointSizeF() * 1.3);
+    lblNoResults->setFont(emptyFont);
+    QPalette emptyPalette = lblNoResults->palette();
+    emptyPalette.setColor(QPalette::WindowText, QColor(0x5A, 0x6B, 0x7B));
+    lblNoResults->setPalette(emptyPalette);
     results->addWidget(lblResults);
     results->addWidget(lvResults, 1);
+    results->addWidget(lblNoResults, 1);
     grid->addWidget(pnlResults, 0, 0);
 
     pnlLoading = new QWidget(m_body);
@@ -342,6 +355,10 @@ void Tfrmmain::showState()
     lblResults->setText(d.resultsTitle());
     lblResults->setAlignment((d.arabic() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     lblResults->setLayoutDirection(d.arabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    lvResults->setVisible(!d.noResultsVisible());
+    lblNoResults->setVisible(d.noResultsVisible());
+    lblNoResults->setText(d.noResultsText());
+    lblNoResults->setLayoutDirection(d.arabic() ? Qt::RightToLeft : Qt::LeftToRight);
     lblUsers->setText(d.usersTotalText());
     lblRooms->setText(d.roomsTotalText());
     const auto tab = d.activeTab();

@@ -48,6 +48,7 @@ public:
     QListView *lvNetworks = nullptr, *lvRooms = nullptr, *lvResults = nullptr;
     QWidget *pnlResults = nullptr;
     QLabel *lblResults = nullptr;
+    QLabel *lblNoResults = nullptr; // a search that found nothing
     QWidget *pnlLoading = nullptr;
     QLabel *lblLoading = nullptr;
     QLabel *imgLoading = nullptr; // the loading animation

@@ -277,6 +277,7 @@ void RoomDirectory::showFavourites()
 {
     m_resultsVisible = true;
     m_resultsTitleVisible = false;
+    m_noResultsQuery.clear();
     QList<RoomRow> rows;
     for (const RoomRow &room : m_rooms)
         for (const QString &number : m_favourites.numbers())
@@ -291,25 +292,37 @@ void RoomDirectory::search(const QString &text)
     if (text.isEmpty())
         return;
     // Names are compared without tatweel, the query too: a name typed as it is
-    // shown, tatweel and all, must still find its room.
+    // shown, tatweel and all, must still find its room. Case does not count:
+    // people type "cafe" for "Cafe" (Arabic letters have no case to ignore).
     const QString query = withoutTatweel(text);
     QList<RoomRow> rows;
     if (!query.isEmpty()) {
         for (const RoomRow &room : m_rooms)
-            if (withoutTatweel(arabic() ? room.nameAr : room.nameEn).contains(query, Qt::CaseSensitive))
+            if (withoutTatweel(arabic() ? room.nameAr : room.nameEn).contains(query, Qt::CaseInsensitive))
                 rows.append(room);
     }
     m_resultTiles.clear();
     m_resultTiles.addOnTop(rows);
+    // With nothing found the panel still covers the columns and says so: leaving
+    // the rooms of the tab in view would read as if they all matched.
+    m_resultsVisible = true;
+    m_noResultsQuery = rows.isEmpty() ? text : QString();
     if (!rows.isEmpty()) {
         m_resultsTitle =
             arabic() ? QStringLiteral("نتائج البحث : ") + text : QStringLiteral("Search Results : ") + text;
         m_resultsTitleVisible = true;
-        m_resultsVisible = true;
     } else {
         m_resultsTitleVisible = false; // an old title over an empty panel would name the wrong search
     }
     emit viewChanged();
+}
+
+QString RoomDirectory::noResultsText() const
+{
+    if (!noResultsVisible())
+        return QString();
+    return arabic() ? QStringLiteral("لا توجد غرفة تطابق البحث : ") + m_noResultsQuery
+                    : QStringLiteral("No room matches the search : ") + m_noResultsQuery;
 }
 
 void RoomDirectory::searchTextChanged(const QString &text)

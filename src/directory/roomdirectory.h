@@ -65,6 +65,9 @@ public:
     bool resultsVisible() const { return m_resultsVisible; }
     bool resultsTitleVisible() const { return m_resultsTitleVisible; }
     const QString &resultsTitle() const { return m_resultsTitle; }
+    // A search that found nothing: the results panel shows this message instead of tiles.
+    bool noResultsVisible() const { return m_resultsVisible && !m_noResultsQuery.isEmpty(); }
+    QString noResultsText() const;
     QString usersTotalText() const;
     QString roomsTotalText() const;
     qint64 totalUsers() const { return m_totalUsers; }
@@ -129,6 +132,7 @@ private:
     bool m_resultsVisible = false;
     bool m_resultsTitleVisible = false;
     QString m_resultsTitle;
+    QString m_noResultsQuery; // the last search when it found nothing
 };
 
 } // namespace tarnelo::directory

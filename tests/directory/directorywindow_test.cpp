@@ -204,8 +204,39 @@ TEST_F(DirectoryWindow, SearchFieldShowsAndHidesResults)
     ASSERT_EQ(w.lvResults->model()->rowCount(), 1);
     EXPECT_EQ(w.lvResults->model()->index(0, 0).data().toString(), QStringLiteral("مقـهى"));
 
+    EXPECT_FALSE(w.lblNoResults->isVisible());
+
+    // Nothing found: the rooms of the tab are covered by the message, not left in view.
+    w.edtSearch->setText(QStringLiteral("قهوة"));
+    QTest::keyClick(w.edtSearch, Qt::Key_Return);
+    EXPECT_TRUE(w.pnlResults->isVisible());
+    EXPECT_FALSE(w.lvResults->isVisible());
+    EXPECT_FALSE(w.lblResults->isVisible());
+    EXPECT_TRUE(w.lblNoResults->isVisible());
+    EXPECT_EQ(w.lblNoResults->text(), QStringLiteral("لا توجد غرفة تطابق البحث : قهوة"));
+    EXPECT_EQ(w.lblNoResults->textFormat(), Qt::PlainText);
+
     w.edtSearch->clear();
     EXPECT_FALSE(w.pnlResults->isVisible());
+}
+
+TEST_F(DirectoryWindow, EnglishSearchIgnoresCaseAndSaysWhenNothingMatches)
+{
+    setLanguage(QStringLiteral("2"));
+    Tfrmmain &w = open();
+    ASSERT_TRUE(settled());
+    w.edtSearch->setText(QStringLiteral("WORLD"));
+    QTest::keyClick(w.edtSearch, Qt::Key_Return);
+    EXPECT_TRUE(w.lvResults->isVisible());
+    EXPECT_FALSE(w.lblNoResults->isVisible());
+    ASSERT_EQ(w.lvResults->model()->rowCount(), 1);
+    EXPECT_EQ(w.lvResults->model()->index(0, 0).data().toString(), QStringLiteral("World"));
+
+    w.edtSearch->setText(QStringLiteral("<b>mars</b>"));
+    QTest::keyClick(w.edtSearch, Qt::Key_Return);
+    EXPECT_FALSE(w.lvResults->isVisible());
+    EXPECT_TRUE(w.lblNoResults->isVisible());
+    EXPECT_EQ(w.lblNoResults->text(), QStringLiteral("No room matches the search : <b>mars</b>"));
 }
 
 TEST_F(DirectoryWindow, CaptionBoxesMaximiseRestoreAndClose)

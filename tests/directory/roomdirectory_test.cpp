@@ -107,9 +107,9 @@ TEST_F(DirectoryFlow, AnEarlyRefreshDoesNotAnswerTheLanguageQuestion)
 {
     startDelayMs = 300;
     RoomDirectory &d = startDirectory();
-    d.refresh();  // from the menu, before the start-up timer
+    d.refresh(); // from the menu, before the start-up timer
     ASSERT_TRUE(test::waitUntil([&] { return d.languageChoiceVisible(); }));
-    (void)test::waitUntil([] { return false; }, 500);  // time for a reply, were one still coming
+    (void)test::waitUntil([] { return false; }, 500); // time for a reply, were one still coming
     EXPECT_TRUE(d.languageChoiceVisible());
     EXPECT_TRUE(d.loadingVisible());
     EXPECT_FALSE(d.requestPending());
@@ -228,6 +228,7 @@ TEST_F(DirectoryFlow, SearchIgnoresTatweelAndFollowsTheLanguage)
     d.search(QStringLiteral("Cafe")); // English names are not searched in Arabic
     EXPECT_EQ(d.resultTiles()->rowCount(), 0);
     EXPECT_FALSE(d.resultsTitleVisible());
+    EXPECT_TRUE(d.noResultsVisible());
 
     d.searchTextChanged(QString());
     EXPECT_FALSE(d.resultsVisible());
@@ -237,8 +238,59 @@ TEST_F(DirectoryFlow, SearchIgnoresTatweelAndFollowsTheLanguage)
     d.search(QStringLiteral("Cafe"));
     EXPECT_EQ(numbersOf(*d.resultTiles()), (QStringList{"101", "105"}));
     EXPECT_EQ(d.resultsTitle(), QStringLiteral("Search Results : Cafe"));
-    d.search(QStringLiteral("cafe")); // case counts
-    EXPECT_EQ(d.resultTiles()->rowCount(), 0);
+}
+
+TEST_F(DirectoryFlow, SearchIgnoresCaseAndSaysWhenNothingMatches)
+{
+    struct Case {
+        const char *lang;
+        QString query;
+        QStringList found; // empty: the panel says that nothing matches
+        QString title;     // of the results, or the no-match message
+    };
+    const Case cases[] = {
+        {"2", QStringLiteral("cafe"), {"101", "105"}, QStringLiteral("Search Results : cafe")},
+        {"2", QStringLiteral("CAFE"), {"101", "105"}, QStringLiteral("Search Results : CAFE")},
+        {"2", QStringLiteral("nIGHTS c"), {"105"}, QStringLiteral("Search Results : nIGHTS c")},
+        {"2", QStringLiteral("mars"), {}, QStringLiteral("No room matches the search : mars")},
+        {"2", QStringLiteral("قه"), {}, QStringLiteral("No room matches the search : قه")},
+        {"1", QStringLiteral("مقهى"), {"101"}, QStringLiteral("نتائج البحث : مقهى")},
+        {"1", QStringLiteral("ليال"), {"105"}, QStringLiteral("نتائج البحث : ليال")},
+        {"1", QStringLiteral("قهوة"), {}, QStringLiteral("لا توجد غرفة تطابق البحث : قهوة")},
+        {"1", QStringLiteral("cafe"), {}, QStringLiteral("لا توجد غرفة تطابق البحث : cafe")},
+    };
+    setLanguage(QStringLiteral("2"));
+    RoomDirectory &d = startDirectory();
+    ASSERT_TRUE(settled());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        if (d.lang() != QLatin1String(c.lang)) {
+            d.chooseLanguage(QLatin1String(c.lang));
+            ASSERT_TRUE(settled());
+        }
+        d.search(c.query);
+        EXPECT_TRUE(d.resultsVisible()); // never the tab's rooms under a search
+        EXPECT_EQ(numbersOf(*d.resultTiles()), c.found);
+        EXPECT_EQ(d.noResultsVisible(), c.found.isEmpty());
+        EXPECT_EQ(d.resultsTitleVisible(), !c.found.isEmpty());
+        EXPECT_EQ(c.found.isEmpty() ? d.noResultsText() : d.resultsTitle(), c.title);
+    }
+
+    // A search that finds something again, and an emptied field, end the message.
+    d.search(QStringLiteral("مقهى"));
+    EXPECT_FALSE(d.noResultsVisible());
+    d.search(QStringLiteral("xyz"));
+    d.searchTextChanged(QString());
+    EXPECT_FALSE(d.resultsVisible());
+    EXPECT_FALSE(d.noResultsVisible());
+
+    // Over the favourites tab the message goes when the favourites come back.
+    d.showTab(RoomDirectory::Tab::Favourites);
+    d.search(QStringLiteral("xyz"));
+    EXPECT_TRUE(d.noResultsVisible());
+    d.searchTextChanged(QString());
+    EXPECT_TRUE(d.resultsVisible());
+    EXPECT_FALSE(d.noResultsVisible());
 }
 
 TEST_F(DirectoryFlow, FavouritesKeepDuplicatesAndLoseThemTogether)

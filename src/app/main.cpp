@@ -1,3 +1,6 @@
 #include "clientapp.h"
 
-int main(int argc, char **argv) { return tarnelo::runClient(argc, argv); }
+int main(int argc, char **argv)
+{
+    return tarnelo::runClient(argc, argv);
+}

@@ -83,7 +83,6 @@ QString decodeAttribute(const QString &value)
     return out;
 }
 
-
 struct Attribute {
     QString name;  // lower case
     QString value; // decoded

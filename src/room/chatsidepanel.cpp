@@ -52,11 +52,10 @@ ChatSidePanel::ChatSidePanel(chat::ChatController &chat, QWidget *parent) : QWid
         focusComposer();
     });
     connect(&m_chat, &chat::ChatController::pauseChanged, this, &ChatSidePanel::showPaused);
-    connect(&m_chat, &chat::ChatController::pausedCountChanged, this,
-            [this](int count) {
-                pnlTPC->setText(QString::number(count));
-                layoutOverlays(); // the counter grows with its digits
-            });
+    connect(&m_chat, &chat::ChatController::pausedCountChanged, this, [this](int count) {
+        pnlTPC->setText(QString::number(count));
+        layoutOverlays(); // the counter grows with its digits
+    });
 }
 
 ChatSidePanel::~ChatSidePanel()
@@ -185,9 +184,20 @@ void ChatSidePanel::focusComposer()
     txtMessage->setFocus(Qt::OtherFocusReason);
 }
 
+void ChatSidePanel::captionCloseButtons()
+{
+    // The tab bar's own buttons carry the toolkit's English hint otherwise.
+    const QString hint = roomText(RoomText::CloseConversation, m_code);
+    for (int tab = 0; tab < PTab->count(); ++tab)
+        for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
+            if (QWidget *button = PTab->tabButton(tab, side))
+                button->setToolTip(hint);
+}
+
 void ChatSidePanel::setLanguageCode(const QString &code)
 {
     m_code = code;
+    captionCloseButtons();
     pnlNoFlood->setText(roomText(m_chat.isPaused() ? RoomText::TextPaused : RoomText::AntiFlood, code));
     layoutOverlays();
 }

@@ -40,6 +40,8 @@ public:
     void focusComposer();
     // Run-time captions follow this language code.
     void setLanguageCode(const QString &code);
+    // Gives the tabs' close buttons their hint in the current language.
+    void captionCloseButtons();
     // The composer refused a message sent too fast: the anti-flood mark until the next
     // tick. While the chat is paused the pause mark stays instead.
     void flagAntiFlood();

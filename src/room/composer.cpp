@@ -234,7 +234,6 @@ ComposerMode composerModeFor(bool publicTab, const QString &caption, const QStri
     return mode;
 }
 
-
 void uploadPicture(QNetworkAccessManager &network, const QString &uploadBase, const QByteArray &data,
                    const QString &fileName, QObject *context, std::function<void(const QString &)> done)
 {

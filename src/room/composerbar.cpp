@@ -408,4 +408,3 @@ bool ComposerBar::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace tarnelo
-

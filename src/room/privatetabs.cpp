@@ -45,6 +45,7 @@ PrivateTabs::PrivateTabs(TfrmMain &room, LoginSurface &login) : QObject(&room), 
     connect(&room.tmrTyping, &QTimer::timeout, this, &PrivateTabs::typingTick);
 
     room.chatSide->PTab->setTabsClosable(true);
+    room.chatSide->captionCloseButtons();
     for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
         if (QWidget *button = room.chatSide->PTab->tabButton(0, side))
             button->hide();
@@ -63,7 +64,8 @@ PrivateTabs::PrivateTabs(TfrmMain &room, LoginSurface &login) : QObject(&room), 
             [this](int tab, const QString &caption) { m_room.chatSide->PTab->setTabText(tab, caption); });
     connect(m_chats, &chat::PrivateChats::avatarChanged, this,
             [this](int tab, const QString &avatar) { m_room.chatSide->PTab->setTabIcon(tab, avatarIcon(avatar)); });
-    connect(m_chats, &chat::PrivateChats::tagChanged, this, [this](int tab, int tag) { m_room.chatSide->setTabTag(tab, tag); });
+    connect(m_chats, &chat::PrivateChats::tagChanged, this,
+            [this](int tab, int tag) { m_room.chatSide->setTabTag(tab, tag); });
     connect(m_chats, &chat::PrivateChats::activeChanged, this, &PrivateTabs::showTab);
     connect(m_chats, &chat::PrivateChats::partnerPresenceChanged, this, [this] { applyComposerMode(); });
 
@@ -119,6 +121,7 @@ void PrivateTabs::insertTab(int tab, const QString &caption, const QString &avat
     m_room.chatSide->PTab->insertTab(tab, avatarIcon(avatar), caption);
     m_room.chatSide->PTab->setTabData(tab, 0);
     m_syncing = false;
+    m_room.chatSide->captionCloseButtons();
     for (int t = tab + 1; t < m_room.chatSide->PTab->count(); ++t)
         if (const chat::Conversation *c = m_chats->conversation(t); c && c->tag)
             m_room.chatSide->setTabTag(t, c->tag);
@@ -163,9 +166,9 @@ void PrivateTabs::applyComposerMode()
     m_mode =
         chat::composerModeFor(tab == 0, m_chats->caption(tab), m_room.roomSetting(37), m_room.MU1, m_room.MU2, m_mode);
     m_room.chatSide->txtMessage->setReadOnly(m_mode.readOnly);
-    m_room.chatSide->txtMessage->setStyleSheet(m_mode.grey
-                                         ? QStringLiteral("QLineEdit { background: %1; }").arg(chat::kPartnerLeftColour)
-                                         : QStringLiteral("QLineEdit { background: #FFFFFF; }"));
+    m_room.chatSide->txtMessage->setStyleSheet(
+        m_mode.grey ? QStringLiteral("QLineEdit { background: %1; }").arg(chat::kPartnerLeftColour)
+                    : QStringLiteral("QLineEdit { background: #FFFFFF; }"));
 }
 
 void PrivateTabs::typingTick()

@@ -24,6 +24,7 @@ const Pair &pairFor(RoomText text)
         {RoomText::SavedTitle, QStringLiteral("الرسائل المحفوظة"), QStringLiteral("Saved messages")},
         {RoomText::SavedSave, QStringLiteral("حفظ"), QStringLiteral("Save")},
         {RoomText::SavedCancel, QStringLiteral("الغاء"), QStringLiteral("Cancel")},
+        {RoomText::CloseConversation, QStringLiteral("اغلاق المحادثة"), QStringLiteral("Close conversation")},
     };
     for (const Pair &pair : pairs)
         if (pair.text == text)

@@ -8,13 +8,14 @@
 namespace tarnelo::room {
 
 enum class RoomText {
-    AntiFlood,          // the anti-flood mark over the chat
-    TextPaused,         // the same mark while the chat is paused
-    PictureRefusal,     // picture sharing asked by a visitor
-    SavedEdit,          // the saved messages menu's last entry
-    SavedTitle,         // the saved messages window
+    AntiFlood,      // the anti-flood mark over the chat
+    TextPaused,     // the same mark while the chat is paused
+    PictureRefusal, // picture sharing asked by a visitor
+    SavedEdit,      // the saved messages menu's last entry
+    SavedTitle,     // the saved messages window
     SavedSave,
     SavedCancel,
+    CloseConversation, // hint of a tab's close button
 };
 
 QString roomText(RoomText text, const QString &code);

@@ -366,6 +366,13 @@ void TfrmMain::setRememberedDevices(const QString &in, const QString &out)
     room::AudioDevicePanel *panel = audioPanel();
     panel->DevWaveIn = in;
     panel->DevWaveOu = out;
+    refillDeviceLists();
+}
+
+void TfrmMain::refillDeviceLists()
+{
+    // The same devices again; the first entry of each list is the default one.
+    const room::AudioDevicePanel *panel = audioPanel();
     fillDeviceLists(panel->inputs().entries.mid(1), panel->outputs().entries.mid(1));
 }
 
@@ -482,9 +489,9 @@ void TfrmMain::wireChatView(chat::ChatWebView *view)
         QTabBar *tabs = chatSide->PTab;
         chat::ChatMenu *menu = chatSide->chatMenu;
         menu->pauseText->setChecked(m_chat->isPaused());
-        menu->popupFor(view,
-                       chat::chatMenuItems(tabs->currentIndex() == 0, tabs->count(), SLAH.mid(4, 1) == QLatin1String("1")),
-                       at);
+        menu->popupFor(
+            view, chat::chatMenuItems(tabs->currentIndex() == 0, tabs->count(), SLAH.mid(4, 1) == QLatin1String("1")),
+            at);
     });
 }
 
@@ -535,6 +542,7 @@ void TfrmMain::setLanguageCode(const QString &code)
     setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     m_chat->setRightToLeft(arabic);
     chatSide->setLanguageCode(code);
+    refillDeviceLists(); // the default entries are worded in the interface's language
     updateRoomName();
     updateCount();
     statusBar->showUserName(code, ownName());

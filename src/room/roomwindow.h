@@ -205,6 +205,7 @@ private:
     void updateRoomName();
     void updateCount();
     void chooseDevice(room::DeviceDirection direction, int index);
+    void refillDeviceLists();
     void wireChatView(chat::ChatWebView *view);
     void silenceNavigationSound();
     void saveTextChat();

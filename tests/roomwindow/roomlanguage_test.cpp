@@ -1,0 +1,249 @@
+// The room window speaks one language at a time, its menus work from the first
+// showing, and network text never turns into markup or shortcuts.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QLayout>
+#include <QTabBar>
+#include <QToolButton>
+
+#include "app/clientapp.h"
+#include "room/chatmenu.h"
+#include "room/privatetabs.h"
+#include "room/roomwindow.h"
+#include "session/keystore.h"
+#include "session/usersettings.h"
+#include "testenv.h"
+
+using namespace tarnelo;
+
+namespace {
+
+// A client program with a stored language, its room window made but not entered.
+struct Program {
+    test::IsolatedHome home;
+    std::unique_ptr<ClientApp> app;
+
+    explicit Program(const QString &lang)
+    {
+        KeyStore store(settingsKeyPath());
+        store.setValue(QStringLiteral("LANG"), lang);
+        store.sync();
+        app = std::make_unique<ClientApp>(Deployment{}, home.path());
+        EXPECT_TRUE(app->start({QStringLiteral("tarnelo"), QStringLiteral("tarnelo:Room_11Room_215001Room_3")},
+                               HardwareInfo{}));
+    }
+    TfrmMain &room() { return *app->room(); }
+};
+
+struct Shown {
+    QString where;
+    QString text;
+};
+
+// Every text a user can meet on the room window: captions, tool hints, menu titles,
+// tab captions; entries the window keeps hidden are left out.
+QList<Shown> visibleTexts(QWidget *window)
+{
+    QList<Shown> texts;
+    const auto add = [&texts](const QObject *object, const QString &what, const QString &text) {
+        if (!text.trimmed().isEmpty())
+            texts.append({object->objectName() + QLatin1Char('.') + what, text});
+    };
+    for (QObject *object : window->findChildren<QObject *>()) {
+        if (auto *action = qobject_cast<QAction *>(object)) {
+            if (!action->isVisible() || action->isSeparator())
+                continue;
+            add(action, QStringLiteral("text"), action->text());
+            if (action->toolTip() != action->text().remove(QLatin1Char('&')))
+                add(action, QStringLiteral("tip"), action->toolTip());
+            continue;
+        }
+        auto *widget = qobject_cast<QWidget *>(object);
+        if (!widget)
+            continue;
+        add(widget, QStringLiteral("tip"), widget->toolTip());
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            add(label, QStringLiteral("text"), label->text());
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            add(button, QStringLiteral("text"), button->text());
+        else if (auto *menu = qobject_cast<QMenu *>(widget))
+            add(menu, QStringLiteral("title"), menu->title());
+        else if (auto *tabs = qobject_cast<QTabBar *>(widget))
+            for (int i = 0; i < tabs->count(); ++i)
+                add(tabs, QStringLiteral("tab"), tabs->tabText(i));
+    }
+    return texts;
+}
+
+// What may stay in the other script: the language entries name themselves, the font
+// panel's buttons show letter forms, and the product's and room's own names.
+bool allowedAnywhere(const Shown &shown)
+{
+    static const QStringList names = {QStringLiteral("LG1.text"), QStringLiteral("LG2.text"),
+                                      QStringLiteral("lblTitle.text")};
+    if (names.contains(shown.where))
+        return true;
+    static const QRegularExpression glyph(QStringLiteral("^(A|B|U|I|A\\+|A-)$"));
+    return glyph.match(shown.text).hasMatch();
+}
+
+void expectOneLanguage(QWidget *window, bool arabic)
+{
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
+    static const QRegularExpression arabicLetters(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
+    for (const Shown &shown : visibleTexts(window)) {
+        if (allowedAnywhere(shown))
+            continue;
+        // Room and user names come from the room (here the defaults "Tarnelo" and none).
+        const QString text = QString(shown.text).remove(QStringLiteral("Tarnelo"));
+        if (arabic)
+            EXPECT_FALSE(latin.match(text).hasMatch()) << shown.where.toStdString() << ": " << text.toStdString();
+        else
+            EXPECT_FALSE(arabicLetters.match(text).hasMatch())
+                << shown.where.toStdString() << ": " << text.toStdString();
+    }
+}
+
+TEST(RoomLanguage, EveryTextOfTheRoomWindowIsInTheChosenLanguage)
+{
+    Program arabicFirst(QStringLiteral("1"));
+    TfrmMain &room = arabicFirst.room();
+    {
+        SCOPED_TRACE("Arabic from the start");
+        expectOneLanguage(&room, true);
+        EXPECT_EQ(room.layoutDirection(), Qt::RightToLeft);
+    }
+    room.menus->LG2->trigger();
+    {
+        SCOPED_TRACE("English from the menu");
+        expectOneLanguage(&room, false);
+        EXPECT_EQ(room.layoutDirection(), Qt::LeftToRight);
+    }
+    room.menus->LG1->trigger();
+    {
+        SCOPED_TRACE("back to Arabic");
+        expectOneLanguage(&room, true);
+    }
+}
+
+TEST(RoomLanguage, RunTimeCaptionsFollowTheLanguage)
+{
+    Program program(QStringLiteral("2"));
+    TfrmMain &room = program.room();
+    // A visitor's picture share is refused in the interface's language.
+    room.chatSide->chatMenu->saveToFile->trigger(); // wired before any showing
+    EXPECT_EQ(program.app->privateTabs()->lastMessageBox(),
+              QStringLiteral("Sharing pictures is only for registered names"));
+    room.menus->LG1->trigger();
+    room.chatSide->chatMenu->saveToFile->trigger();
+    EXPECT_EQ(program.app->privateTabs()->lastMessageBox(),
+              QStringLiteral("ميزة مشاركة الصور متاحة فقط للأسماء المسجلة"));
+
+    // The talk button after a lost connection keeps the interface's language.
+    room.menus->LG2->trigger();
+    room.resetTalkControls();
+    EXPECT_EQ(room.userSide->btnTalk->text(), QStringLiteral("Talk"));
+    room.menus->LG1->trigger();
+    room.resetTalkControls();
+    EXPECT_EQ(room.userSide->btnTalk->text(), QStringLiteral("تحدث"));
+}
+
+TEST(RoomLanguage, ThePauseMarkStaysWhileTheChatIsPaused)
+{
+    Program program(QStringLiteral("2"));
+    TfrmMain &room = program.room();
+    room::ChatSidePanel &side = *room.chatSide;
+
+    side.btnPause->click();
+    ASSERT_TRUE(side.btnPause->isChecked());
+    EXPECT_EQ(side.pnlNoFlood->text(), QStringLiteral("Text Paused"));
+    // Sending too fast while paused must not take the pause mark away.
+    side.flagAntiFlood();
+    room.ticker().tickNow();
+    EXPECT_FALSE(side.pnlNoFlood->isHidden());
+    EXPECT_EQ(side.pnlNoFlood->text(), QStringLiteral("Text Paused"));
+    EXPECT_FALSE(side.pnlTPC->isHidden());
+
+    side.btnPause->click();
+    EXPECT_FALSE(side.btnPause->isChecked());
+    side.flagAntiFlood();
+    EXPECT_EQ(side.pnlNoFlood->text(), QStringLiteral("Anti-Flood"));
+    room.ticker().tickNow();
+    EXPECT_TRUE(side.pnlNoFlood->isHidden());
+}
+
+TEST(RoomLanguage, TheChatMenuActsOnEveryTabFromTheFirstShowing)
+{
+    Program program(QStringLiteral("2"));
+    TfrmMain &room = program.room();
+    chat::PrivateChats &chats = program.app->privateTabs()->chats();
+    chats.PrOpen(QStringLiteral("Sara"));
+    chats.PrOpen(QStringLiteral("Omar"));
+    ASSERT_EQ(room.chatSide->PTab->count(), 3);
+    room.chatSide->chatMenu->closeConversation->trigger(); // the active one: Omar
+    ASSERT_EQ(room.chatSide->PTab->count(), 2);
+    EXPECT_EQ(room.chatSide->PTab->tabText(1), QStringLiteral("Sara"));
+    chats.PrOpen(QStringLiteral("Omar"));
+    room.chatSide->PTab->setCurrentIndex(0);
+    room.chatSide->chatMenu->closeOthers->trigger();
+    EXPECT_EQ(room.chatSide->PTab->count(), 1);
+}
+
+TEST(RoomLanguage, NetworkTextIsShownAsItIs)
+{
+    Program program(QStringLiteral("2"));
+    TfrmMain &room = program.room();
+    room::RoomStatusBar &bar = *room.statusBar;
+    bar.setPlainText(bar.btnTalking, QStringLiteral("Talking User : Tom&Jerry"));
+    // No shortcut is made of the name, and the text reads back unchanged.
+    EXPECT_TRUE(QKeySequence::mnemonic(bar.btnTalking->text()).isEmpty());
+    EXPECT_EQ(room::RoomStatusBar::plainText(bar.btnTalking), QStringLiteral("Talking User : Tom&Jerry"));
+    // A language switch keeps the speaker's name whole.
+    room.menus->LG1->trigger();
+    EXPECT_EQ(room::RoomStatusBar::plainText(bar.btnTalking), QStringLiteral("المتحدث الان : Tom&Jerry"));
+}
+
+TEST(RoomLanguage, TheAttemptCounterReadsLeftToRightInArabic)
+{
+    Program program(QStringLiteral("1"));
+    TfrmMain &room = program.room();
+    room.show();
+    room.showReconnectPanel();
+    room.setAttemptLabel(QStringLiteral("7"));
+    QApplication::processEvents();
+    room::ReconnectPanel &panel = *room.reconnectPanel;
+    const QLabel *limit = panel.findChild<QLabel *>(QStringLiteral("Label4"));
+    const QLabel *caption = panel.findChild<QLabel *>(QStringLiteral("Label3"));
+    ASSERT_TRUE(limit && caption);
+    const int countX = panel.lblAttemps->mapTo(&panel, QPoint(0, 0)).x();
+    const int limitX = limit->mapTo(&panel, QPoint(0, 0)).x();
+    const int captionX = caption->mapTo(&panel, QPoint(0, 0)).x();
+    EXPECT_LT(countX, limitX);   // "7 / 50", not "50 / 7"
+    EXPECT_GT(captionX, limitX); // the Arabic caption comes first, on the right
+    room.hide();
+}
+
+TEST(RoomLanguage, TheCaretIsInTheComposerWhenTheRoomShows)
+{
+    Program program(QStringLiteral("2"));
+    TfrmMain &room = program.room();
+    room.show();
+    QApplication::processEvents();
+    EXPECT_EQ(room.focusWidget(), room.chatSide->txtMessage);
+    program.app->privateTabs()->chats().PrOpen(QStringLiteral("Sara"));
+    room.menus->mnuFile->setFocus();
+    room.chatSide->PTab->setCurrentIndex(0);
+    EXPECT_EQ(room.focusWidget(), room.chatSide->txtMessage);
+    room.hide();
+}
+
+} // namespace

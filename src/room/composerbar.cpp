@@ -24,12 +24,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace tarnelo {
 
 namespace {
 constexpr int kFontPanelFolded = 37;
 constexpr int kFontPanelOpen = 248;
+constexpr int kComposerMinimumWidth = 140;
 
 QToolButton *fontButton(QWidget *parent, const char *name, const QString &text, const QString &hint,
                         bool checkable = false)
@@ -146,6 +148,17 @@ ComposerBar::ComposerBar(TfrmMain &room, PrivateTabs &tabs, LoginSurface &login,
         row->insertWidget(at + 2, btnSMsg);
         row->insertWidget(at + 3, pnlFont);
     }
+    // Unfolded, the font panel takes a row of its own above the composer: in the send
+    // row it would squeeze the text box to nothing at the window's smallest size.
+    m_fontRow = new QWidget(bar->parentWidget());
+    m_fontRow->setObjectName(QStringLiteral("pnlFontRow"));
+    auto *fontRowLayout = new QHBoxLayout(m_fontRow);
+    fontRowLayout->setContentsMargins(2, 0, 2, 0);
+    fontRowLayout->addStretch(1);
+    if (auto *column = qobject_cast<QVBoxLayout *>(bar->parentWidget()->layout()))
+        column->insertWidget(column->indexOf(bar), m_fontRow);
+    m_fontRow->hide();
+    txt->setMinimumWidth(kComposerMinimumWidth);
 
     mnuComposer = new QMenu(txt);
     mnuComposer->setObjectName(QStringLiteral("mnuComposer"));
@@ -266,6 +279,24 @@ void ComposerBar::unfoldFontPanel(bool open)
         b->setVisible(open);
     btn2->setVisible(!open);
     pnlFont->setFixedWidth(open ? kFontPanelOpen : kFontPanelFolded);
+    if (!m_fontRow)
+        return; // still being built
+    auto *sendRow = qobject_cast<QHBoxLayout *>(m_room.chatSide->txtMessage->parentWidget()->layout());
+    auto *fontRow = qobject_cast<QHBoxLayout *>(m_fontRow->layout());
+    if (!sendRow || !fontRow)
+        return;
+    if (open && pnlFont->parentWidget() != m_fontRow) {
+        sendRow->removeWidget(pnlFont);
+        pnlFont->setParent(m_fontRow);
+        fontRow->insertWidget(0, pnlFont);
+        pnlFont->show();
+    } else if (!open && pnlFont->parentWidget() == m_fontRow) {
+        fontRow->removeWidget(pnlFont);
+        pnlFont->setParent(btnSMsg->parentWidget());
+        sendRow->insertWidget(sendRow->indexOf(btnSMsg) + 1, pnlFont);
+        pnlFont->show();
+    }
+    m_fontRow->setVisible(open);
 }
 
 chat::SenderFields ComposerBar::sender() const

@@ -63,6 +63,7 @@ public:
     void unfoldFontPanel(bool open);
 
     QFrame *pnlFont = nullptr;
+    QWidget *fontRow() const { return m_fontRow; }
     QToolButton *B1 = nullptr, *B2 = nullptr, *B3 = nullptr, *B4 = nullptr, *B5 = nullptr, *B6 = nullptr, *B7 = nullptr;
     QToolButton *btn2 = nullptr;
     QToolButton *btnPic = nullptr;
@@ -92,6 +93,7 @@ private:
     QPointer<TfrmSMessages> m_saved;
     const QObject *m_txtObject = nullptr;
     QNetworkAccessManager m_network;
+    QWidget *m_fontRow = nullptr; // holds the unfolded font panel
 };
 
 } // namespace tarnelo

@@ -23,12 +23,34 @@ RoomStatusBar::RoomStatusBar(QWidget *parent) : QFrame(parent)
     btnUserName = statusButton(this, "btnUserName", QStringLiteral("Username : "));
     btnTalking = statusButton(this, "btnTalking", lang::kMicFreeTexts[1]);
     btnVer = statusButton(this, "btnVer", QStringLiteral("Version 1.0"));
+    // Names from the room shrink, with an ellipsis, before anything else is cut.
+    for (QPushButton *button : {btnRoomName, btnUserName, btnTalking}) {
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        button->setMinimumWidth(60);
+    }
     row->addWidget(btnStatus);
     row->addWidget(btnCount);
-    row->addWidget(btnRoomName);
-    row->addWidget(btnUserName);
-    row->addWidget(btnTalking, 1);
+    row->addWidget(btnRoomName, 3);
+    row->addWidget(btnUserName, 2);
+    row->addWidget(btnTalking, 2);
     row->addWidget(btnVer);
+}
+
+void RoomStatusBar::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    for (QPushButton *button : {btnRoomName, btnUserName, btnTalking})
+        showFitted(button);
+}
+
+void RoomStatusBar::showFitted(QPushButton *button)
+{
+    const QString full = plainText(button);
+    const int room = button->width() - 12;
+    QString shown =
+        room > 0 && button->isVisible() ? button->fontMetrics().elidedText(full, Qt::ElideRight, room) : full;
+    button->setToolTip(shown == full ? QString() : full);
+    button->setText(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
 namespace {
@@ -38,8 +60,7 @@ const char *const kPlainProperty = "plainText";
 void RoomStatusBar::setPlainText(QPushButton *button, const QString &text)
 {
     button->setProperty(kPlainProperty, text);
-    QString shown = text;
-    button->setText(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    showFitted(button);
 }
 
 QString RoomStatusBar::plainText(const QPushButton *button)

@@ -32,6 +32,12 @@ public:
     QPushButton *btnUserName = nullptr;
     QPushButton *btnTalking = nullptr;
     QPushButton *btnVer = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showFitted(QPushButton *button);
 };
 
 } // namespace tarnelo::room

@@ -17,6 +17,7 @@
 
 #include "app/clientapp.h"
 #include "room/chatmenu.h"
+#include "room/composerbar.h"
 #include "room/privatetabs.h"
 #include "room/roomwindow.h"
 #include "session/keystore.h"
@@ -244,6 +245,36 @@ TEST(RoomLanguage, TheCaretIsInTheComposerWhenTheRoomShows)
     room.chatSide->PTab->setCurrentIndex(0);
     EXPECT_EQ(room.focusWidget(), room.chatSide->txtMessage);
     room.hide();
+}
+
+TEST(RoomWindowFit, EveryControlStaysUsableAtTheSmallestSize)
+{
+    for (const char *lang : {"1", "2"}) {
+        SCOPED_TRACE(lang);
+        Program program(QString::fromLatin1(lang));
+        TfrmMain &room = program.room();
+        room.show();
+        room.resize(room.minimumSize());
+        room::RoomStatusBar &bar = *room.statusBar;
+        bar.setPlainText(bar.btnRoomName, QStringLiteral("Room Name : ") + QString(60, QLatin1Char('R')));
+        bar.setPlainText(bar.btnTalking, QStringLiteral("Talking User : ") + QString(40, QLatin1Char('T')));
+        program.app->composer()->btn2->click(); // the font panel unfolded
+        QApplication::processEvents();
+
+        EXPECT_GE(room.chatSide->txtMessage->width(), 140);
+        EXPECT_TRUE(program.app->composer()->fontRow()->isVisible());
+        for (QPushButton *button : bar.findChildren<QPushButton *>()) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            const QString text = button->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+            const int icon = button->icon().isNull() ? 0 : button->iconSize().width();
+            const int needed = button->fontMetrics().horizontalAdvance(text) + icon;
+            EXPECT_LE(needed, button->width()); // shown whole or elided, never cut
+        }
+        // A long name is elided and kept whole in the hint.
+        EXPECT_TRUE(bar.btnRoomName->text().endsWith(QChar(0x2026)));
+        EXPECT_EQ(bar.btnRoomName->toolTip(), room::RoomStatusBar::plainText(bar.btnRoomName));
+        room.hide();
+    }
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -703,9 +704,18 @@ struct ListedRoom {
         for (const char *name : {"Ali", "Sara", "Omar"})
             list->users()->addRow(user(QString::fromLatin1(name)));
         tabs = room->chatSide->PTab;
+        QObject::connect(startup.alerts(), &AlertWindows::alertShown,
+                         [this](QWidget *alert) { alerts.append(QPointer<QWidget>(alert)); });
         room->show();
         QApplication::processEvents();
     }
+    ~ListedRoom()
+    {
+        // Alerts are windows of their own and would outlive the program they came from.
+        for (const QPointer<QWidget> &alert : alerts)
+            delete alert.data();
+    }
+    QList<QPointer<QWidget>> alerts;
     void doubleClick(int row)
     {
         const QRect rect = list->visualRect(list->users()->index(row, 0));
@@ -762,11 +772,10 @@ TEST(PrivateChatFromTheList, TheRoomPolicyRefusesWithItsAlert)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.policy) + "/" + c.rank);
         ListedRoom r(QString::fromLatin1(c.policy), QString::fromLatin1(c.rank));
-        QSignalSpy shown(r.startup.alerts(), &AlertWindows::alertShown);
         r.doubleClick(1);
         const bool refused = *c.heading != 0;
         EXPECT_EQ(r.tabs->count(), refused ? 1 : 2);
-        EXPECT_EQ(shown.count(), refused ? 1 : 0);
+        EXPECT_EQ(r.alerts.size(), refused ? 1 : 0);
         EXPECT_EQ(r.startup.alerts()->alertTitle(), QString::fromLatin1(c.heading));
     }
 }

@@ -7,7 +7,9 @@
 #include "room/composerbar.h"
 #include "room/privatechats.h"
 #include "room/privatetabs.h"
+#include "room/roomrules.h"
 #include "room/roomwindow.h"
+#include "room/userlistview.h"
 #include "session/application.h"
 #include "session/assets.h"
 #include "session/messagebox.h"
@@ -168,11 +170,35 @@ void ClientApp::attachChat()
     plugChatHandlers(m_session->dispatcher(), *m_tabs);
     m_composer->setStyles(m_settings.b1 == QLatin1String("1"), m_settings.b2 == QLatin1String("1"),
                           m_settings.b3 == QLatin1String("1"));
+    connect(m_room->lv1(), &room::UserListView::rowDoubleClicked, this, &ClientApp::openPrivateFromList);
     connect(m_composer, &ComposerBar::stylesChanged, this, [this](bool bold, bool underline, bool italic) {
         m_settings.b1 = bold ? QStringLiteral("1") : QStringLiteral("0");
         m_settings.b2 = underline ? QStringLiteral("1") : QStringLiteral("0");
         m_settings.b3 = italic ? QStringLiteral("1") : QStringLiteral("0");
     });
+}
+
+void ClientApp::openPrivateFromList(int row)
+{
+    const room::UserListModel *users = m_room->lv1()->users();
+    if (row < 0 || row >= users->count())
+        return;
+    const QString nickname = users->text(row, room::UserColumn::Nickname);
+    const room::PrivateChatVerdict verdict =
+        room::privateChatVerdict(nickname == m_room->ownName(), m_session->settings(), m_room->RTBA);
+    switch (verdict) {
+    case room::PrivateChatVerdict::NotOffered:
+        return;
+    case room::PrivateChatVerdict::Open:
+        m_tabs->chats().PrOpen(nickname);
+        return;
+    case room::PrivateChatVerdict::AdminsOnly:
+    case room::PrivateChatVerdict::Disabled: {
+        const room::AlertTexts texts = room::privateChatRefusal(verdict, m_room->menuLanguage());
+        m_alerts->FormClone(texts.heading, texts.body, texts.caption, 4, false, false);
+        return;
+    }
+    }
 }
 
 void ClientApp::attachRoomEntry()

@@ -56,6 +56,9 @@ private:
     void attachChat();
     void attachRoomEntry();
     void attachLanguage();
+    // A double-click on a user row: the conversation with that user opens when the
+    // room lets us have one, else the refusal shows.
+    void openPrivateFromList(int row);
 
     Deployment m_deployment;
     QString m_programDir;

@@ -25,7 +25,41 @@ QString byLanguage(const QString &code, const QString &arabic, const QString &en
     return english;
 }
 
+// A rank digit from `low` to "9".
+bool rankFrom(const QString &rank, char low)
+{
+    return rank.size() == 1 && rank[0] >= QLatin1Char(low) && rank[0] <= u'9';
+}
+
 } // namespace
+
+PrivateChatVerdict privateChatVerdict(bool ownRow, const SettingsStore &settings, const QString &rank)
+{
+    if (ownRow)
+        return PrivateChatVerdict::NotOffered;
+    const QString policy = settings.slot(kWhoPrivate);
+    if (is(policy, "0"))
+        return PrivateChatVerdict::Open;
+    if (is(policy, "1") && rankFrom(rank, '1'))
+        return PrivateChatVerdict::Open;
+    if (is(policy, "2"))
+        return rankFrom(rank, '2') ? PrivateChatVerdict::Open : PrivateChatVerdict::AdminsOnly;
+    return PrivateChatVerdict::Disabled;
+}
+
+AlertTexts privateChatRefusal(PrivateChatVerdict verdict, const QString &language)
+{
+    const bool adminsOnly = verdict == PrivateChatVerdict::AdminsOnly;
+    if (is(language, "1"))
+        return {QStringLiteral("Tarnelo"), QStringLiteral("لايمكنك كتابة محادثة خاصة"),
+                adminsOnly ? QStringLiteral("المحادثات الخاصة متاحة للمشرفين فقط")
+                           : QStringLiteral("الرسائل الخاصة معطلة في هذه الغرفة")};
+    if (is(language, "2"))
+        return {QStringLiteral("Tarnelo"), QStringLiteral("You can t start private conversation"),
+                adminsOnly ? QStringLiteral("Private Messages Only allowed for Administrators")
+                           : QStringLiteral("Private messages are disabled in this room")};
+    return {};
+}
 
 VoiceRule voiceRule(const SettingsStore &settings, const QString &rank, const QString &talkHint, bool micBanned)
 {

@@ -39,6 +39,26 @@ struct EmoticonRule {
 };
 EmoticonRule emoticonRule(const SettingsStore &settings);
 
+// ---- Private chat from the user list ------------------------------------------
+enum class PrivateChatVerdict {
+    NotOffered, // the own row: there is nobody to talk to
+    Open,
+    AdminsOnly, // the room keeps private chat for administrators
+    Disabled,   // the room allows it to nobody (or to ranks above ours)
+};
+// `ownRow`: the row is the own user's; the room's private-chat policy decides the rest
+// ("0" everybody, "1" ranks 1 to 9, "2" ranks 2 to 9, "3" nobody). A private-message
+// ban does not keep the conversation closed: its composer is read-only instead.
+PrivateChatVerdict privateChatVerdict(bool ownRow, const SettingsStore &settings, const QString &rank);
+
+struct AlertTexts {
+    QString caption;
+    QString heading;
+    QString body;
+};
+// What the refusal alert says; all empty in French and Turkish, which have no texts for it.
+AlertTexts privateChatRefusal(PrivateChatVerdict verdict, const QString &language);
+
 // ---- Outbound lines -----------------------------------------------------------
 // "**Change(State)**": 0 Available, 1 Away, 2 Busy, 3 Phone, 4 Eating, 5 Sleeping.
 QString statusLine(int state, const QString &ownName, const QString &room);

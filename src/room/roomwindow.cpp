@@ -93,7 +93,7 @@ TfrmMain::TfrmMain(const Deployment &deployment, SettingsStore &settings, LoginS
     spl1->addWidget(userSide);
     spl1->addWidget(chatSide);
     spl1->setStretchFactor(1, 1);
-    spl1->setSizes({240, 620});
+    spl1->setSizes({room::UserSidePanel::kMinimumWidth, kInitialWidth - room::UserSidePanel::kMinimumWidth});
     mainRow->addWidget(spl1);
     outer->addWidget(pnlMain, 1);
 

@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 #include <QContextMenuEvent>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QMenu>
 #include <QMouseEvent>
@@ -31,9 +33,15 @@ QFont listFont(int pointSize, bool bold)
     return font;
 }
 
-void drawTextAt(QPainter *p, int x, int y, const QString &text)
+// Draws a text of the plan in its box, moved by (dx, dy) for the halo. The box clips:
+// whatever the fonts do, letters stay off the icons. The text runs in its own direction
+// (an Arabic name reads right to left in an English list too).
+void drawTextOp(QPainter *p, const TextOp &t, int dx, int dy)
 {
-    p->drawText(QRect(x, y, 4000, 100), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    p->setLayoutDirection(t.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    const Qt::Alignment side = t.alignRight ? Qt::AlignRight : Qt::AlignLeft;
+    p->drawText(QRect(t.x + dx, t.y + dy, t.width, kUserRowHeight),
+                Qt::AlignAbsolute | side | Qt::AlignTop | Qt::TextSingleLine, t.text);
 }
 
 } // namespace
@@ -95,6 +103,12 @@ std::optional<int> UserPictures::addPicture(const QByteArray &bytes)
     return pictureCount() - 1;
 }
 
+int UserListDelegate::textWidth(const QString &text, const NameStyle &style)
+{
+    // The halo reaches one pixel beyond the letters on either side.
+    return QFontMetrics(listFont(style.pointSize, style.bold)).horizontalAdvance(text) + (style.halo ? 2 : 0);
+}
+
 UserListDelegate::UserListDelegate(UserListView *view, QObject *parent) : QStyledItemDelegate(parent), m_view(view) {}
 
 QSize UserListDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
@@ -138,7 +152,7 @@ void UserListDelegate::paintPlan(QPainter *p, const RowPlan &plan, const UserLis
         const TextOp &t = *plan.statusLine;
         p->setFont(listFont(t.style.pointSize, t.style.bold));
         p->setPen(QColor(QRgb(t.style.textColor)));
-        drawTextAt(p, t.x, t.y, t.text);
+        drawTextOp(p, t, 0, 0);
     }
     if (plan.name) {
         const TextOp &t = *plan.name;
@@ -146,10 +160,10 @@ void UserListDelegate::paintPlan(QPainter *p, const RowPlan &plan, const UserLis
         if (t.style.halo) {
             p->setPen(QColor(QRgb(t.style.haloColor)));
             for (const auto &offset : kHaloOffsets)
-                drawTextAt(p, t.x + offset[0], t.y + offset[1], t.text);
+                drawTextOp(p, t, offset[0], offset[1]);
         }
         p->setPen(QColor(QRgb(t.style.textColor)));
-        drawTextAt(p, t.x, t.y, t.text);
+        drawTextOp(p, t, 0, 0);
     }
 }
 
@@ -237,7 +251,8 @@ RowGeometry UserListView::geometryNow() const
 {
     // The list's own area, inside any border the room's look gives it: offsets from the
     // right edge are measured from what the user sees.
-    return {width() - 2 * frameWidth(), height() - 2 * frameWidth(), m_model->count()};
+    return {width() - 2 * frameWidth(), height() - 2 * frameWidth(), m_model->count(),
+            layoutDirection() == Qt::RightToLeft};
 }
 
 RowPlan UserListView::planFor(int row) const
@@ -252,6 +267,7 @@ RowPlan UserListView::planFor(int row, int top) const
     inputs.selected = selectionModel()->isRowSelected(row, {});
     inputs.typingFlag = m_model->typing();
     inputs.pictureCount = m_pictures.pictureCount();
+    inputs.measure = &UserListDelegate::textWidth;
     return planUserRow(m_model->record(row), geometryNow(), inputs);
 }
 
@@ -301,6 +317,28 @@ void UserListView::contextMenuEvent(QContextMenuEvent *event)
     const QModelIndex idx = indexAt(event->pos());
     selectRow(idx.isValid() ? idx.row() : -1);
     popupMenu(event->globalPos());
+}
+
+void UserListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    // The list view would move the current row, and with it the selection, to a
+    // neighbour; a user action then meant for the one who left would hit someone else.
+    // When the current or the selected user leaves, nobody is selected.
+    const QModelIndex current = currentIndex();
+    const int selected = selectedRow();
+    const auto leaving = [&](int row) { return row >= start && row <= end; };
+    if (selected >= 0 && leaving(selected))
+        selectionModel()->clearSelection();
+    if (current.isValid() && leaving(current.row()))
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    QListView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void UserListView::changeEvent(QEvent *event)
+{
+    QListView::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        viewport()->update(); // the rows turn round with the window
 }
 
 void UserListView::resizeEvent(QResizeEvent *event)

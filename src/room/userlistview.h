@@ -52,6 +52,8 @@ public:
     // Paints one planned row in the painter's coordinates (the list's own).
     static void paintPlan(QPainter *painter, const RowPlan &plan, const UserListImages &images,
                           const UserPictures *pictures, const QColor &selectionColor);
+    // How wide the list draws a text in a style (the measure its plans are cut with).
+    static int textWidth(const QString &text, const NameStyle &style);
 
 private:
     UserListView *m_view;
@@ -103,7 +105,8 @@ signals:
     void lv1Click();
     // Runs before `ULMenu` opens (`ULMenuPopup`); hides or shows the menu's items.
     void ULMenuPopup();
-    // A double-click on a row, after `ULMenuPopup` has run.
+    // A double-click on a row, after `ULMenuPopup` has run: whoever owns the private
+    // conversations decides whether one opens.
     void rowDoubleClicked(int row);
 
 protected:
@@ -112,6 +115,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
 
 private:
     UserListModel *m_model;

@@ -1,5 +1,8 @@
 #include "userrowlayout.h"
 
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
 namespace tarnelo::room {
 
 namespace {
@@ -35,7 +38,64 @@ bool in(const QString &value, std::initializer_list<const char16_t *> set)
     return false;
 }
 
+bool isIcon(const ImageOp &op)
+{
+    return op.set == ImageSet::Badges || op.set == ImageSet::StateIcons;
+}
+
 } // namespace
+
+int imageWidth(const ImageOp &op)
+{
+    if (op.stretchWidth > 0)
+        return op.stretchWidth;
+    switch (op.set) {
+    case ImageSet::Avatars:
+        return kAvatarSide;
+    case ImageSet::StateIcons:
+    case ImageSet::Badges:
+        return kIconSide;
+    case ImageSet::Backgrounds:
+        return 255;
+    case ImageSet::Separator:
+        return kSeparatorWidth;
+    case ImageSet::Pictures:
+        return kPictureSide;
+    }
+    return 0;
+}
+
+QString elideText(const QString &text, int width, const NameStyle &style, const TextMeasure &measure)
+{
+    if (!measure || measure(text, style) <= width)
+        return text;
+    // Cut only between whole characters (a letter with its marks, a surrogate pair),
+    // never inside one.
+    QList<int> cuts;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size(); at = finder.toNextBoundary())
+        cuts.append(static_cast<int>(at));
+    const auto withEllipsis = [&](int cut) {
+        QString head = text.left(cut);
+        while (!head.isEmpty() && head.back().isSpace())
+            head.chop(1);
+        return head + kEllipsis;
+    };
+    // Widths grow with the length: the longest fitting beginning by halving.
+    int lo = 0, hi = static_cast<int>(cuts.size()) - 1, best = -1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        if (measure(withEllipsis(cuts[mid]), style) <= width) {
+            best = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    if (best >= 0)
+        return withEllipsis(cuts[best]);
+    return measure(kEllipsis, style) <= width ? kEllipsis : QString();
+}
 
 std::optional<NameStyle> nameStyleFor(const QString &type, const QString &clrType)
 {
@@ -178,16 +238,38 @@ RowPlan planUserRow(const UserRecord &r, const RowGeometry &g, const RowInputs &
     if (r[UserColumn::MutePr] == u"1")
         plan.images.append({ImageSet::StateIcons, IconPrivateBanned, at(58), Y + 6});
 
-    // 7. Status line for the crown badges; the name moves up to make room for it.
+    // 7. Status line for the crown badges; the name moves up to make room for it. Both
+    // end before the first icon of the row (or the row's end when it has none).
+    int textRight = plan.column0Width - kTextGap;
+    for (const ImageOp &op : plan.images)
+        if (isIcon(op))
+            textRight = std::min(textRight, op.x - kTextGap);
+    const int boxWidth = std::max(0, textRight - kTextLeft);
+    const auto textOp = [&](const QString &text, int y, const NameStyle &style) {
+        return TextOp{elideText(text, boxWidth, style, in_.measure), kTextLeft, y, style, boxWidth, false};
+    };
     int nameY = Y + 12;
     if (in(clr, {u"2", u"4", u"5"})) {
-        plan.statusLine = TextOp{QStringLiteral(" ") + r[UserColumn::TxState], 42, Y + 25, {false, 8, false, 0, kGrey}};
+        plan.statusLine = textOp(QStringLiteral(" ") + r[UserColumn::TxState], Y + 25, {false, 8, false, 0, kGrey});
         nameY = Y + 5;
     }
 
     // 8. The name in its rank style.
     if (const auto style = nameStyleFor(r[UserColumn::Type], clr))
-        plan.name = TextOp{r[UserColumn::Nickname], 42, nameY, *style};
+        plan.name = textOp(r[UserColumn::Nickname], nameY, *style);
+
+    // A right-to-left row is the mirror image across the visible width.
+    if (g.rightToLeft) {
+        const int V = plan.column0Width;
+        for (ImageOp &op : plan.images)
+            if (op.set != ImageSet::Backgrounds)
+                op.x = V - op.x - imageWidth(op);
+        for (std::optional<TextOp> *text : {&plan.statusLine, &plan.name})
+            if (*text) {
+                (*text)->x = V - (*text)->x - (*text)->width;
+                (*text)->alignRight = true;
+            }
+    }
     return plan;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace tarnelo::room {
@@ -17,6 +18,13 @@ inline constexpr int kIgnoredMark = 56;
 inline constexpr int kStateIconCount = 15;
 inline constexpr int kBackgroundCount = 5; // badge types 3…7
 inline constexpr int kPictureSide = 41;    // downloaded pictures are shown at 41 × 41
+inline constexpr int kAvatarSide = 26;
+inline constexpr int kIconSide = 24; // state icons and badges
+inline constexpr int kSeparatorWidth = 215;
+inline constexpr int kTextLeft = 42; // where the name starts, from the row's leading edge
+// Room left between the name and the first icon, and the row's far edge: the halo
+// reaches one pixel beyond the letters.
+inline constexpr int kTextGap = 4;
 
 // The picture sets of the list (names as the room window calls them).
 enum class ImageSet {
@@ -61,12 +69,26 @@ struct NameStyle {
     bool operator==(const NameStyle &) const = default;
 };
 
+// A line of text in its box: the text never leaves the box (a name too long for it is
+// cut with "…" when the plan is made with a measure), and it sits at the box's leading
+// edge: the left one, or the right one in a mirrored row.
 struct TextOp {
     QString text;
-    int x;
+    int x; // left edge of the box
     int y; // top of the text
     NameStyle style;
+    int width = 0; // width of the box
+    bool alignRight = false;
 };
+
+// How wide a text is drawn in a style, in pixels.
+using TextMeasure = std::function<int(const QString &text, const NameStyle &style)>;
+
+// The text as it fits in `width`: unchanged when it fits, else the longest beginning
+// (whole characters, trailing spaces dropped) followed by "…" that fits; empty when not
+// even "…" fits.
+QString elideText(const QString &text, int width, const NameStyle &style, const TextMeasure &measure);
+inline const QString kEllipsis = QStringLiteral("\u2026");
 
 // The name style for rank `type` and badge type `clrType`; none for a rank outside
 // "0" … "8", which is drawn without a name.
@@ -78,9 +100,10 @@ inline constexpr int kHaloOffsets[9][2] = {{0, 0}, {-1, 0}, {-1, 1}, {-1, -1}, {
                                            {1, 1}, {1, -1}, {0, 1},  {0, -1}};
 
 struct RowGeometry {
-    int listWidth = 0;  // W: the width of the whole list
-    int listHeight = 0; // visible height of the list
-    int rowCount = 0;   // rows in the list
+    int listWidth = 0;        // W: the width of the whole list
+    int listHeight = 0;       // visible height of the list
+    int rowCount = 0;         // rows in the list
+    bool rightToLeft = false; // the row is mirrored: avatar and name on the right, icons on the left
     bool scrolls() const { return rowCount * kUserRowHeight > listHeight; }
 };
 
@@ -97,12 +120,19 @@ struct RowPlan {
 struct RowInputs {
     int top = 0; // Y
     bool selected = false;
-    bool typingFlag = false; // the list's typing flag
-    int pictureCount = 0;    // downloaded pictures available
+    bool typingFlag = false;  // the list's typing flag
+    int pictureCount = 0;     // downloaded pictures available
+    TextMeasure measure = {}; // none: texts are not cut to their box (they are still clipped)
 };
 
 // The plan of one row. A value that cannot be drawn (an avatar or picture number that
-// is not a number or out of range) leaves out only its own picture.
+// is not a number or out of range) leaves out only its own picture. The name and the
+// status line end before the first icon of the row, so icons never cover letters; a
+// mirrored row is the same row seen in a mirror (the background strips are not
+// turned, as their pictures are not meant to be read backwards).
 RowPlan planUserRow(const UserRecord &record, const RowGeometry &geometry, const RowInputs &inputs);
+
+// The width an image of the plan covers.
+int imageWidth(const ImageOp &op);
 
 } // namespace tarnelo::room

@@ -22,6 +22,8 @@ const QString kTalkCaption = QStringLiteral("تحدث");
 UserSidePanel::UserSidePanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pnlUsers"));
+    setMinimumWidth(kMinimumWidth);
+    setMaximumWidth(kMaximumWidth);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

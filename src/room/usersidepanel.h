@@ -20,6 +20,11 @@ class UserListView;
 class UserSidePanel : public QWidget {
     Q_OBJECT
 public:
+    // The list needs this much to show a name beside a full row of icons, and more
+    // than this only takes room from the chat.
+    static constexpr int kMinimumWidth = 292;
+    static constexpr int kMaximumWidth = 450;
+
     explicit UserSidePanel(QWidget *parent = nullptr);
 
     // `btnTalk`'s state: "0" idle, "1" queued or talking.

@@ -105,6 +105,59 @@ TEST(WebcamRule, WhoCanPublishByRank)
     }
 }
 
+TEST(PrivateChatRule, WhoMayOpenAConversationFromTheList)
+{
+    using V = PrivateChatVerdict;
+    struct Case {
+        bool ownRow;
+        const char *policy;
+        const char *rank;
+        V verdict;
+    };
+    const Case cases[] = {
+        {false, "0", "0", V::Open},      {false, "1", "0", V::Disabled},   {false, "1", "1", V::Open},
+        {false, "1", "9", V::Open},      {false, "2", "1", V::AdminsOnly}, {false, "2", "0", V::AdminsOnly},
+        {false, "2", "2", V::Open},      {false, "3", "0", V::Disabled},   {false, "3", "9", V::Disabled},
+        {false, "", "9", V::Disabled},   {false, "1", "", V::Disabled},    {false, "1", "12", V::Disabled},
+        {true, "0", "9", V::NotOffered}, {true, "3", "0", V::NotOffered},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.ownRow ? "own " : "") + c.policy + "/" + c.rank);
+        SettingsStore store;
+        store.store(kWhoPrivate, QString::fromLatin1(c.policy));
+        EXPECT_EQ(privateChatVerdict(c.ownRow, store, QString::fromLatin1(c.rank)), c.verdict);
+    }
+}
+
+TEST(PrivateChatRule, RefusalTextsByLanguage)
+{
+    struct Case {
+        PrivateChatVerdict verdict;
+        const char *language;
+        const char *caption;
+        const char *heading;
+        const char *body;
+    };
+    const Case cases[] = {
+        {PrivateChatVerdict::AdminsOnly, "1", "Tarnelo", "لايمكنك كتابة محادثة خاصة",
+         "المحادثات الخاصة متاحة للمشرفين فقط"},
+        {PrivateChatVerdict::Disabled, "1", "Tarnelo", "لايمكنك كتابة محادثة خاصة",
+         "الرسائل الخاصة معطلة في هذه الغرفة"},
+        {PrivateChatVerdict::AdminsOnly, "2", "Tarnelo", "You can t start private conversation",
+         "Private Messages Only allowed for Administrators"},
+        {PrivateChatVerdict::Disabled, "2", "Tarnelo", "You can t start private conversation",
+         "Private messages are disabled in this room"},
+        {PrivateChatVerdict::Disabled, "3", "", "", ""},
+        {PrivateChatVerdict::AdminsOnly, "4", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        const AlertTexts texts = privateChatRefusal(c.verdict, QString::fromLatin1(c.language));
+        EXPECT_EQ(texts.caption, QString::fromUtf8(c.caption)) << c.language;
+        EXPECT_EQ(texts.heading, QString::fromUtf8(c.heading)) << c.language;
+        EXPECT_EQ(texts.body, QString::fromUtf8(c.body)) << c.language;
+    }
+}
+
 TEST(EmoticonRule, DisabledSwitchAndGroups)
 {
     struct Case {

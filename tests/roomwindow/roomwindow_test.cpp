@@ -4,6 +4,8 @@
 // sounds and the ticker.
 
 #include "room/roomlanguagerows.h"
+#include "room/alertwindows.h"
+#include "room/roomsettings.h"
 #include "room/roomwindow.h"
 #include "room/userlistview.h"
 #include "session/connectionform.h"
@@ -22,11 +24,14 @@
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -677,6 +682,128 @@ TEST(ProgramStart, TheRoomWindowIsMadeHiddenAndServesTheConnectionAndTheSettings
     EXPECT_EQ(written.value(QStringLiteral("DevWaveIn")), QStringLiteral("2"));
     EXPECT_EQ(written.value(QStringLiteral("DevWaveOu")), QStringLiteral("1"));
     EXPECT_EQ(written.value(QStringLiteral("LANG")), QStringLiteral("2"));
+}
+
+// The program with its room window shown and a few users listed, not connected.
+struct ListedRoom {
+    test::IsolatedHome home;
+    ClientApp startup{Deployment{}, home.path()};
+    TfrmMain *room = nullptr;
+    room::UserListView *list = nullptr;
+    QTabBar *tabs = nullptr;
+
+    explicit ListedRoom(const QString &policy = QStringLiteral("0"), const QString &rank = QStringLiteral("0"))
+    {
+        EXPECT_TRUE(startup.start({QStringLiteral("tarnelo"), QStringLiteral("tarnelo:Room_117Room_215003Room_3")},
+                                  HardwareInfo{}));
+        room = startup.room();
+        startup.login()->edtName->setText(QStringLiteral("Ali"));
+        startup.session()->settings().store(room::kWhoPrivate, policy);
+        room->RTBA = rank;
+        list = room->lv1();
+        for (const char *name : {"Ali", "Sara", "Omar"})
+            list->users()->addRow(user(QString::fromLatin1(name)));
+        tabs = room->chatSide->PTab;
+        QObject::connect(startup.alerts(), &AlertWindows::alertShown,
+                         [this](QWidget *alert) { alerts.append(QPointer<QWidget>(alert)); });
+        room->show();
+        QApplication::processEvents();
+    }
+    ~ListedRoom()
+    {
+        // Alerts are windows of their own and would outlive the program they came from.
+        for (const QPointer<QWidget> &alert : alerts)
+            delete alert.data();
+    }
+    QList<QPointer<QWidget>> alerts;
+    void doubleClick(int row)
+    {
+        const QRect rect = list->visualRect(list->users()->index(row, 0));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QApplication::processEvents();
+    }
+    QString activeTab() const { return tabs->tabText(tabs->currentIndex()); }
+};
+
+TEST(PrivateChatFromTheList, ADoubleClickOpensTheConversationOrShowsTheOpenOne)
+{
+    ListedRoom r;
+    ASSERT_EQ(r.tabs->count(), 1);
+    r.doubleClick(1);
+    ASSERT_EQ(r.tabs->count(), 2);
+    EXPECT_EQ(r.activeTab(), QStringLiteral("Sara"));
+    // The own row offers no conversation.
+    r.doubleClick(0);
+    EXPECT_EQ(r.tabs->count(), 2);
+    EXPECT_EQ(r.activeTab(), QStringLiteral("Sara"));
+    // Back on the public chat, the same user's row shows the conversation already open.
+    r.tabs->setCurrentIndex(0);
+    r.doubleClick(1);
+    EXPECT_EQ(r.tabs->count(), 2);
+    EXPECT_EQ(r.tabs->currentIndex(), 1);
+    r.doubleClick(2);
+    EXPECT_EQ(r.tabs->count(), 3);
+    EXPECT_EQ(r.activeTab(), QStringLiteral("Omar"));
+    EXPECT_TRUE(r.startup.alerts()->alertTitle().isEmpty());
+}
+
+TEST(PrivateChatFromTheList, ABannedUserGetsTheTabWithAReadOnlyComposer)
+{
+    ListedRoom r;
+    r.room->MU2 = QStringLiteral("1");
+    r.doubleClick(2);
+    ASSERT_EQ(r.tabs->count(), 2);
+    EXPECT_EQ(r.activeTab(), QStringLiteral("Omar"));
+    EXPECT_TRUE(r.room->chatSide->txtMessage->isReadOnly());
+}
+
+TEST(PrivateChatFromTheList, TheRoomPolicyRefusesWithItsAlert)
+{
+    struct Case {
+        const char *policy;
+        const char *rank;
+        const char *heading; // empty: the conversation opens
+    };
+    const Case cases[] = {
+        {"1", "0", "You can t start private conversation"}, {"1", "1", ""},
+        {"2", "1", "You can t start private conversation"}, {"2", "2", ""},
+        {"3", "9", "You can t start private conversation"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.policy) + "/" + c.rank);
+        ListedRoom r(QString::fromLatin1(c.policy), QString::fromLatin1(c.rank));
+        r.doubleClick(1);
+        const bool refused = *c.heading != 0;
+        EXPECT_EQ(r.tabs->count(), refused ? 1 : 2);
+        EXPECT_EQ(r.alerts.size(), refused ? 1 : 0);
+        EXPECT_EQ(r.startup.alerts()->alertTitle(), QString::fromLatin1(c.heading));
+    }
+}
+
+TEST(Frame, TheUserPanelKeepsBetween292And450Pixels)
+{
+    Room r;
+    r.w.show();
+    QApplication::processEvents();
+    QWidget *panel = r.w.userSide;
+    EXPECT_EQ(panel->objectName(), QStringLiteral("pnlUsers"));
+    const auto width = [&] {
+        QApplication::processEvents();
+        return panel->width();
+    };
+    EXPECT_GE(width(), 292);
+    EXPECT_LE(width(), 450);
+    // Dragging the splitter either way stops at the bounds.
+    r.w.spl1->setSizes({100, r.w.spl1->width() - 100});
+    EXPECT_EQ(width(), 292);
+    r.w.spl1->setSizes({800, 100});
+    EXPECT_EQ(width(), 450);
+    // A wide window gives the room to the chat, not to the list.
+    r.w.showNormal();
+    r.w.resize(1600, 700);
+    EXPECT_LE(width(), 450);
+    r.w.resize(TfrmMain::kMinimumWidth, TfrmMain::kMinimumHeight);
+    EXPECT_GE(width(), 292);
 }
 
 } // namespace

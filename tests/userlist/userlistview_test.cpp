@@ -398,3 +398,120 @@ TEST(UserListView, ABorderAroundTheListKeepsTheOffsetsInside)
     EXPECT_EQ(shown.pixelColor(298 - 45, 12), badgeColor(0));
     EXPECT_NE(shown.pixelColor(298 - 45 + 24, 12), badgeColor(0));
 }
+
+namespace {
+
+int countDark(const QImage &image, const QRect &area)
+{
+    return countNear(image, area.intersected(image.rect()), QColor(0, 0, 0), 60);
+}
+
+} // namespace
+
+TEST(UserListView, LongNamesEndInAnEllipsisClearOfTheIconsInBothDirections)
+{
+    for (const bool rtl : {false, true}) {
+        ListWindow w(292, 400);
+        w.view.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        w.add(user(QString(40, QLatin1Char('W')), {{UserColumn::ClrType, QStringLiteral("1")},
+                                                   {UserColumn::IcState, QStringLiteral("2")},
+                                                   {UserColumn::Cam, QStringLiteral("1")},
+                                                   {UserColumn::Mic, QStringLiteral("3")},
+                                                   {UserColumn::MutePr, QStringLiteral("1")},
+                                                   {UserColumn::Icon, QStringLiteral("7")}}));
+        w.add(user(QStringLiteral("Sami")));
+        QApplication::processEvents();
+        const RowPlan plan = w.view.planFor(0);
+        ASSERT_TRUE(plan.name.has_value());
+        EXPECT_TRUE(plan.name->text.endsWith(kEllipsis)) << rtl;
+        EXPECT_LE(UserListDelegate::textWidth(plan.name->text, plan.name->style), plan.name->width) << rtl;
+        EXPECT_EQ(w.view.planFor(1).name->text, QStringLiteral("Sami"));
+
+        const QImage row = w.view.renderRow(0);
+        int icons = 0;
+        for (const ImageOp &op : plan.images) {
+            if (op.set != ImageSet::Badges && op.set != ImageSet::StateIcons)
+                continue;
+            ++icons;
+            // Every icon keeps its own picture: no letter is drawn over it.
+            EXPECT_EQ(countDark(row, QRect(op.x, 0, kIconSide, kUserRowHeight)), 0) << rtl << " icon " << op.index;
+            EXPECT_EQ(row.pixelColor(op.x + 12, op.y + 12),
+                      op.set == ImageSet::Badges ? badgeColor(op.index) : stateColor(op.index));
+        }
+        EXPECT_EQ(icons, 5);
+        // The name is drawn in its box beside the avatar.
+        const QRect box(plan.name->x, 0, plan.name->width, kUserRowHeight);
+        EXPECT_GT(countDark(row, box), 30) << rtl;
+        // Mirrored: the avatar on the right, the badge at the left edge.
+        const int avatarX = rtl ? 292 - 8 - 26 : 8;
+        const int badgeX = rtl ? 30 - 24 : 292 - 30;
+        EXPECT_EQ(row.pixelColor(avatarX + 13, 8 + 13), avatarColor(7)) << rtl;
+        EXPECT_EQ(row.pixelColor(badgeX + 12, 2 + 12), badgeColor(0)) << rtl;
+        EXPECT_EQ(countDark(row, QRect(rtl ? 292 - kTextLeft : 0, 0, kTextLeft, kUserRowHeight)), 0) << rtl;
+        // The list paints what it plans.
+        const QImage shown = w.view.viewport()->grab().toImage();
+        for (const QPoint p : {QPoint(avatarX + 13, 21), QPoint(badgeX + 12, 14), QPoint(box.center().x(), 20)})
+            EXPECT_EQ(shown.pixelColor(p), row.pixelColor(p)) << rtl << " " << p.x();
+    }
+}
+
+TEST(UserListView, TheRowsTurnRoundWhenTheWindowDoes)
+{
+    QWidget window;
+    window.resize(300, 300);
+    auto *view = new UserListView(&window);
+    view->setImages(fixtureImages());
+    view->setGeometry(0, 0, 300, 300);
+    view->users()->addRow(user(QStringLiteral("a"), {{UserColumn::Icon, QStringLiteral("4")}}));
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view->viewport()->grab().toImage().pixelColor(8 + 13, 21), avatarColor(4));
+    // The Arabic interface turns the whole window right to left.
+    window.setLayoutDirection(Qt::RightToLeft);
+    QApplication::processEvents();
+    EXPECT_TRUE(view->geometryNow().rightToLeft);
+    EXPECT_EQ(view->viewport()->grab().toImage().pixelColor(300 - 8 - 13, 21), avatarColor(4));
+}
+
+TEST(UserListView, NobodyIsSelectedAfterTheSelectedUserLeaves)
+{
+    struct Case {
+        const char *what;
+        int selected;
+        const char *leaving;
+        QString after; // the selected nickname afterwards
+    };
+    const std::vector<Case> cases = {
+        {"first leaves", 0, "a", QString()},
+        {"middle leaves", 1, "b", QString()},
+        {"last leaves", 2, "c", QString()},
+        {"someone else leaves", 0, "c", QStringLiteral("a")},
+        {"someone above leaves", 2, "a", QStringLiteral("c")},
+    };
+    for (const Case &c : cases) {
+        ListWindow w(300, 400);
+        for (const char *n : {"a", "b", "c"})
+            w.add(user(QString::fromLatin1(n)));
+        w.view.selectRow(c.selected);
+        ASSERT_TRUE(w.view.users()->removeUser(QString::fromLatin1(c.leaving)));
+        QApplication::processEvents();
+        EXPECT_EQ(w.view.selectedNickname(), c.after) << c.what;
+        if (c.after.isEmpty()) {
+            EXPECT_EQ(w.view.selectedRow(), -1) << c.what;
+            EXPECT_FALSE(w.view.currentIndex().isValid()) << c.what;
+        }
+    }
+
+    // A row clicked and then let go of (a click on the empty part) stays unselected
+    // when its user leaves, too.
+    ListWindow w(300, 400);
+    for (const char *n : {"a", "b", "c"})
+        w.add(user(QString::fromLatin1(n)));
+    QTest::mouseClick(w.view.viewport(), Qt::LeftButton, {}, QPoint(100, 42 + 20));
+    ASSERT_EQ(w.view.selectedNickname(), QStringLiteral("b"));
+    QTest::mouseClick(w.view.viewport(), Qt::LeftButton, {}, QPoint(100, 300));
+    ASSERT_EQ(w.view.selectedRow(), -1);
+    w.view.users()->removeUser(QStringLiteral("b"));
+    QApplication::processEvents();
+    EXPECT_EQ(w.view.selectedRow(), -1);
+}

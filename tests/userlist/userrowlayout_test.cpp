@@ -288,3 +288,175 @@ TEST(UserRowLayout, AnyRecordFromTheWireGivesADrawablePlan)
         ASSERT_EQ(plan.name.has_value(), rankShown) << type.toStdString();
     }
 }
+
+namespace {
+
+// A font where every character is 8 pixels wide (the ellipsis too).
+int eightEach(const QString &text, const NameStyle &)
+{
+    return static_cast<int>(text.size()) * 8;
+}
+
+struct Span {
+    int left, right; // [left, right)
+};
+Span spanOf(const ImageOp &op)
+{
+    return {op.x, op.x + imageWidth(op)};
+}
+Span spanOf(const TextOp &t)
+{
+    return {t.x, t.x + t.width};
+}
+bool overlaps(Span a, Span b)
+{
+    return a.left < b.right && b.left < a.right;
+}
+bool isIconOp(const ImageOp &op)
+{
+    return op.set == ImageSet::Badges || op.set == ImageSet::StateIcons;
+}
+
+} // namespace
+
+TEST(UserRowLayout, LongTextsAreCutWithAnEllipsisBetweenWholeCharacters)
+{
+    struct Case {
+        const char *what;
+        QString text;
+        int width;
+        QString expected;
+    };
+    const QString e = kEllipsis;
+    const std::vector<Case> cases = {
+        {"fits", QStringLiteral("Sara"), 40, QStringLiteral("Sara")},
+        {"fits exactly", QStringLiteral("Sara"), 32, QStringLiteral("Sara")},
+        {"one pixel short", QStringLiteral("Sara"), 31, QStringLiteral("Sa") + e},
+        {"long", QStringLiteral("Alexandrina"), 48, QStringLiteral("Alexa") + e},
+        {"no space before the ellipsis", QStringLiteral("Abc   defghij"), 48, QStringLiteral("Abc") + e},
+        {"only the ellipsis fits", QStringLiteral("Sara"), 8, e},
+        {"not even the ellipsis", QStringLiteral("Sara"), 7, QString()},
+        {"empty", QString(), 0, QString()},
+        // U+1F600 is two UTF-16 units: never cut in half.
+        {"surrogate pair", QStringLiteral("ab\U0001F600cd"), 32, QStringLiteral("ab") + e},
+        // A letter with its mark stays whole.
+        {"combining accent", QStringLiteral("abe\u0301cd"), 32, QStringLiteral("ab") + e},
+        {"Arabic vowel marks", QStringLiteral("\u0645\u064E\u0631\u0652\u064A\u064E\u0645"), 32,
+         QStringLiteral("\u0645\u064E") + e},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(elideText(c.text, c.width, {}, eightEach), c.expected) << c.what;
+    // Without a measure the text stays as it is (the box still clips it).
+    EXPECT_EQ(elideText(QStringLiteral("Alexandrina"), 8, {}, {}), QStringLiteral("Alexandrina"));
+}
+
+TEST(UserRowLayout, NamesAndStatusLinesNeverRunUnderIconsInEitherDirection)
+{
+    using Changes = std::vector<std::pair<UserColumn, QString>>;
+    struct Icons {
+        const char *what;
+        Changes changes;
+        int firstIconFromRight; // where the text must end, from the right (no scroll bar)
+    };
+    const std::vector<Icons> iconSets = {
+        {"no icons", {}, 0},
+        {"badge", {{UserColumn::ClrType, QStringLiteral("1")}}, 30},
+        {"typing", {{UserColumn::Typing, QStringLiteral("1")}}, 58},
+        {"crown with status line",
+         {{UserColumn::ClrType, QStringLiteral("4")},
+          {UserColumn::Type, QStringLiteral("4")},
+          {UserColumn::TxState, QStringLiteral("a very long status text that never ends")},
+          {UserColumn::Cam, QStringLiteral("1")}},
+         106},
+        {"every icon",
+         {{UserColumn::ClrType, QStringLiteral("2")},
+          {UserColumn::IcState, QStringLiteral("2")},
+          {UserColumn::Cam, QStringLiteral("1")},
+          {UserColumn::Mic, QStringLiteral("3")},
+          {UserColumn::MutePr, QStringLiteral("1")}},
+         130},
+    };
+    const QStringList names = {QStringLiteral("Sami"), QString(40, QLatin1Char('W')),
+                               QStringLiteral("\u0639\u0628\u062F\u0627\u0644\u0644\u0647 \u0628\u0646 "
+                                              "\u0639\u0628\u062F\u0627\u0644\u0631\u062D\u0645\u0646")};
+    for (const Icons &icons : iconSets)
+        for (const QString &name : names)
+            for (const int width : {292, 360, 450})
+                for (const bool scroll : {false, true})
+                    for (const bool rtl : {false, true}) {
+                        UserRecord r = user(name);
+                        for (const auto &[column, value] : icons.changes)
+                            r[column] = value;
+                        const RowGeometry g{width, 600, scroll ? 15 : 3, rtl};
+                        const RowPlan plan = planUserRow(r, g, {0, false, true, 0, eightEach});
+                        const std::string where = std::string(icons.what) + " / " + name.toStdString() + " / " +
+                                                  std::to_string(width) + (scroll ? " scroll" : "") +
+                                                  (rtl ? " rtl" : " ltr");
+                        const int V = plan.column0Width;
+                        ASSERT_TRUE(plan.name.has_value()) << where;
+                        std::vector<TextOp> texts = {*plan.name};
+                        if (plan.statusLine)
+                            texts.push_back(*plan.statusLine);
+                        for (const TextOp &t : texts) {
+                            EXPECT_LE(eightEach(t.text, t.style), t.width) << where;
+                            EXPECT_EQ(t.alignRight, rtl) << where;
+                            // Clear of the avatar, inside the row.
+                            EXPECT_EQ(rtl ? V - (t.x + t.width) : t.x, kTextLeft) << where;
+                            // The box runs up to the first icon, less the gap.
+                            const int shift = scroll ? 15 : 0;
+                            const int end = icons.firstIconFromRight ? width - icons.firstIconFromRight - shift
+                                                                     : V; // the row's end
+                            EXPECT_EQ(t.width, end - kTextGap - kTextLeft) << where;
+                            for (const ImageOp &op : plan.images) {
+                                if (isIconOp(op)) {
+                                    EXPECT_FALSE(overlaps(spanOf(op), spanOf(t))) << where << " icon " << op.index;
+                                }
+                            }
+                        }
+                        // A name that does not fit ends in the ellipsis; one that fits is whole.
+                        if (eightEach(name, {}) <= plan.name->width) {
+                            EXPECT_EQ(plan.name->text, name) << where;
+                        } else {
+                            ASSERT_TRUE(plan.name->text.endsWith(kEllipsis)) << where;
+                            EXPECT_TRUE(name.startsWith(plan.name->text.chopped(1))) << where;
+                            EXPECT_GT(plan.name->text.size(), 1) << where;
+                        }
+                    }
+}
+
+TEST(UserRowLayout, ARightToLeftRowIsTheMirrorImage)
+{
+    const UserRecord r = user(QStringLiteral("Sami"), {{UserColumn::ClrType, QStringLiteral("3")},
+                                                       {UserColumn::Icon, QStringLiteral("9")},
+                                                       {UserColumn::Cam, QStringLiteral("1")},
+                                                       {UserColumn::Mic, QStringLiteral("1")},
+                                                       {UserColumn::Typing, QStringLiteral("1")}});
+    for (const bool scroll : {false, true}) {
+        const RowGeometry ltrGeometry{300, 600, scroll ? 15 : 3, false};
+        RowGeometry rtlGeometry = ltrGeometry;
+        rtlGeometry.rightToLeft = true;
+        const RowPlan ltr = planUserRow(r, ltrGeometry, {42, false, true, 0, eightEach});
+        const RowPlan rtl = planUserRow(r, rtlGeometry, {42, false, true, 0, eightEach});
+        const int V = ltr.column0Width;
+        ASSERT_EQ(rtl.images.size(), ltr.images.size());
+        for (qsizetype i = 0; i < ltr.images.size(); ++i) {
+            const ImageOp &a = ltr.images[i];
+            const ImageOp &b = rtl.images[i];
+            EXPECT_EQ(b.set, a.set);
+            EXPECT_EQ(b.index, a.index);
+            EXPECT_EQ(b.y, a.y);
+            // The strip is a picture of its own and keeps its side.
+            EXPECT_EQ(b.x, a.set == ImageSet::Backgrounds ? a.x : V - a.x - imageWidth(a)) << i;
+        }
+        EXPECT_EQ(rtl.name->x, V - ltr.name->x - ltr.name->width);
+        EXPECT_EQ(rtl.name->width, ltr.name->width);
+        EXPECT_EQ(rtl.name->text, ltr.name->text);
+    }
+    // Where things land without a scroll bar, 300 wide: the avatar on the right, the
+    // badge and icons on the left.
+    const RowPlan rtl = planUserRow(r, {300, 600, 3, true}, {0, false, true, 0, eightEach});
+    EXPECT_TRUE(rtl.images.contains((ImageOp{ImageSet::Avatars, 9, 300 - 8 - 26, 8})));
+    EXPECT_TRUE(rtl.images.contains((ImageOp{ImageSet::Badges, 0, 30 - 24, 2})));
+    EXPECT_TRUE(rtl.images.contains((ImageOp{ImageSet::StateIcons, IconMicrophone, 130 - 24, 6})));
+    EXPECT_EQ(rtl.name->x + rtl.name->width, 300 - kTextLeft);
+}

@@ -163,7 +163,10 @@ std::optional<QString> RoomEntry::run(const QString &pageText)
     m_surface.processEvents();
 
     SettingsStore &settings = m_ctx.settings();
-    m_surface.setWelcome(entry::welcomeSnippet(settings.slot(room::kWelcome), ownName, settings.slot(kChatStyleSlot),
+    // The slot keeps the text as the server stores it ("↕↕↕" for line breaks); the
+    // welcome shows the text as the settings editor does.
+    m_surface.setWelcome(entry::welcomeSnippet(room::decodeWelcome(settings.slot(room::kWelcome)), ownName,
+                                               settings.slot(kChatStyleSlot),
                                                [this](const QString &text) { return m_surface.SmlAll(text); }));
     m_surface.shareAvatars();
 

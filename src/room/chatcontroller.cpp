@@ -69,7 +69,7 @@ void ChatController::ReWeb(ChatDocument &document)
 
 QString ChatController::styleFlag() const
 {
-    return m_host.roomSetting(kSettingChatStyle);
+    return chat::chatStyle(m_host.roomSetting(kSettingChatStyle));
 }
 
 SnippetStyle ChatController::snippetStyle() const

@@ -1,6 +1,7 @@
 #include "chatformat.h"
 
 #include "chatsafety.h"
+#include "roomsettings.h"
 #include "session/assets.h"
 
 #include <QDir>
@@ -97,6 +98,11 @@ QString badgeTag(const QString &badge, const ChatPaths &paths)
     return {};
 }
 
+QString chatStyle(const QString &flag)
+{
+    return flag == kBubbleStyle ? kBubbleStyle : kPlainStyle;
+}
+
 QString nameForClickHandler(const QString &rawName)
 {
     // The JavaScript string literal first, then the attribute around it, which the
@@ -145,14 +151,6 @@ QString ChatType(const QString &escapedName, const QString &colour, const QStrin
     const QString body = sanitiseMessageHtml(text, style.paths, style.pictureHosts);
     const QString size = QString::number(std::clamp(style.fontSize, 9, 20));
 
-    if (style.styleFlag == kPlainStyle) {
-        return QStringLiteral("<div class=\"e") + rankDigit + QStringLiteral("\" style=\"color: ") + colourValue +
-               QStringLiteral("; font-size: ") + size + QStringLiteral("pt;\"><span onclick=\"document.title=('") +
-               click + QStringLiteral("');\"><img class=\"pe\" src=\"") + avatarPath + QStringLiteral("\"/> ") + name +
-               QStringLiteral(" ") + badgeHtml +
-               QStringLiteral("</span><a style=\"font-size: 1pt; color: #ffffff;\">i</a><p>") + body +
-               QStringLiteral("</p></div>");
-    }
     if (style.styleFlag == kBubbleStyle) {
         QString time = style.time;
         time.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
@@ -164,7 +162,14 @@ QString ChatType(const QString &escapedName, const QString &colour, const QStrin
                QStringLiteral("; font-size: ") + size + QStringLiteral("pt;\">") + body +
                QStringLiteral("</div></div>");
     }
-    return {};
+    // The plain layout also stands for an empty or unknown style (a settings page that
+    // never came, a value from a newer server): a message is never dropped for its look.
+    return QStringLiteral("<div class=\"e") + rankDigit + QStringLiteral("\" style=\"color: ") + colourValue +
+           QStringLiteral("; font-size: ") + size + QStringLiteral("pt;\"><span onclick=\"document.title=('") + click +
+           QStringLiteral("');\"><img class=\"pe\" src=\"") + avatarPath + QStringLiteral("\"/> ") + name +
+           QStringLiteral(" ") + badgeHtml +
+           QStringLiteral("</span><a style=\"font-size: 1pt; color: #ffffff;\">i</a><p>") + body +
+           QStringLiteral("</p></div>");
 }
 
 // ---------------------------------------------------------------- name codecs
@@ -264,37 +269,9 @@ QString clearedNotice(const QString &styleFlag, const QString &language, const C
 
 std::optional<QString> colourTextToHtml(const QString &colourText)
 {
-    static const std::pair<const char *, quint32> names[] = {
-        {"clBlack", 0x000000},      {"clMaroon", 0x800000},  {"clGreen", 0x008000}, {"clOlive", 0x808000},
-        {"clNavy", 0x000080},       {"clPurple", 0x800080},  {"clTeal", 0x008080},  {"clGray", 0x808080},
-        {"clSilver", 0xC0C0C0},     {"clRed", 0xFF0000},     {"clLime", 0x00FF00},  {"clYellow", 0xFFFF00},
-        {"clBlue", 0x0000FF},       {"clFuchsia", 0xFF00FF}, {"clAqua", 0x00FFFF},  {"clWhite", 0xFFFFFF},
-        {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xA6CAF0}, {"clCream", 0xFFFBF0}, {"clMedGray", 0xA0A0A4},
-    };
-    const QString text = colourText.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    auto html = [](quint32 rgb) { return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')).toUpper(); };
-    for (const auto &[name, rgb] : names) {
-        if (text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return html(rgb);
-    }
-    if (text.startsWith(QLatin1Char('#'))) { // already "#RRGGBB"
-        bool ok = false;
-        const uint rgb = text.mid(1).toUInt(&ok, 16);
-        if (ok && text.size() == 7)
-            return html(rgb);
-        return std::nullopt;
-    }
-    bool ok = false;
-    const qlonglong value =
-        text.startsWith(QLatin1Char('$')) ? text.mid(1).toLongLong(&ok, 16) : text.toLongLong(&ok, 10);
-    // System colours (high byte set) and negative values have no fixed RGB.
-    if (!ok || value < 0 || value > 0xFFFFFF)
-        return std::nullopt;
-    const quint32 bgr = static_cast<quint32>(value);
-    const quint32 r = bgr & 0xFF, g = (bgr >> 8) & 0xFF, b = (bgr >> 16) & 0xFF;
-    return html((r << 16) | (g << 8) | b);
+    if (const auto colour = room::parseColourText(colourText))
+        return room::htmlColour(*colour);
+    return std::nullopt;
 }
 
 ScrollColours scrollColours(const QString &titleColour, const QString &frameColour, const QString &borderColour)

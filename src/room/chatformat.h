@@ -33,6 +33,10 @@ struct ChatPaths {
 inline const QString kPlainStyle = QStringLiteral("0");
 inline const QString kBubbleStyle = QStringLiteral("1");
 
+// The layout a chat style flag stands for: the bubble layout for "1", the plain one
+// for "0" and for anything else.
+QString chatStyle(const QString &flag);
+
 // The fields of one chat message as received (public or private line).
 struct MessageFields {
     QString name;   // sender nickname, raw
@@ -79,8 +83,7 @@ QString clearedText(const QString &language);
 // The notice after clearing the own view, by chat style flag ("" for other flags).
 QString clearedNotice(const QString &styleFlag, const QString &language, const ChatPaths &paths);
 
-// Colour text of the room settings: one of twenty names, "$" + hex or a decimal
-// number, all in the byte order 00BBGGRR. Returns "#RRGGBB" or nothing.
+// Colour text of the room settings as "#RRGGBB", read by room::parseColourText.
 std::optional<QString> colourTextToHtml(const QString &colourText);
 
 // The scroll-bar colours of a chat document, from the room's title, frame and

@@ -103,8 +103,10 @@ void ComposerState::sent(const SendDecision &decision)
     TextLen = 0;
 }
 
-bool ComposerState::keyPressed(bool connected)
+bool ComposerState::keyPressed(bool connected, bool writable)
 {
+    if (!writable)
+        return false;
     if (TextLen < kTypingEveryKeys - 1) {
         ++TextLen;
         return false;
@@ -147,8 +149,11 @@ namespace {
 
 QString messageBody(const SenderFields &from, const QString &styledText)
 {
-    return wire::se(0) + wire::fi(0) + from.name + wire::fi(1) + from.colour + wire::fi(2) + styledText + wire::fi(3) +
-           from.avatar + wire::fi(4) + from.rank + wire::fi(5) + from.badge + wire::fi(6);
+    // Typed text may hold anything, markers included; every receiver would split
+    // the line at them.
+    return wire::se(0) + wire::fi(0) + from.name + wire::fi(1) + from.colour + wire::fi(2) +
+           wire::neutraliseMarkers(styledText) + wire::fi(3) + from.avatar + wire::fi(4) + from.rank + wire::fi(5) +
+           from.badge + wire::fi(6);
 }
 
 } // namespace

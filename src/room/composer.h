@@ -61,8 +61,9 @@ public:
     void sent(const SendDecision &decision);
 
     // One character key (Enter included). True when this key sends a typing notice:
-    // every sixth key while connected.
-    bool keyPressed(bool connected);
+    // every sixth key while connected. Keys into a read-only composer (banned from
+    // the text, partner gone) type nothing, so they neither count nor send.
+    bool keyPressed(bool connected, bool writable = true);
 
     void enlarge();   // B5
     void shrink();    // B7
@@ -78,6 +79,7 @@ QString colourHtml(int red, int green, int blue);
 struct SenderFields {
     QString name, colour, avatar, rank, badge, room;
 };
+// The text goes out with its field markers neutralised (wire::neutraliseMarkers).
 QString publicMessageLine(const SenderFields &from, const QString &styledText);
 QString privateMessageLine(const SenderFields &from, const QString &styledText, const QString &partner);
 QString publicTypingLine(const QString &ownName, const QString &room);

@@ -350,7 +350,8 @@ void ComposerBar::btnSendClick()
 void ComposerBar::characterKey()
 {
     const bool connected = m_connected && m_connected();
-    if (!m_state.keyPressed(connected))
+    const QLineEdit *txt = m_room.txtMessage;
+    if (!m_state.keyPressed(connected, txt->isEnabled() && !txt->isReadOnly()))
         return;
     const QString partner = m_tabs.chats().PRVT();
     const QString own = m_room.ownName();

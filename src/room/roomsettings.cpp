@@ -157,23 +157,29 @@ std::optional<ColourValue> parseColourText(const QString &input)
     for (const NamedColour &named : kNamedColours)
         if (text.compare(QLatin1String(named.name), Qt::CaseInsensitive) == 0)
             return named.value;
+    // "#RRGGBB" is the web's order (red first); every other number is 00BBGGRR.
+    const bool web = text.startsWith(QLatin1Char('#'));
+    const bool hex = text.startsWith(QLatin1Char('$'));
+    const bool cHex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    const QString digits = web || hex ? text.mid(1) : cHex ? text.mid(2) : text;
+    const int base = web || hex || cHex ? 16 : 10;
+    // toLongLong takes signs and blanks ("$+12", "$ 1"); a colour is digits only.
+    if (digits.isEmpty() || (web && digits.size() != 6))
+        return std::nullopt;
+    for (QChar c : digits) {
+        const QChar l = c.toLower();
+        const bool decimal = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        const bool letter = l >= QLatin1Char('a') && l <= QLatin1Char('f');
+        if (!decimal && !(base == 16 && letter))
+            return std::nullopt;
+    }
     bool ok = false;
-    qint64 value = 0;
-    if (text.startsWith(QLatin1Char('$')))
-        value = text.mid(1).toLongLong(&ok, 16);
-    else if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        value = text.mid(2).toLongLong(&ok, 16);
-    else
-        value = text.toLongLong(&ok, 10);
+    const qint64 value = digits.toLongLong(&ok, base);
+    // Above 00FFFFFF lie the system colours, which mean nothing outside their platform.
     if (!ok || value < 0 || value > 0xFFFFFF)
         return std::nullopt;
-    // "$+12" and similar pass toLongLong; a colour is digits only.
-    const QString digits = text.startsWith(QLatin1Char('$'))                           ? text.mid(1)
-                           : text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2)
-                                                                                       : text;
-    for (QChar c : digits)
-        if (!(c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))))
-            return std::nullopt;
+    if (web)
+        return colourFromRgb(int(value >> 16) & 0xFF, int(value >> 8) & 0xFF, int(value) & 0xFF);
     return ColourValue(value);
 }
 

@@ -92,9 +92,11 @@ QString htmlColour(ColourValue colour); // "#RRGGBB"
 
 // One of the twenty names, or "$" and eight upper-case hexadecimal digits.
 QString colourText(ColourValue colour);
-// The names (any letter case), "$" hexadecimal, "0x" hexadecimal or decimal numbers.
-// Empty text, anything else, and numbers beyond 00FFFFFF (system colours, which mean
-// nothing outside the original platform) give no colour: the slot keeps its colour.
+// The one reader of colour texts, for the settings slots and the chat documents alike:
+// the names (any letter case), "$" hexadecimal, "0x" hexadecimal or decimal numbers in
+// the order 00BBGGRR, and "#RRGGBB" (red first, as the web writes it). Empty text,
+// anything else, and numbers beyond 00FFFFFF (system colours, which mean nothing
+// outside the original platform) give no colour: the slot keeps its colour.
 std::optional<ColourValue> parseColourText(const QString &text);
 
 // ---- Welcome message ----------------------------------------------------------

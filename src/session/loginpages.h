@@ -34,7 +34,8 @@ public:
     void requestSettings(const QString &base, const QString &room, const QString &name);
     void requestUsers(const QString &base, const QString &room);
 
-    // The room entry: receives the trimmed body text of the user list page.
+    // The room entry: receives the trimmed body text of the user list page, once the
+    // settings page asked for by the same login has been stored (or has failed).
     void setUsersHook(std::function<void(const QString &)> hook) { m_usersHook = std::move(hook); }
 
     PageLoader &wb1() { return m_wb1; }
@@ -50,12 +51,16 @@ signals:
     void usersPageFailed(const QString &error);
 
 private:
+    bool settingsPending() const;
+    void releaseUsers();
+
     QNetworkAccessManager m_network;
     SettingsStore *m_settings;
     PageLoader m_wb1;
     PageLoader m_wb2;
     std::function<void(const QString &)> m_usersHook;
     QString m_lastUsers;
+    bool m_usersWaiting = false;
 };
 
 } // namespace tarnelo

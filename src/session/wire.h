@@ -47,8 +47,15 @@ QString field(const QString &line, MarkerFn family, int index);
 // The login line's field region: every LF CR pair, then every CR LF pair, becomes one CR.
 QString normaliseLoginBreaks(QString region);
 
-QString encodeLineBreaks(QString text);  // CR LF, CR or LF -> marker
-QString decodeLineBreaks(QString text);  // marker -> CR LF
+// What keeps free text from splitting a line: a zero-width joiner inside every
+// field marker and separator the text holds, so that it shows the same but no
+// longer matches. There is no escape in the line format; free text that goes into
+// a field passes through this first.
+inline const QChar kMarkerBreak = QChar(0x200D);
+QString neutraliseMarkers(QString text);
+
+QString encodeLineBreaks(QString text); // CR LF, CR or LF -> marker
+QString decodeLineBreaks(QString text); // marker -> CR LF
 
 // Builds token, separator, then marker/value pairs and the closing marker of the last field.
 class LineBuilder {
@@ -87,4 +94,4 @@ private:
     std::deque<QString> m_lines;
 };
 
-}  // namespace tarnelo::wire
+} // namespace tarnelo::wire

@@ -249,6 +249,45 @@ TEST_F(ChatEndToEnd, TypingMarksOnEverySixthKey)
     EXPECT_EQ(ali->room()->chatSide->txtMessage->text(), QStringLiteral("aaaaaaaaaaaa"));
 }
 
+TEST_F(ChatEndToEnd, AReadOnlyComposerTellsNobodyItIsWriting)
+{
+    // The partner has gone: the private composer is read-only, keys send nothing.
+    ali->chats().PrOpen(QStringLiteral("Sara"));
+    sara.reset();
+    ASSERT_TRUE(waitUntil([&] { return ali->room()->PTab->tabText(1) == QStringLiteral("Sara "); }));
+    ASSERT_TRUE(ali->room()->txtMessage->isReadOnly());
+    const int before = ali->composer().state().TextLen;
+    ali->type(12);
+    EXPECT_EQ(ali->composer().state().TextLen, before);
+
+    // Banned from public text (read-only on the public tab): a listener hears nothing
+    // until the composer takes text again.
+    sara = std::make_unique<Client>(service, QStringLiteral("DISK-SARA"));
+    ASSERT_TRUE(sara->enter(QStringLiteral("Sara")));
+    ali->room()->PTab->setCurrentIndex(0);
+    ali->room()->txtMessage->setReadOnly(true);
+    ali->type(18);
+    ali->room()->txtMessage->setReadOnly(false);
+    ali->type(6 - ali->composer().state().TextLen);
+    ASSERT_TRUE(waitUntil([&] { return !sara->receivedWith(QStringLiteral("**Writing(Pub)**")).isEmpty(); }));
+    ali->say(QStringLiteral("done"));
+    ASSERT_TRUE(waitUntil([&] { return !sara->receivedWith(QStringLiteral("**Msg(All)**")).isEmpty(); }));
+    EXPECT_EQ(sara->receivedWith(QStringLiteral("**Writing(Pub)**")).size(), 1);
+}
+
+TEST_F(ChatEndToEnd, TypedMarkersReachTheOthersAsTyped)
+{
+    ali->say(QStringLiteral("see fi(03)le and Se(01)nD and *Sfile*1 here"));
+    ASSERT_TRUE(waitUntil([&] { return sara->publicDoc().html().contains(QStringLiteral(" here")); }));
+    const QString last = sara->publicDoc().last();
+    EXPECT_TRUE(QString(last)
+                    .remove(wire::kMarkerBreak)
+                    .contains(QStringLiteral("see fi(03)le and Se(01)nD and *Sfile*1 here")))
+        << last.toStdString();
+    // The sender's fields came through whole: name, avatar and rank.
+    EXPECT_TRUE(last.contains(QStringLiteral("document.title=('Ali')"))) << last.toStdString();
+}
+
 TEST_F(ChatEndToEnd, ModeratorClearsTheTextForEveryone)
 {
     ASSERT_TRUE(service

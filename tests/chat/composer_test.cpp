@@ -1,8 +1,10 @@
 #include "room/composer.h"
+#include "session/wire.h"
 
 #include <gtest/gtest.h>
 
 using namespace tarnelo::chat;
+namespace wire = tarnelo::wire;
 
 namespace {
 
@@ -93,6 +95,21 @@ TEST(ComposerTyping, EverySixthKeySendsWhileConnected)
     EXPECT_TRUE(offline.keyPressed(true));
 }
 
+TEST(ComposerTyping, AReadOnlyComposerSendsNoTypingNotice)
+{
+    // Banned from the text or the partner gone: keys type nothing, so nobody is told
+    // that this user is writing, and the count goes on from where it stood.
+    ComposerState s;
+    for (int key = 0; key < 3; ++key)
+        EXPECT_FALSE(s.keyPressed(true));
+    for (int key = 0; key < 20; ++key)
+        EXPECT_FALSE(s.keyPressed(true, false));
+    EXPECT_EQ(s.TextLen, 3);
+    EXPECT_FALSE(s.keyPressed(true, true));
+    EXPECT_FALSE(s.keyPressed(true, true));
+    EXPECT_TRUE(s.keyPressed(true, true));
+}
+
 TEST(ComposerFont, SizeStaysBetweenNineAndTwenty)
 {
     ComposerState s;
@@ -129,6 +146,54 @@ TEST(ComposerLines, OutboundLayouts)
               QStringLiteral("*IgorPrv(XX)*<Mv(@)Mv>Se(00)nDSaraSe(01)nDAliSe(02)nD100Se(03)nD"));
     EXPECT_EQ(sharedPictureLine(QStringLiteral("Ali"), QStringLiteral("http://h/p.png"), QStringLiteral("100")),
               QStringLiteral("**Pupmsg(Pho)**<Mv(@)Mv>*Sfile*0Ali*Sfile*1http://h/p.png*Sfile*2100*Sfile*3"));
+}
+
+TEST(ComposerLines, TypedMarkersCannotSplitTheLine)
+{
+    // Every marker family of the line format, the separator, markers that overlap or
+    // hide inside each other: each field of the built line reads back as intended,
+    // and the text shows as typed (the joiner inside a marker is invisible).
+    const char *const markers[] = {
+        "fi(00)le", "fi(02)le",  "fi(03)le",       "fi(06)le",         "fi(07)le",         "fi(99)le",
+        "Se(00)nD", "Se(01)nD",  "Se(02)nD",       "Se(03)nD",         "Sf(00)le",         "Sf(26)le",
+        "*Sfile*0", "*Sfile*9",  "*Sfile*A",       "*Sfile00",         "*Sfile13",         "<EnT(0)>",
+        "<EnT(C)>", "<Mv(@)Mv>", "*Sfile*Sfile01", "fi(fi(03)le03)le", "Se(0Se(01)nD1)nD", "fi(03)lefi(03)le",
+    };
+    const SenderFields from{QStringLiteral("Ali"), QStringLiteral("#800000"), QStringLiteral("7"),
+                            QStringLiteral("2"),   QStringLiteral("1"),       QStringLiteral("100")};
+    for (const char *marker : markers) {
+        SCOPED_TRACE(marker);
+        const QString text = QStringLiteral("a ") + QString::fromLatin1(marker) + QStringLiteral(" b");
+        for (bool isPrivate : {false, true}) {
+            const QString line =
+                isPrivate ? privateMessageLine(from, text, QStringLiteral("Sara")) : publicMessageLine(from, text);
+            EXPECT_EQ(wire::messageToken(line),
+                      isPrivate ? QStringLiteral("**Msg(Pri)**") : QStringLiteral("**Msg(All)**"));
+            EXPECT_EQ(wire::field(line, wire::fi, 0), QStringLiteral("Ali"));
+            EXPECT_EQ(wire::field(line, wire::fi, 1), QStringLiteral("#800000"));
+            const QString shown = wire::field(line, wire::fi, 2);
+            EXPECT_EQ(QString(shown).remove(wire::kMarkerBreak), text);
+            EXPECT_EQ(wire::field(line, wire::fi, 3), QStringLiteral("7"));
+            EXPECT_EQ(wire::field(line, wire::fi, 4), QStringLiteral("2"));
+            EXPECT_EQ(wire::field(line, wire::fi, 5), QStringLiteral("1"));
+            if (isPrivate)
+                EXPECT_EQ(wire::field(line, wire::fi, 6), QStringLiteral("Sara"));
+            EXPECT_EQ(wire::field(line, wire::se, 1), QStringLiteral("100"));
+            // No marker of any family is left in the text.
+            for (int i = 0; i < 100; ++i) {
+                for (const QString &m : {wire::fi(i), wire::se(i), wire::sf(i), wire::sfile2(i)})
+                    EXPECT_FALSE(shown.contains(m)) << m.toStdString();
+            }
+            for (int i = 0; i <= 12; ++i) {
+                EXPECT_FALSE(shown.contains(wire::ent(i)));
+                if (i <= 10)
+                    EXPECT_FALSE(shown.contains(wire::sfile(i)));
+            }
+            EXPECT_FALSE(shown.contains(wire::kSeparator));
+        }
+    }
+    // Text without markers goes out as typed.
+    EXPECT_EQ(wire::neutraliseMarkers(QStringLiteral("wifi (home) se(01)nd")), QStringLiteral("wifi (home) se(01)nd"));
 }
 
 TEST(ComposerPictures, OnlyRegisteredNamesAndTheReplyMarkers)

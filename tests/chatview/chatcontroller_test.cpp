@@ -101,11 +101,27 @@ TEST_F(ChatFixture, BubbleLayoutUsesTheClock)
                              "class=\"t2\" style=\"color: #000080; font-size: 10pt;\">x</div></div>"));
 }
 
-TEST_F(ChatFixture, UnknownChatStyleShowsNothing)
+TEST_F(ChatFixture, EmptyOrUnknownChatStyleShowsThePlainLayout)
 {
-    host.settings[kSettingChatStyle] = QStringLiteral("2");
-    chat.MsgAll(msgAll(QStringLiteral("Sara"), QStringLiteral("x")));
-    EXPECT_EQ(doc.count(), 0);
+    // An empty slot is what a failed settings page leaves: messages must still show.
+    struct Case {
+        const char *flag;
+        bool bubble;
+    };
+    const Case cases[] = {{"", false}, {"2", false}, {" 1", false}, {"0", false}, {"1", true}};
+    chat.setClock([] { return QStringLiteral("12:00:00"); });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.flag);
+        host.settings[kSettingChatStyle] = QString::fromLatin1(c.flag);
+        const int before = doc.count();
+        chat.MsgAll(msgAll(QStringLiteral("Sara"), QStringLiteral("x")));
+        ASSERT_EQ(doc.count(), before + 1);
+        if (c.bubble)
+            EXPECT_TRUE(doc.last().startsWith(QStringLiteral("<div class=\"Q1\">")));
+        else
+            EXPECT_EQ(doc.last(), expectedPlain(QStringLiteral("Sara"), QStringLiteral("x")));
+        EXPECT_EQ(chat.styleFlag(), c.bubble ? kBubbleStyle : kPlainStyle);
+    }
 }
 
 TEST_F(ChatFixture, HiddenRoomWindowDropsSnippets)

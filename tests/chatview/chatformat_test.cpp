@@ -1,6 +1,7 @@
 #include "room/chatformat.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace tarnelo::chat;
 
@@ -42,15 +43,25 @@ TEST(ChatType, BubbleLayoutIsByteExact)
                                       "style=\"color: #000; font-size: 10pt;\">مرحبا</div></div>"));
 }
 
-TEST(ChatType, OtherStyleFlagsGiveNothing)
+TEST(ChatType, EmptyAndUnknownStyleFlagsGiveThePlainLayout)
 {
-    for (const char *flag : {"2", "", "01", " 0"}) {
-        EXPECT_TRUE(ChatType(QStringLiteral("a"), QStringLiteral("#000"), QStringLiteral("a"), QStringLiteral("x"),
-                             QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"),
-                             style(QString::fromLatin1(flag)))
-                        .isEmpty())
-            << flag;
+    auto snippet = [](const char *flag) {
+        return ChatType(QStringLiteral("a"), QStringLiteral("#000"), QStringLiteral("a"), QStringLiteral("x"),
+                        QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"),
+                        style(QString::fromLatin1(flag)));
+    };
+    const QString plain = snippet("0");
+    ASSERT_TRUE(plain.startsWith(QStringLiteral("<div class=\"e0\"")));
+    struct Case {
+        const char *flag;
+        const char *layout; // the flag whose layout it gets
+    };
+    const Case cases[] = {{"", "0"}, {"2", "0"}, {"01", "0"}, {" 0", "0"}, {"Classic", "0"}, {"0", "0"}, {"1", "1"}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(snippet(c.flag), c.layout == std::string("0") ? plain : snippet("1")) << c.flag;
+        EXPECT_EQ(chatStyle(QString::fromLatin1(c.flag)), QString::fromLatin1(c.layout)) << c.flag;
     }
+    EXPECT_NE(snippet("1"), plain);
 }
 
 TEST(ChatType, BadgeByType)
@@ -174,13 +185,22 @@ TEST(ClearedNotice, BothLayoutsAndLanguages)
     EXPECT_TRUE(clearedNotice(QStringLiteral("7"), QStringLiteral("2"), kPaths).isEmpty());
 }
 
-TEST(ColourText, NamesDollarAndDecimal)
+TEST(ColourText, NamesNumbersAndWebColours)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"clMoneyGreen", "#C0DCC0"}, {"clRed", "#FF0000"},   {"clnavy", "#000080"},
-        {"$00302010", "#102030"},    {"$0000FF", "#FF0000"}, {"255", "#FF0000"},
-        {"16711680", "#0000FF"},     {"#0F87FF", "#0F87FF"}, {"", nullptr},
-        {"clBtnFace", nullptr},      {"$FF00000F", nullptr}, {"-5", nullptr},
+        {"clMoneyGreen", "#C0DCC0"},
+        {"clRed", "#FF0000"},
+        {"clnavy", "#000080"},
+        {"$00302010", "#102030"},
+        {"$0000FF", "#FF0000"},
+        {"255", "#FF0000"},
+        {"16711680", "#0000FF"},
+        {"#0F87FF", "#0F87FF"},
+        {"0x00302010", "#102030"},
+        {"", nullptr},
+        {"clBtnFace", nullptr},
+        {"$FF00000F", nullptr},
+        {"-5", nullptr},
         {"blue", nullptr},
     };
     for (const auto &[text, expected] : cases) {

@@ -131,6 +131,30 @@ TEST(PresenceEndToEnd, ReconnectEntersTheRoomAgain)
     EXPECT_EQ(ali.ends, 0);
 }
 
+TEST(PresenceEndToEnd, TheWelcomeShowsItsLinesAndTheRoomsStyle)
+{
+    // The service stores the welcome encoded ("↕↕↕" per line break); the room shows
+    // it as lines, in the room's text style, whichever page of the login came first.
+    ServiceFixture service;
+    ASSERT_TRUE(service.start()) << service.output().toStdString();
+    const QString room = service.roomText();
+    ASSERT_TRUE(service
+                    .admin({QStringLiteral("room"), QStringLiteral("set"), room, QStringLiteral("22"),
+                            QStringLiteral("Hello %NAME%\nWelcome to <our> room")})
+                    .ok());
+    ASSERT_TRUE(
+        service.admin({QStringLiteral("room"), QStringLiteral("set"), room, QStringLiteral("20"), QStringLiteral("0")})
+            .ok());
+    Client ali(service, QStringLiteral("DISK-ALI"));
+    ASSERT_TRUE(ali.enter(QStringLiteral("Ali"))) << service.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return ali.publicHtml().contains(QStringLiteral("wl2")); }));
+    const QString html = ali.publicHtml();
+    EXPECT_TRUE(html.contains(QStringLiteral("<table class=\"tb2\""))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("Hello &nbsp;Ali&nbsp;<Br />\nWelcome to &lt;our&gt; room")))
+        << html.toStdString();
+    EXPECT_FALSE(html.contains(QChar(0x2195)));
+}
+
 TEST(RoomEntryWindow, AFailedLoadGivesTheLoginWindowBack)
 {
     ServiceFixture service; // only for a room address; nothing connects

@@ -541,6 +541,21 @@ TEST_F(Entry, ReplacesTheWholeList)
     EXPECT_EQ(room.model.text(0, UserColumn::Nickname), QStringLiteral("Lina"));
 }
 
+TEST_F(Entry, EncodedWelcomeBecomesLinesOfTheSnippet)
+{
+    // The slot holds the welcome as the server stores it: "↕↕↕" per line break and the
+    // angle brackets as entities. The room shows the lines, the brackets as text.
+    const QString arrows = QStringLiteral("\u2195\u2195\u2195");
+    ctx.store.store(22, QStringLiteral("Hello %NAME%") + arrows + QStringLiteral("Welcome &lt;b&gt;all&lt;/b&gt;") +
+                            arrows + QStringLiteral("Bye"));
+    EXPECT_FALSE(entry.enter(pageLine(user("Ali"))));
+    EXPECT_EQ(room.welcome,
+              QStringLiteral("<table class=\"tb2\" align=\"center\"><tbody><tr><th><div class=\"wl1\"><div "
+                             "class=\"wl2\">Hello &nbsp;Ali&nbsp;<Br />\nWelcome &lt;b&gt;all&lt;/b&gt;<Br "
+                             "/>\nBye</div></div></th></tr></tbody></table>"));
+    EXPECT_FALSE(room.welcome.contains(QChar(0x2195)));
+}
+
 TEST(WelcomeSnippet, Styles)
 {
     const auto same = [](const QString &t) { return t; };

@@ -1,6 +1,7 @@
 // The settings block's lines, the colour text, the welcome message encoding and what
 // the settings editor shows for a stored value.
 
+#include "room/chatformat.h"
 #include "room/roomsettings.h"
 #include "session/settingsstore.h"
 
@@ -96,19 +97,57 @@ TEST(ColourText, NamesAndDollarHexInBothDirections)
     EXPECT_EQ(htmlColour(colourFromRgb(0xC0, 0xDC, 0xC0)), QStringLiteral("#C0DCC0"));
 }
 
-TEST(ColourText, ReadingAcceptsNumbersAndRefusesTheRest)
+TEST(ColourText, OneReaderForSlotsAndChatDocuments)
 {
-    EXPECT_EQ(parseColourText(QStringLiteral("clmoneygreen")), colourFromRgb(0xC0, 0xDC, 0xC0));
-    EXPECT_EQ(parseColourText(QStringLiteral("$302010")), colourFromRgb(0x10, 0x20, 0x30));
-    EXPECT_EQ(parseColourText(QStringLiteral("$00ff7dff")), colourFromRgb(0xFF, 0x7D, 0xFF));
-    EXPECT_EQ(parseColourText(QStringLiteral("0x302010")), colourFromRgb(0x10, 0x20, 0x30));
-    EXPECT_EQ(parseColourText(QStringLiteral("3153936")), colourFromRgb(0x10, 0x20, 0x30)); // 0x302010
-    EXPECT_EQ(parseColourText(QStringLiteral("0")), colourFromRgb(0, 0, 0));
-    EXPECT_EQ(parseColourText(QStringLiteral("16777215")), colourFromRgb(0xFF, 0xFF, 0xFF));
-    for (const char *bad : {"", "   ", "clNothing", "#102030", "$", "$-1", "$+1", "$01000000", "16777216", "-1",
-                            "12abc", "$GG0000", "red"}) {
-        SCOPED_TRACE(bad);
-        EXPECT_FALSE(parseColourText(QString::fromLatin1(bad)).has_value());
+    // The settings slots and the chat documents read colour texts with the same
+    // reader: both take every form, and refuse the same texts.
+    struct Case {
+        const char *text;
+        std::optional<ColourValue> colour;
+    };
+    const Case cases[] = {
+        {"clmoneygreen", colourFromRgb(0xC0, 0xDC, 0xC0)},
+        {"clRed", colourFromRgb(0xFF, 0, 0)},
+        {"$302010", colourFromRgb(0x10, 0x20, 0x30)},
+        {"$00ff7dff", colourFromRgb(0xFF, 0x7D, 0xFF)},
+        {"0x302010", colourFromRgb(0x10, 0x20, 0x30)},
+        {"0X00FF0000", colourFromRgb(0, 0, 0xFF)},
+        {"#102030", colourFromRgb(0x10, 0x20, 0x30)},
+        {"#0f87ff", colourFromRgb(0x0F, 0x87, 0xFF)},
+        {" #FF0000 ", colourFromRgb(0xFF, 0, 0)},
+        {"3153936", colourFromRgb(0x10, 0x20, 0x30)}, // 0x302010
+        {"0", colourFromRgb(0, 0, 0)},
+        {"16777215", colourFromRgb(0xFF, 0xFF, 0xFF)},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"clNothing", std::nullopt},
+        {"clBtnFace", std::nullopt},
+        {"$", std::nullopt},
+        {"$-1", std::nullopt},
+        {"$+1", std::nullopt},
+        {"$01000000", std::nullopt},
+        {"$FF00000F", std::nullopt},
+        {"0x", std::nullopt},
+        {"0x+12", std::nullopt},
+        {"#", std::nullopt},
+        {"#12345", std::nullopt},
+        {"#1234567", std::nullopt},
+        {"#GG0000", std::nullopt},
+        {"#+12345", std::nullopt},
+        {"16777216", std::nullopt},
+        {"-1", std::nullopt},
+        {"12abc", std::nullopt},
+        {"$GG0000", std::nullopt},
+        {"red", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(parseColourText(text), c.colour);
+        const auto html = chat::colourTextToHtml(text);
+        ASSERT_EQ(html.has_value(), c.colour.has_value());
+        if (c.colour)
+            EXPECT_EQ(*html, htmlColour(*c.colour));
     }
 }
 

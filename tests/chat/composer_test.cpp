@@ -176,8 +176,9 @@ TEST(ComposerLines, TypedMarkersCannotSplitTheLine)
             EXPECT_EQ(wire::field(line, wire::fi, 3), QStringLiteral("7"));
             EXPECT_EQ(wire::field(line, wire::fi, 4), QStringLiteral("2"));
             EXPECT_EQ(wire::field(line, wire::fi, 5), QStringLiteral("1"));
-            if (isPrivate)
+            if (isPrivate) {
                 EXPECT_EQ(wire::field(line, wire::fi, 6), QStringLiteral("Sara"));
+            }
             EXPECT_EQ(wire::field(line, wire::se, 1), QStringLiteral("100"));
             // No marker of any family is left in the text.
             for (int i = 0; i < 100; ++i) {
@@ -186,8 +187,9 @@ TEST(ComposerLines, TypedMarkersCannotSplitTheLine)
             }
             for (int i = 0; i <= 12; ++i) {
                 EXPECT_FALSE(shown.contains(wire::ent(i)));
-                if (i <= 10)
+                if (i <= 10) {
                     EXPECT_FALSE(shown.contains(wire::sfile(i)));
+                }
             }
             EXPECT_FALSE(shown.contains(wire::kSeparator));
         }

@@ -58,8 +58,8 @@ private:
     QHash<QString, QPointer<QTcpSocket>> m_waiting;
 };
 
-const QString kSettingsPath = QStringLiteral("//getsetting.php");
-const QString kUsersPath = QStringLiteral("//getusers.php");
+const QString kSettingsPath = QStringLiteral("/getsetting.php");
+const QString kUsersPath = QStringLiteral("/getusers.php");
 
 QByteArray settingsPage()
 {

@@ -146,8 +146,9 @@ TEST(ColourText, OneReaderForSlotsAndChatDocuments)
         EXPECT_EQ(parseColourText(text), c.colour);
         const auto html = chat::colourTextToHtml(text);
         ASSERT_EQ(html.has_value(), c.colour.has_value());
-        if (c.colour)
+        if (c.colour) {
             EXPECT_EQ(*html, htmlColour(*c.colour));
+        }
     }
 }
 

@@ -257,7 +257,7 @@ TEST_F(ChatEndToEnd, AReadOnlyComposerTellsNobodyItIsWriting)
     ASSERT_TRUE(waitUntil([&] { return ali->room()->PTab->tabText(1) == QStringLiteral("Sara "); }));
     ASSERT_TRUE(ali->room()->txtMessage->isReadOnly());
     const int before = ali->composer().state().TextLen;
-    ali->type(12);
+    ali->type(5); // not a whole round of six, so a counted key shows
     EXPECT_EQ(ali->composer().state().TextLen, before);
 
     // Banned from public text (read-only on the public tab): a listener hears nothing

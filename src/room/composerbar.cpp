@@ -350,7 +350,7 @@ void ComposerBar::btnSendClick()
 void ComposerBar::characterKey()
 {
     const bool connected = m_connected && m_connected();
-    const QLineEdit *txt = m_room.txtMessage;
+    const QLineEdit *txt = m_room.chatSide->txtMessage;
     if (!m_state.keyPressed(connected, txt->isEnabled() && !txt->isReadOnly()))
         return;
     const QString partner = m_tabs.chats().PRVT();

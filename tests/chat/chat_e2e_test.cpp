@@ -254,8 +254,8 @@ TEST_F(ChatEndToEnd, AReadOnlyComposerTellsNobodyItIsWriting)
     // The partner has gone: the private composer is read-only, keys send nothing.
     ali->chats().PrOpen(QStringLiteral("Sara"));
     sara.reset();
-    ASSERT_TRUE(waitUntil([&] { return ali->room()->PTab->tabText(1) == QStringLiteral("Sara "); }));
-    ASSERT_TRUE(ali->room()->txtMessage->isReadOnly());
+    ASSERT_TRUE(waitUntil([&] { return ali->room()->chatSide->PTab->tabText(1) == QStringLiteral("Sara "); }));
+    ASSERT_TRUE(ali->room()->chatSide->txtMessage->isReadOnly());
     const int before = ali->composer().state().TextLen;
     ali->type(5); // not a whole round of six, so a counted key shows
     EXPECT_EQ(ali->composer().state().TextLen, before);
@@ -264,10 +264,10 @@ TEST_F(ChatEndToEnd, AReadOnlyComposerTellsNobodyItIsWriting)
     // until the composer takes text again.
     sara = std::make_unique<Client>(service, QStringLiteral("DISK-SARA"));
     ASSERT_TRUE(sara->enter(QStringLiteral("Sara")));
-    ali->room()->PTab->setCurrentIndex(0);
-    ali->room()->txtMessage->setReadOnly(true);
+    ali->room()->chatSide->PTab->setCurrentIndex(0);
+    ali->room()->chatSide->txtMessage->setReadOnly(true);
     ali->type(18);
-    ali->room()->txtMessage->setReadOnly(false);
+    ali->room()->chatSide->txtMessage->setReadOnly(false);
     ali->type(6 - ali->composer().state().TextLen);
     ASSERT_TRUE(waitUntil([&] { return !sara->receivedWith(QStringLiteral("**Writing(Pub)**")).isEmpty(); }));
     ali->say(QStringLiteral("done"));

@@ -7,6 +7,7 @@
 #include "room/composerbar.h"
 #include "room/privatechats.h"
 #include "room/privatetabs.h"
+#include "room/roomlanguagerows.h"
 #include "room/roomrules.h"
 #include "room/roomwindow.h"
 #include "room/userlistview.h"
@@ -215,7 +216,7 @@ void ClientApp::attachRoomEntry()
 void ClientApp::attachLanguage()
 {
     TfrmMain *room = m_room.get();
-    m_texts->addWindow(room);
+    m_texts->addWindow(room, lang::roomWindowRows());
     m_texts->setDynamicRows([room](const QString &code) { room->applyDynamicRows(code); });
     m_texts->setMenuCheck([room](const QString &code) { room->setLanguageCode(code); });
     connect(room, &TfrmMain::languageMenuChosen, this, [this](const QString &code) {

@@ -238,4 +238,9 @@ QList<Row> roomWindowEnglish()
            ownRows(false);
 }
 
+WindowRows roomWindowRows()
+{
+    return {roomWindowArabic(), roomWindowEnglish()};
+}
+
 } // namespace tarnelo::lang

@@ -9,5 +9,6 @@ namespace tarnelo::lang {
 
 QList<Row> roomWindowArabic();
 QList<Row> roomWindowEnglish();
+WindowRows roomWindowRows();
 
 } // namespace tarnelo::lang

@@ -1,7 +1,5 @@
 #include "languagetables.h"
 
-#include "room/roomlanguagerows.h"
-
 namespace tarnelo::lang {
 
 namespace {
@@ -66,19 +64,6 @@ QList<Row> loginEnglish()
     };
 }
 
-// The windows follow in this order: login window, account editor, broadcast dialog,
-// password dialog, room window, profile window, admin panel, mute dialog, ban dialog,
-// received-vote dialog, vote request dialog, own-webcam window. Each window's rows
-// are added here as the window is built.
-QList<Row> buildArabic()
-{
-    return loginArabic() + roomWindowArabic();
-}
-QList<Row> buildEnglish()
-{
-    return loginEnglish() + roomWindowEnglish();
-}
-
 void applyTable(LanguageTarget &target, const QList<Row> &rows, const QString &code)
 {
     for (const Row &row : rows) {
@@ -91,28 +76,21 @@ void applyTable(LanguageTarget &target, const QList<Row> &rows, const QString &c
 
 } // namespace
 
-const QList<Row> &arabicTable()
+WindowRows loginWindowRows()
 {
-    static const QList<Row> table = buildArabic();
-    return table;
-}
-
-const QList<Row> &englishTable()
-{
-    static const QList<Row> table = buildEnglish();
-    return table;
+    return {loginArabic(), loginEnglish()};
 }
 
 void Lang1(LanguageTarget &target)
 {
     target.setLanguageCode(QStringLiteral("1"));
-    applyTable(target, arabicTable(), QStringLiteral("1"));
+    applyTable(target, target.table(true), QStringLiteral("1"));
 }
 
 void Lang2(LanguageTarget &target)
 {
     target.setLanguageCode(QStringLiteral("2"));
-    applyTable(target, englishTable(), QStringLiteral("2"));
+    applyTable(target, target.table(false), QStringLiteral("2"));
 }
 
 void Lang3(LanguageTarget &target)

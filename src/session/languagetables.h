@@ -24,13 +24,19 @@ struct Row {
     int index = 0; // tab index for TabCaption
 };
 
-const QList<Row> &arabicTable();
-const QList<Row> &englishTable();
+// One window's rows in both tables (the same controls in the same order).
+struct WindowRows {
+    QList<Row> arabic;
+    QList<Row> english;
+};
+WindowRows loginWindowRows();
 
 // Where the rows land: the windows implement it (found by objectName).
 class LanguageTarget {
 public:
     virtual ~LanguageTarget() = default;
+    // The whole table of a language, the windows' rows in table order.
+    virtual QList<Row> table(bool arabic) const = 0;
     virtual void applyRow(const Row &row) = 0;
     virtual void applyDynamicRows(const QString &code) = 0;
     // `Lang` of the login window and the checked entry `LG1` … `LG4`.

@@ -18,14 +18,21 @@ namespace tarnelo {
 
 WindowTexts::WindowTexts(TfrmLogin *login) : m_login(login)
 {
+    // The login window's rows head both tables, whether a login window is given or not.
+    const lang::WindowRows rows = lang::loginWindowRows();
+    m_arabic = rows.arabic;
+    m_english = rows.english;
     if (login)
-        addWindow(login);
+        m_windows.insert(login->objectName(), login);
 }
 
-void WindowTexts::addWindow(QWidget *window)
+void WindowTexts::addWindow(QWidget *window, const lang::WindowRows &rows)
 {
-    if (window)
-        m_windows.insert(window->objectName(), window);
+    if (!window)
+        return;
+    m_windows.insert(window->objectName(), window);
+    m_arabic += rows.arabic;
+    m_english += rows.english;
 }
 
 void WindowTexts::applyRow(const lang::Row &row)

@@ -423,8 +423,12 @@ TEST(RoomLanguageRows, BothTablesNameTheSameControlsInTheSameOrder)
         EXPECT_EQ(arabic[i].property, english[i].property);
     }
     // The room window's rows follow the login window's in the full tables.
-    EXPECT_EQ(lang::arabicTable().mid(lang::arabicTable().size() - arabic.size()).first().control,
-              arabic.first().control);
+    QWidget room;
+    room.setObjectName(QStringLiteral("TfrmMain"));
+    WindowTexts texts(nullptr);
+    texts.addWindow(&room, lang::roomWindowRows());
+    const QList<lang::Row> table = texts.table(true);
+    EXPECT_EQ(table.mid(table.size() - arabic.size()).first().control, arabic.first().control);
 }
 
 TEST(RoomLanguageRows, SwitchingLanguageRewritesTheRoomWindow)
@@ -435,7 +439,7 @@ TEST(RoomLanguageRows, SwitchingLanguageRewritesTheRoomWindow)
     r.w.lv1()->users()->addRow(user(QStringLiteral("Ali")));
     r.w.statusBar->btnTalking->setText(QStringLiteral("Talking User : Ali"));
     WindowTexts texts(nullptr);
-    texts.addWindow(&r.w);
+    texts.addWindow(&r.w, lang::roomWindowRows());
     texts.setDynamicRows([&](const QString &code) { r.w.applyDynamicRows(code); });
     texts.setMenuCheck([&](const QString &code) { r.w.setLanguageCode(code); });
 

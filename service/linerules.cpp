@@ -1,0 +1,399 @@
+#include "linerules.h"
+
+#include "login.h"
+#include "voicerelay.h"
+
+#include <session/connectionform.h>
+#include <session/machineid.h>
+
+namespace tarnelo::service {
+
+
+struct RoomActions {
+    static ClientConnection *target(RoomServer &s, const QString &name) { return s.findClient(name); }
+    static QList<ClientConnection *> clients(RoomServer &s) { return s.roomClients(); }
+    static void changed(RoomServer &s) { s.m_voice->speakersChanged(); }
+    static void raiseHand(RoomServer &s, ClientConnection &c) { s.raiseHand(&c); }
+    static void releaseMic(RoomServer &s, const QString &name) { s.releaseMic(name); }
+    static void startTurn(RoomServer &s, UserState &u, int rank) { s.startTurn(u, rank); }
+    static Store &store(RoomServer &s) { return s.m_store; }
+    static void rememberMute(RoomServer &s, const UserState &u) { s.rememberMute(u); }
+};
+
+namespace act {
+
+bool msgAll(RoomServer &, ClientConnection &c, const QString &)
+{
+    return !c.user.muteText;
+}
+bool msgPrivate(RoomServer &, ClientConnection &c, const QString &)
+{
+    return !c.user.mutePrivate;
+}
+
+bool changeIcon(RoomServer &, ClientConnection &c, const QString &line)
+{
+    c.user.icon = wire::field(line, wire::sfile, 2);
+    return true;
+}
+
+bool changeState(RoomServer &, ClientConnection &c, const QString &line)
+{
+    c.user.status = wire::field(line, wire::sfile, 2);
+    return true;
+}
+
+bool speakerMute(RoomServer &, ClientConnection &c, const QString &line)
+{
+    c.user.speakerMuted = wire::field(line, wire::sfile, 0) == QLatin1String("1");
+    return true;
+}
+
+bool camera(RoomServer &, ClientConnection &c, const QString &line)
+{
+    const bool on = wire::field(line, wire::sfile, 0) == QLatin1String("1");
+    if (on && c.user.muteCam)
+        return false;
+    c.user.cam = on;
+    return true;
+}
+
+bool releaseMic(RoomServer &s, ClientConnection &c, const QString &line)
+{
+    const QString name = wire::field(line, wire::sfile, 0);
+    ClientConnection *who = RoomActions::target(s, name);
+    if (!who)
+        return false;
+    const bool self = who == &c;
+    const bool duplexReleasingHolder = c.user.mic == -1 && who->user.mic == 1;
+    if (!self && !duplexReleasingHolder && !hasPrivilege(c.user, 4))
+        return false;
+    RoomActions::releaseMic(s, name);
+    return true;
+}
+
+bool giveMic(RoomServer &s, ClientConnection &, const QString &line)
+{
+    ClientConnection *to = RoomActions::target(s, wire::field(line, wire::sfile, 0));
+    if (!to || to->user.muteMic)
+        return false;
+    for (ClientConnection *c : RoomActions::clients(s))
+        if (c->user.mic == 1)
+            c->user.mic = 0;
+    to->user.mic = 1;
+    to->user.micSinceMs = nowMs();
+    RoomActions::startTurn(s, to->user, to->user.rank);
+    RoomActions::changed(s);
+    return true;
+}
+
+bool duplex(RoomServer &s, ClientConnection &, const QString &line)
+{
+    ClientConnection *to = RoomActions::target(s, wire::field(line, wire::sfile, 0));
+    if (!to || to->user.muteMic || to->user.mic == 1)
+        return false;
+    to->user.mic = -1;
+    to->user.micSinceMs = nowMs();
+    RoomActions::changed(s);
+    return true;
+}
+
+bool newTurnTime(RoomServer &s, ClientConnection &, const QString &line)
+{
+    bool ok = false;
+    const int rank = wire::field(line, wire::sfile, 3).toInt(&ok);
+    for (ClientConnection *c : RoomActions::clients(s))
+        if (c->user.mic == 1)
+            RoomActions::startTurn(s, c->user, ok ? rank : c->user.rank);
+    return true;
+}
+
+bool openTurnTime(RoomServer &s, ClientConnection &, const QString &)
+{
+    for (ClientConnection *c : RoomActions::clients(s)) {
+        if (c->user.mic == 1) {
+            c->user.turnStartMs = nowMs();
+            c->user.turnSeconds = 0;
+        }
+    }
+    return true;
+}
+
+void endTarget(RoomServer &s, const QString &name)
+{
+    s.endUser(name);
+}
+
+// Kick and ban end the target once everybody has the order.
+bool kickAfterAction(RoomServer &s, ClientConnection &, const QString &line)
+{
+    endTarget(s, wire::field(line, wire::sfile2, 0));
+    return true;
+}
+
+bool storeBan(RoomServer &s, ClientConnection &c, const QString &line, BanKind kind, int room)
+{
+    const QString name = wire::field(line, wire::sfile2, 0);
+    ClientConnection *who = RoomActions::target(s, name);
+    bool ok = false;
+    const qint64 secs = wire::field(line, wire::sfile2, 6).toLongLong(&ok);
+    Ban ban;
+    ban.room = room;
+    ban.kind = kind;
+    ban.byName = c.user.name;
+    ban.expires = ok && secs > 0 ? QDateTime::currentSecsSinceEpoch() + secs : 0;
+    if (kind == BanKind::Machine) {
+        ban.value = who ? who->user.machine : wire::field(line, wire::sfile2, 1);
+    } else {
+        // The address column clients see is masked, so the service uses its own record.
+        if (who) {
+            ban.value = who->user.address;
+        } else {
+            const auto history = RoomActions::store(s).loginHistory(s.room(), 200);
+            for (const LoginRecord &r : history)
+                if (r.name == name && r.result == QLatin1String("ok")) {
+                    ban.value = r.address;
+                    break;
+                }
+        }
+    }
+    if (ban.value.isEmpty())
+        return false;
+    return RoomActions::store(s).addBan(ban) != 0;
+}
+
+bool banMachine(RoomServer &s, ClientConnection &c, const QString &l)
+{
+    return storeBan(s, c, l, BanKind::Machine, s.room());
+}
+bool banAddress(RoomServer &s, ClientConnection &c, const QString &l)
+{
+    return storeBan(s, c, l, BanKind::Address, s.room());
+}
+
+bool banEverywhere(RoomServer &s, ClientConnection &c, const QString &line)
+{
+    ClientConnection *who = RoomActions::target(s, wire::field(line, wire::sfile, 1));
+    Ban ban;
+    ban.room = 0;
+    ban.kind = BanKind::Machine;
+    ban.byName = c.user.name;
+    ban.value = who ? who->user.machine : wire::field(line, wire::sfile, 0);
+    return !ban.value.isEmpty() && RoomActions::store(s).addBan(ban) != 0;
+}
+
+bool endBanEverywhereTarget(RoomServer &s, ClientConnection &, const QString &line)
+{
+    endTarget(s, wire::field(line, wire::sfile, 1));
+    return true;
+}
+
+bool unban(RoomServer &s, ClientConnection &, const QString &line)
+{
+    const QString name = wire::field(line, wire::sfile2, 0);
+    const QString machine = wire::field(line, wire::sfile2, 1);
+    Store &store = RoomActions::store(s);
+    bool any = false;
+    for (const Ban &b : store.bans(s.room())) {
+        if ((b.kind == BanKind::Name && b.value.compare(name, Qt::CaseInsensitive) == 0) ||
+            (b.kind == BanKind::Machine && !machine.isEmpty() && b.value == machine))
+            any = store.removeBan(b.id) || any;
+    }
+    return any;
+}
+
+bool mute(RoomServer &s, ClientConnection &, const QString &line)
+{
+    ClientConnection *who = RoomActions::target(s, wire::field(line, wire::sfile2, 0));
+    if (!who)
+        return false;
+    auto flag = [&line](int i) { return wire::field(line, wire::sfile2, i) == QLatin1String("1"); };
+    who->user.muteText = flag(9);
+    who->user.mutePrivate = flag(10);
+    who->user.muteMic = flag(11);
+    who->user.muteCam = flag(12);
+    bool ok = false;
+    const qint64 secs = wire::field(line, wire::sfile2, 6).toLongLong(&ok);
+    who->user.muteUntilMs = ok && secs > 0 ? nowMs() + secs * 1000 : 0;
+    RoomActions::rememberMute(s, who->user);
+    return true;
+}
+
+bool unmute(RoomServer &s, ClientConnection &, const QString &line)
+{
+    ClientConnection *who = RoomActions::target(s, wire::field(line, wire::sfile2, 0));
+    if (!who)
+        return false;
+    who->user.muteText = who->user.mutePrivate = who->user.muteMic = who->user.muteCam = false;
+    who->user.muteUntilMs = 0;
+    RoomActions::rememberMute(s, who->user);
+    return true;
+}
+
+bool muteOver(RoomServer &s, ClientConnection &c, const QString &)
+{
+    // Only a mute whose time has really run out ends at the client's word.
+    if (c.user.muteUntilMs <= 0 || nowMs() + 2000 < c.user.muteUntilMs)
+        return false;
+    c.user.muteText = c.user.mutePrivate = c.user.muteMic = c.user.muteCam = false;
+    c.user.muteUntilMs = 0;
+    RoomActions::rememberMute(s, c.user);
+    return true;
+}
+
+bool mayChangeSettings(RoomServer &s, ClientConnection &c)
+{
+    // Masters change settings only while the room's owner allows it.
+    return c.user.rank >= 6 || s.settings().value(39) == QLatin1String("1");
+}
+
+bool storeSettings(RoomServer &s, ClientConnection &c, const QString &line, wire::MarkerFn family,
+                   std::initializer_list<int> targets)
+{
+    if (!mayChangeSettings(s, c))
+        return false;
+    QMap<int, QString> values;
+    int i = 0;
+    for (int target : targets)
+        values.insert(target, wire::field(line, family, i++));
+    return RoomActions::store(s).setSettings(s.room(), values);
+}
+
+bool designSettings(RoomServer &s, ClientConnection &c, const QString &l)
+{
+    return storeSettings(s, c, l, wire::sfile2, {14, 15, 16, 17, 18, 19, 20, 21, 22, 44});
+}
+bool voiceSettings(RoomServer &s, ClientConnection &c, const QString &l)
+{
+    return storeSettings(s, c, l, wire::sfile, {23, 24, 25, 26, 27, 28});
+}
+bool webcamSettings(RoomServer &s, ClientConnection &c, const QString &l)
+{
+    return storeSettings(s, c, l, wire::sfile, {29, 30});
+}
+bool emoticonSettings(RoomServer &s, ClientConnection &c, const QString &l)
+{
+    return storeSettings(s, c, l, wire::sfile, {31, 32, 33, 34, 35, 36});
+}
+bool privateSettings(RoomServer &s, ClientConnection &c, const QString &l)
+{
+    return storeSettings(s, c, l, wire::sfile, {37});
+}
+bool advancedSettings(RoomServer &s, ClientConnection &c, const QString &l)
+{
+    // The masters' own options are the owner's and the staff's to change.
+    if (c.user.rank != 6 && c.user.rank < 8)
+        return false;
+    return storeSettings(s, c, l, wire::sfile, {38, 39, 40, 41, 42, 43});
+}
+
+bool deleteAccount(RoomServer &s, ClientConnection &c, const QString &line)
+{
+    const QString name = wire::field(line, wire::sfile, 0);
+    if (!hasPrivilege(c.user, 9) || name.compare(c.user.name, Qt::CaseInsensitive) == 0)
+        return false;
+    const auto account = RoomActions::store(s).account(s.room(), name);
+    if (!account)
+        return false;
+    const int manage = account->rank == 1                           ? 10
+                       : account->rank == 2                         ? 11
+                       : account->rank == 3                         ? 12
+                       : (account->rank == 4 || account->rank == 5) ? 13
+                                                                    : 0;
+    if (manage == 0 || !hasPrivilege(c.user, manage))
+        return false;
+    return RoomActions::store(s).removeAccount(s.room(), name);
+}
+
+} // namespace act
+
+namespace {
+
+using wire::fi;
+using wire::se;
+using wire::sfile;
+using wire::sfile2;
+
+} // namespace
+
+const QHash<QString, LineRule> &lineRules()
+{
+    static const QHash<QString, LineRule> table = [] {
+        QHash<QString, LineRule> t;
+        auto S = [](int i) { return FieldRef{sfile, i}; };
+        auto S2 = [](int i) { return FieldRef{sfile2, i}; };
+        auto E = [](int i) { return FieldRef{se, i}; };
+        auto F = [](int i) { return FieldRef{fi, i}; };
+        // Chat.
+        t.insert(QStringLiteral("**Msg(All)**"), {E(1), F(0), {}, 0, 0, false, Scope::Room, act::msgAll});
+        t.insert(QStringLiteral("**Msg(Pri)**"), {E(1), F(0), F(6), 0, 0, false, Scope::Pair, act::msgPrivate});
+        // Refusals come from the addressee of the private line (field 1) and go back to its sender (field 0).
+        t.insert(QStringLiteral("*CancelPrv(XX)*"), {E(2), E(1), E(0), 0, 0, false, Scope::Pair});
+        t.insert(QStringLiteral("*IgorPrv(XX)*"), {E(2), E(1), E(0), 0, 0, false, Scope::Pair});
+        t.insert(QStringLiteral("**Writing(Pub)**"), {S(1), S(0), {}, 0, 0, false, Scope::Room});
+        t.insert(QStringLiteral("**Writing(Pri)**"), {S(2), S(0), S(1), 0, 0, false, Scope::Pair});
+        t.insert(QStringLiteral("**Clear(Text)**"), {S(1), S(0), {}, 5, 0, false, Scope::Room});
+        t.insert(QStringLiteral("**Pupmsg(Pho)**"), {S(2), S(0), {}, 0, 0, false, Scope::Room});
+        t.insert(QStringLiteral("**Pupmsg(Pub)**"), {S(4), S(3), {}, 6, 0, false, Scope::Room});
+        t.insert(QStringLiteral("**Pupmsg(pri)**"), {S(4), S(3), S(1), 0, 2, false, Scope::Pair});
+        t.insert(QStringLiteral("**ViewdProfile**"), {S2(1), S2(2), S2(0), 0, 0, false, Scope::Pair});
+        // Presence.
+        t.insert(QStringLiteral("**Change(Icons)**"), {S(1), S(0), {}, 0, 0, false, Scope::Room, act::changeIcon});
+        t.insert(QStringLiteral("**Change(State)**"), {S(1), S(0), {}, 0, 0, false, Scope::Room, act::changeState});
+        // Microphone.
+        t.insert(QStringLiteral("**Ma(0)**"), {S(1), {}, {}, 0, 0, false, Scope::Room, act::releaseMic});
+        t.insert(QStringLiteral("**Mute(Btn)**"), {S(2), S(1), {}, 0, 0, false, Scope::Room, act::speakerMute});
+        t.insert(QStringLiteral("**GiveMic**"), {S(2), S(1), S(0), 4, 0, false, Scope::Room, act::giveMic});
+        t.insert(QStringLiteral("**DuplexTalk**"), {S(2), S(1), S(0), 4, 0, false, Scope::Room, act::duplex});
+        for (const char *lower :
+             {"**LowerHand**(ONLY)", "**LowerHand**(ALL_BUT_SELECTED)", "**LowerHand**(ALL_BUT_ME)"})
+            t.insert(QString::fromLatin1(lower), {S(2), S(1), {}, 4, 0, false, Scope::Room});
+        t.insert(QStringLiteral("**NewTimMic**(1)"), {S(2), S(1), {}, 4, 0, false, Scope::Room, act::newTurnTime});
+        t.insert(QStringLiteral("**NewTimMic**(2)"), {S(2), S(1), {}, 4, 0, false, Scope::Room, act::openTurnTime});
+        // Moderation.
+        t.insert(QStringLiteral("**kickout(00)**"),
+                 {S2(3), S2(4), S2(0), 3, 0, true, Scope::Room, nullptr, act::kickAfterAction});
+        t.insert(QStringLiteral("**Block(ID)**"),
+                 {S2(3), S2(4), S2(0), 1, 0, true, Scope::Room, act::banMachine, act::kickAfterAction});
+        t.insert(QStringLiteral("**Block(IP)**"),
+                 {S2(3), S2(4), S2(0), 1, 0, true, Scope::Room, act::banAddress, act::kickAfterAction});
+        t.insert(QStringLiteral("**Block(ID)**OF"),
+                 {S2(3), S2(4), S2(0), 1, 0, true, Scope::Room, act::banMachine, act::kickAfterAction});
+        t.insert(QStringLiteral("**Block(IP)**OF"),
+                 {S2(3), S2(4), S2(0), 1, 0, true, Scope::Room, act::banAddress, act::kickAfterAction});
+        t.insert(QStringLiteral("**BL(Srv22)**"),
+                 {S(3), S(4), S(1), 3, 7, true, Scope::Room, act::banEverywhere, act::endBanEverywhereTarget});
+        t.insert(QStringLiteral("**DelBlock()**"), {S2(3), S2(4), {}, 7, 0, false, Scope::Room, act::unban});
+        t.insert(QStringLiteral("**Mute(01)**"), {S2(3), S2(4), S2(0), 2, 0, true, Scope::Room, act::mute});
+        t.insert(QStringLiteral("**Mute(00)**"), {S2(3), S2(4), S2(0), 2, 0, true, Scope::Room, act::unmute});
+        t.insert(QStringLiteral("**Mute(Auto)**"), {S2(2), S2(0), {}, 0, 0, false, Scope::Room, act::muteOver});
+        // Room settings.
+        t.insert(QStringLiteral("**Design(Setting)**"),
+                 {S2(10), S2(11), {}, 14, 0, false, Scope::Room, act::designSettings});
+        t.insert(QStringLiteral("**Voice(Setting)**"), {S(6), S(7), {}, 14, 0, false, Scope::Room, act::voiceSettings});
+        t.insert(QStringLiteral("**WebCam(Setting)**"),
+                 {S(2), S(3), {}, 14, 0, false, Scope::Room, act::webcamSettings});
+        t.insert(QStringLiteral("**Emoticons(Setting)**"),
+                 {S(6), S(7), {}, 14, 0, false, Scope::Room, act::emoticonSettings});
+        t.insert(QStringLiteral("**Private(Setting)**"),
+                 {S(1), S(2), {}, 14, 0, false, Scope::Room, act::privateSettings});
+        t.insert(QStringLiteral("**advanced(Setting)**"),
+                 {S(6), S(7), {}, 14, 0, false, Scope::Room, act::advancedSettings});
+        t.insert(QStringLiteral("**Cam(Btn)**"), {S(2), S(1), {}, 0, 0, false, Scope::Room, act::camera});
+        // Accounts.
+        t.insert(QStringLiteral("**Adm(Del)**"), {S(2), S(3), {}, 9, 0, false, Scope::Room, act::deleteAccount});
+        // Votes.
+        t.insert(QStringLiteral("**vote(SEND)**"), {S(6), S(5), {}, 6, 0, false, Scope::Room});
+        t.insert(QStringLiteral("**vote(USR)**"), {S(2), {}, {}, 0, 0, false, Scope::Room});
+        t.insert(QStringLiteral("**vote(END)**"), {S(6), S(5), {}, 6, 0, false, Scope::Room});
+        // Webcams.
+        t.insert(QStringLiteral("*ChkCam(XX)*"), {S2(3), S2(4), S2(0), 0, 0, false, Scope::Pair});
+        t.insert(QStringLiteral("*ShoCam(XX)*"), {S(1), S(0), S(2), 0, 0, false, Scope::Pair});
+        t.insert(QStringLiteral("*CancelCam(XX)*"), {S(1), S(0), S(2), 0, 0, false, Scope::Pair});
+        t.insert(QStringLiteral("*SendVideo*"), {S(1), S(0), {}, 0, 0, false, Scope::Room});
+        return t;
+    }();
+    return table;
+}
+
+} // namespace tarnelo::service

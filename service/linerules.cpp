@@ -8,7 +8,6 @@
 
 namespace tarnelo::service {
 
-
 struct RoomActions {
     static ClientConnection *target(RoomServer &s, const QString &name) { return s.findClient(name); }
     static QList<ClientConnection *> clients(RoomServer &s) { return s.roomClients(); }

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace tarnelo;
@@ -32,15 +33,27 @@ bool panelShown(const RoomClient &client)
     return client.room()->isReconnectPanelVisible();
 }
 
-TEST(ReconnectEndToEnd, AServiceThatGoesAwayShowsTheReconnectPanelAtOnce)
-{
+// A running service with Ali in its room, on a client that reconnects quickly.
+class ReconnectEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.start()) << service.output().toStdString();
+        deployment = quickReconnect(service, dir);
+        ASSERT_TRUE(deployment);
+        ali = std::make_unique<RoomClient>(*deployment, service, QStringLiteral("ALI-DISK"));
+        ASSERT_TRUE(ali->enter(QStringLiteral("Ali")));
+    }
+
     ServiceFixture service;
-    ASSERT_TRUE(service.start()) << service.output().toStdString();
     QTemporaryDir dir;
-    const auto deployment = quickReconnect(service, dir);
-    ASSERT_TRUE(deployment);
-    RoomClient ali(*deployment, service, QStringLiteral("ALI-DISK"));
-    ASSERT_TRUE(ali.enter(QStringLiteral("Ali")));
+    std::optional<Deployment> deployment;
+    std::unique_ptr<RoomClient> ali;
+};
+
+TEST_F(ReconnectEndToEnd, AServiceThatGoesAwayShowsTheReconnectPanelAtOnce)
+{
+    RoomClient &ali = *this->ali;
     EXPECT_FALSE(panelShown(ali));
 
     service.kill();
@@ -56,15 +69,9 @@ TEST(ReconnectEndToEnd, AServiceThatGoesAwayShowsTheReconnectPanelAtOnce)
     EXPECT_EQ(ali.ends, 0);
 }
 
-TEST(ReconnectEndToEnd, MutedSpeakersAndTheOwnStatusSurviveAReconnect)
+TEST_F(ReconnectEndToEnd, MutedSpeakersAndTheOwnStatusSurviveAReconnect)
 {
-    ServiceFixture service;
-    ASSERT_TRUE(service.start()) << service.output().toStdString();
-    QTemporaryDir dir;
-    const auto deployment = quickReconnect(service, dir);
-    ASSERT_TRUE(deployment);
-    RoomClient ali(*deployment, service, QStringLiteral("ALI-DISK"));
-    ASSERT_TRUE(ali.enter(QStringLiteral("Ali")));
+    RoomClient &ali = *this->ali;
     ali.room()->userSide->btnMute->click();
     ASSERT_TRUE(ali.room()->isSpeakerMuted());
     ali.room()->sendStatus(2); // Busy
@@ -86,21 +93,15 @@ TEST(ReconnectEndToEnd, MutedSpeakersAndTheOwnStatusSurviveAReconnect)
     EXPECT_EQ(sara.column(QStringLiteral("Ali"), UserColumn::Mute), QStringLiteral("1"));
 }
 
-TEST(ReconnectEndToEnd, AKickedUserEndsBeforeTheClosedConnectionCouldReconnect)
+TEST_F(ReconnectEndToEnd, AKickedUserEndsBeforeTheClosedConnectionCouldReconnect)
 {
     // The service sends the kick and the own leave, then closes: the leave ends the
     // program, so the close must not have started reconnecting before it.
-    ServiceFixture service;
-    ASSERT_TRUE(service.start()) << service.output().toStdString();
+    RoomClient &ali = *this->ali;
     ASSERT_TRUE(service
                     .admin({QStringLiteral("account"), QStringLiteral("add"), service.roomText(), QStringLiteral("Mod"),
                             QStringLiteral("modpw"), QStringLiteral("2")})
                     .ok());
-    QTemporaryDir dir;
-    const auto deployment = quickReconnect(service, dir);
-    ASSERT_TRUE(deployment);
-    RoomClient ali(*deployment, service, QStringLiteral("ALI-DISK"));
-    ASSERT_TRUE(ali.enter(QStringLiteral("Ali")));
     int losses = 0, lossesAtEnd = -1;
     QObject::connect(ali.soc(), &TfrmSoc::connectionLostRan, [&] { ++losses; });
     ali.session()->setProcessEnd([&] {

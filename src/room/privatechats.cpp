@@ -11,13 +11,6 @@ PrivateChats::PrivateChats(PrivateHost &host, ChatController &chat, QObject *par
     setObjectName(QStringLiteral("PrivateChats"));
 }
 
-PrivateChats *PrivateChats::of(QObject *roomWindow)
-{
-    return roomWindow
-               ? roomWindow->findChild<PrivateChats *>(QStringLiteral("PrivateChats"), Qt::FindDirectChildrenOnly)
-               : nullptr;
-}
-
 Conversation *PrivateChats::at(int tab)
 {
     if (tab < 1 || tab >= tabCount())

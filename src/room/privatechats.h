@@ -46,9 +46,6 @@ class PrivateChats : public QObject {
 public:
     PrivateChats(PrivateHost &host, ChatController &chat, QObject *parent = nullptr);
 
-    // The one a room window carries (a child object named "PrivateChats").
-    static PrivateChats *of(QObject *roomWindow);
-
     int tabCount() const { return static_cast<int>(m_conversations.size()) + 1; }
     int activeTab() const { return m_active; }
     // `PRVT`: the partner of the active conversation, empty on the public tab.

@@ -53,9 +53,9 @@ struct Client : RoomClient {
         QObject::connect(session(), &ClientSession::lineHandled, [this](const QString &line) { received << line; });
         QObject::connect(&tabs(), &PrivateTabs::soundPlayed, [this](const QString &file) { sounds << file; });
     }
-    chat::PrivateChats &chats() const { return *chat::PrivateChats::of(room()); }
-    PrivateTabs &tabs() const { return *room()->findChild<PrivateTabs *>(QStringLiteral("PrivateTabs")); }
-    ComposerBar &composer() const { return *room()->findChild<ComposerBar *>(QStringLiteral("ComposerBar")); }
+    chat::PrivateChats &chats() const { return tabs().chats(); }
+    PrivateTabs &tabs() const { return *startup->privateTabs(); }
+    ComposerBar &composer() const { return *startup->composer(); }
     chat::ChatDocument &publicDoc() const { return room()->chat().publicDocument(); }
 
     void say(const QString &text)

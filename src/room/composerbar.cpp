@@ -319,7 +319,7 @@ void ComposerBar::sendLine(const QString &line)
 void ComposerBar::btnSendClick()
 {
     QLineEdit *txt = m_room.chatSide->txtMessage;
-    const chat::SendDecision d = m_state.decide(txt->text(), txt->isEnabled() && !txt->isReadOnly());
+    const chat::SendDecision d = m_state.decide(txt->text(), isWritable());
     switch (d.kind) {
     case chat::SendDecision::Nothing:
         return;
@@ -347,11 +347,16 @@ void ComposerBar::btnSendClick()
     txt->setFocus(Qt::OtherFocusReason); // the send button took it
 }
 
+bool ComposerBar::isWritable() const
+{
+    const QLineEdit *txt = m_room.chatSide->txtMessage;
+    return txt->isEnabled() && !txt->isReadOnly();
+}
+
 void ComposerBar::characterKey()
 {
     const bool connected = m_connected && m_connected();
-    const QLineEdit *txt = m_room.chatSide->txtMessage;
-    if (!m_state.keyPressed(connected, txt->isEnabled() && !txt->isReadOnly()))
+    if (!m_state.keyPressed(connected, isWritable()))
         return;
     const QString partner = m_tabs.chats().PRVT();
     const QString own = m_room.ownName();

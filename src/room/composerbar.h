@@ -82,6 +82,7 @@ private:
     void applyFont();
     void sendLine(const QString &line);
     chat::SenderFields sender() const;
+    bool isWritable() const; // neither banned from writing nor left without a partner
 
     TfrmMain &m_room;
     PrivateTabs &m_tabs;

@@ -1,6 +1,7 @@
 #include "chathandlers.h"
 
 #include "handlerkit.h"
+#include "room/chatformat.h"
 
 namespace tarnelo {
 
@@ -80,18 +81,16 @@ QString clearedForAllNotice(const QString &styleFlag, const QString &language, c
                         QStringLiteral(" a autorisé le chat texte "), QStringLiteral(" metin sohbet temizledi "));
     if (text.isEmpty())
         return {};
-    if (styleFlag == QLatin1String("0"))
+    // A style the client does not know gets the plain layout, as the chat's own lines do.
+    if (chat::chatStyle(styleFlag) == chat::kPlainStyle)
         return QStringLiteral("<table class=\"tx1\" align=\"center\"><tbody><tr><th><table><tr><td><b><b>") +
                moderator + QStringLiteral("</b></td><td>") + text +
                QStringLiteral("</td></tr></table></th></tr></tbody></table>");
-    if (styleFlag == QLatin1String("1")) {
-        const QString middle = language == QLatin1String("1")
-                                   ? QStringLiteral("\"/><div class=\"t3\"><table><tr><td><b>")
-                                   : QStringLiteral("\"/><div class=\"t3\"><table><tr><td><b><b>");
-        return QStringLiteral("<div class=\"AA2\"><img class=\"p\" src=\"") + alertPicture + middle + moderator +
-               QStringLiteral("</b></td><td>") + text + QStringLiteral("</td></tr></table></div></div>");
-    }
-    return {};
+    const QString middle = language == QLatin1String("1")
+                               ? QStringLiteral("\"/><div class=\"t3\"><table><tr><td><b>")
+                               : QStringLiteral("\"/><div class=\"t3\"><table><tr><td><b><b>");
+    return QStringLiteral("<div class=\"AA2\"><img class=\"p\" src=\"") + alertPicture + middle + moderator +
+           QStringLiteral("</b></td><td>") + text + QStringLiteral("</td></tr></table></div></div>");
 }
 
 QString supportBody(const QString &line, const QString &token)

@@ -52,7 +52,8 @@ QString joinNotice(const QString &chatStyle, const QString &language, const QStr
     const QString tail = kit::byLanguage(
         language, QStringLiteral("</B> انضم للغرفة</div>"), QStringLiteral("</B> has joined the room.</div>"),
         QStringLiteral("</B> a rejoint la salle.</div>"), QStringLiteral("</B> odaya katıldı.</div>"));
-    if (chatStyle == QLatin1String("0"))
+    // A style the client does not know gets the plain layout, as the chat's own lines do.
+    if (chat::chatStyle(chatStyle) == chat::kPlainStyle)
         return QStringLiteral("<div id=\"jo2\"><B>") + escapedName + tail;
     return QStringLiteral("<div class=\"AA2\"><img class=\"p\" src=\"") + picture +
            QStringLiteral("\"/><div class=\"t4\"><B>") + escapedName + tail +
@@ -65,7 +66,7 @@ QString leaveNotice(const QString &chatStyle, const QString &language, const QSt
     const QString tail = kit::byLanguage(
         language, QStringLiteral("</B> غادر الغرفة </div>"), QStringLiteral("</B> has lift the room. </div>"),
         QStringLiteral("</B> a quitté la salle. </div>"), QStringLiteral("</B> odadan ayrıldı. </div>"));
-    if (chatStyle == QLatin1String("0"))
+    if (chat::chatStyle(chatStyle) == chat::kPlainStyle)
         return QStringLiteral("<div id=\"in2\"><B>") + escapedName + tail;
     return QStringLiteral("<div class=\"AA2\"><img class=\"p\" src=\"") + picture +
            QStringLiteral("\"/><div class=\"t5\"><B>") + escapedName + tail +

@@ -230,6 +230,10 @@ void TfrmAlert::reject()
 void TfrmAlert::setColourSource(std::function<std::optional<AlertColours>()> source)
 {
     m_colours = std::move(source);
+    if (!m_colours) {
+        m_paintTimer.stop();
+        return;
+    }
     repaintColours();
     m_paintTimer.start();
 }
@@ -328,8 +332,21 @@ AlertWindows::AlertWindows(QObject *parent) : QObject(parent) {}
 
 AlertWindows::~AlertWindows()
 {
+    // Alerts stay open after the program's windows are gone (an ending alert waits for
+    // its button): they must not ask the room for colours any more.
+    for (const QPointer<TfrmAlert> &alert : std::as_const(m_open))
+        if (alert)
+            alert->setColourSource({});
     delete m_notification.data();
     delete m_mention.data();
+}
+
+void AlertWindows::setColourSource(std::function<std::optional<AlertColours>()> colours)
+{
+    m_colours = std::move(colours);
+    m_open.removeAll(nullptr);
+    for (const QPointer<TfrmAlert> &alert : std::as_const(m_open))
+        alert->setColourSource(m_colours);
 }
 
 void AlertWindows::setModalHooks(std::function<void()> opened, std::function<void()> closed)
@@ -356,6 +373,8 @@ void AlertWindows::FormClone(const QString &title, const QString &message, const
     alert->setEndAction(m_end);
     if (m_colours)
         alert->setColourSource(m_colours);
+    m_open.removeAll(nullptr);
+    m_open.append(alert);
     centreOnDesktop(alert);
     emit alertShown(alert);
     if (!modal) {

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QList>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -96,7 +97,8 @@ public:
 
     // Arabic interface or not, asked at each alert.
     void setLanguageSource(std::function<QString()> language) { m_language = std::move(language); }
-    void setColourSource(std::function<std::optional<AlertColours>()> colours) { m_colours = std::move(colours); }
+    // Also given to the alerts still open; an empty source leaves them their colours.
+    void setColourSource(std::function<std::optional<AlertColours>()> colours);
     void setEndAction(std::function<void()> end) { m_end = std::move(end); }
     // Called around a modal alert, so that received lines wait until it closes.
     void setModalHooks(std::function<void()> opened, std::function<void()> closed);
@@ -121,6 +123,7 @@ private:
     std::function<std::optional<AlertColours>()> m_colours;
     std::function<void()> m_end;
     std::function<void()> m_modalOpened, m_modalClosed;
+    QList<QPointer<TfrmAlert>> m_open;
     QPointer<TfrmNotification> m_notification;
     QPointer<TFrmAlertClock> m_mention;
     int m_notificationMs = 2500;

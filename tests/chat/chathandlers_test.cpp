@@ -174,7 +174,10 @@ TEST_F(ChatHandlers, ClearTextByStyleAndLanguageAndNotWhilePaused)
         {"1", "4",
          "<div class=\"AA2\"><img class=\"p\" src=\"file:///opt/tarnelo/ua/alert.png\"/><div class=\"t3\"><table><tr>"
          "<td><b><b>Mod</b></td><td> metin sohbet temizledi </td></tr></table></div></div>"},
-        {"2", "2", nullptr},
+        // A style the client does not know reads as the plain one rather than no notice.
+        {"2", "2",
+         "<table class=\"tx1\" align=\"center\"><tbody><tr><th><table><tr><td><b><b>Mod</b></td><td> has cleared the "
+         "text chat </td></tr></table></th></tr></tbody></table>"},
     };
     for (const Case &c : cases) {
         chat.style = QString::fromLatin1(c.style);

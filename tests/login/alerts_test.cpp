@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace tarnelo;
 
@@ -160,6 +161,30 @@ TEST(Alerts, TakeTheRoomColoursOnceKnown)
     colours = AlertColours{QStringLiteral("#0f87ff"), QStringLiteral("#71b8ff"), QStringLiteral("#003264"), false};
     ASSERT_TRUE(test::waitUntil([&] { return last->shownColours() == colours; }, 2000));
     last->close();
+}
+
+TEST(Alerts, AnAlertOutlivingTheProgramAsksNoMoreColours)
+{
+    // The colour source reads the room window: once the alert surface is gone (the
+    // program's windows with it), an alert still open must stop calling it.
+    QPointer<TfrmAlert> last;
+    auto calls = std::make_shared<int>(0);
+    {
+        AlertWindows alerts;
+        alerts.setColourSource([calls]() -> std::optional<AlertColours> {
+            ++*calls;
+            return std::nullopt;
+        });
+        QObject::connect(&alerts, &AlertWindows::alertShown, [&](TfrmAlert *a) { last = a; });
+        alerts.FormClone(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("c"), 1, false, false);
+        ASSERT_TRUE(last);
+        ASSERT_TRUE(test::waitUntil([&] { return *calls >= 2; }, 2000)); // repainting while the surface lives
+    }
+    ASSERT_TRUE(last);
+    const int after = *calls;
+    QTest::qWait(200); // several repaint periods
+    EXPECT_EQ(*calls, after);
+    delete last.data();
 }
 
 TEST(Alerts, NotificationLivesItsTimeFromTheFirstShowing)

@@ -82,6 +82,9 @@ TEST(PresenceNotice, ByStyleAndLanguage)
         {"0", "4", false, "<div id=\"in2\"><B>Ali</B> odadan ayrıldı. </div>"},
         {"1", "4", false,
          "<div class=\"AA2\"><img class=\"p\" src=\"P\"/><div class=\"t5\"><B>Ali</B> odadan ayrıldı. </div></div>"},
+        // A style the client does not know (or none yet) reads as the plain one.
+        {"7", "2", true, "<div id=\"jo2\"><B>Ali</B> has joined the room.</div>"},
+        {"", "1", false, "<div id=\"in2\"><B>Ali</B> غادر الغرفة </div>"},
     };
     for (const Case &c : cases) {
         const QString style = QString::fromLatin1(c.style), lang = QString::fromLatin1(c.lang);

@@ -8,14 +8,18 @@
 #include "room/privatechats.h"
 #include "room/privatetabs.h"
 #include "room/roomlanguagerows.h"
+#include "room/roomstatusbar.h"
 #include "room/roomrules.h"
+#include "room/roomsettings.h"
 #include "room/roomwindow.h"
 #include "room/userlistview.h"
 #include "session/application.h"
+#include "session/aboutwindow.h"
 #include "session/assets.h"
 #include "session/messagebox.h"
 #include "session/processend.h"
 #include "session/roomaddress.h"
+#include "session/windowrows.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -219,6 +223,10 @@ void ClientApp::attachLanguage()
     m_texts->addWindow(room, lang::roomWindowRows());
     m_texts->setDynamicRows([room](const QString &code) { room->applyDynamicRows(code); });
     m_texts->setMenuCheck([room](const QString &code) { room->setLanguageCode(code); });
+    // Windows made on demand join the language tables when they are made.
+    connect(m_composer, &ComposerBar::emoticonPickerCreated, this,
+            [this](QWidget *picker) { m_texts->addWindow(picker, lang::emoticonPickerRows()); });
+    connect(room, &TfrmMain::aboutRequested, this, &ClientApp::openAbout);
     connect(room, &TfrmMain::languageMenuChosen, this, [this](const QString &code) {
         if (code == QLatin1String("1"))
             lang::Lang1(*m_texts);
@@ -229,6 +237,20 @@ void ClientApp::attachLanguage()
         else if (code == QLatin1String("4"))
             lang::Lang4(*m_texts);
     });
+}
+
+TfrmAboutPro *ClientApp::openAbout(bool roomPage, const QString &caption)
+{
+    if (!m_about) {
+        m_about = new TfrmAboutPro(m_room.get());
+        m_texts->addWindow(m_about, lang::aboutWindowRows());
+    }
+    m_about->openPage(roomPage, caption);
+    const SettingsStore &settings = m_session->settings();
+    m_about->showFacts(m_room->menuLanguage(),
+                       {room::RoomStatusBar::plainText(m_room->statusBar->btnVer), settings.slot(room::kArabicName),
+                        settings.slot(room::kEnglishName), settings.slot(room::kOwner), settings.slot(room::kEmail)});
+    return m_about;
 }
 
 void ClientApp::writeSettings()

@@ -1,8 +1,10 @@
 #pragma once
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
+#include "session/aboutwindow.h"
 #include "session/connectionform.h"
 #include "session/deployment.h"
 #include "session/keystore.h"
@@ -49,6 +51,9 @@ public:
     const UserSettings &settings() const { return m_settings; }
 
     PrivateTabs *privateTabs() const { return m_tabs; }
+    // Help → "About The Room" / "About": made when first needed, released when closed.
+    TfrmAboutPro *openAbout(bool roomPage, const QString &caption);
+    TfrmAboutPro *about() const { return m_about; }
     ComposerBar *composer() const { return m_composer; }
 
 private:
@@ -73,6 +78,7 @@ private:
     std::unique_ptr<WindowTexts> m_texts;
     PrivateTabs *m_tabs = nullptr;     // owned by the room window
     ComposerBar *m_composer = nullptr; // owned by the room window
+    QPointer<TfrmAboutPro> m_about;    // owned by the room window while open
 };
 
 // The whole client program: returns the exit code (always 0).

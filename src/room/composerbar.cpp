@@ -1,6 +1,7 @@
 #include "composerbar.h"
 
 #include "chatmenu.h"
+#include "emoticonwindow.h"
 #include "privatetabs.h"
 #include "roomtexts.h"
 #include "roomwidgets.h"
@@ -205,6 +206,7 @@ ComposerBar::ComposerBar(TfrmMain &room, PrivateTabs &tabs, LoginSurface &login,
     connect(B7, &QToolButton::clicked, this, [this] { changeSize(-1); });
     connect(btn2, &QToolButton::clicked, this, [this] { unfoldFontPanel(true); });
     connect(btnPic, &QToolButton::clicked, this, &ComposerBar::sharePicture);
+    connect(room.chatSide->btnSml, &QToolButton::clicked, this, &ComposerBar::openEmoticons);
     connect(btnSMsg, &QToolButton::clicked, this, [this] {
         TfrmSMessages *w = savedMessages();
         w->show();
@@ -382,6 +384,37 @@ void ComposerBar::appendSaved(int number)
 {
     const QString text = savedMessages()->text(number);
     m_room.chatSide->txtMessage->setText(m_room.chatSide->txtMessage->text() + text);
+}
+
+room::TfrmEmoticons *ComposerBar::openEmoticons()
+{
+    QLineEdit *txt = m_room.chatSide->txtMessage;
+    if (!m_emoticons) {
+        const auto back = m_room.look().backColour();
+        std::optional<QColor> tabColour;
+        if (back)
+            tabColour = QColor(room::redOf(*back), room::greenOf(*back), room::blueOf(*back));
+        m_emoticons = new room::TfrmEmoticons(m_store, m_room.ownName(),
+                                              room::visiblePages([this](int line) { return m_room.roomSetting(line); }),
+                                              tabColour, &m_room);
+        connect(m_emoticons, &room::TfrmEmoticons::picked, this, [this, txt](const QString &code, bool fromRecent) {
+            txt->setText(txt->text() + code);
+            if (fromRecent && txt->isEnabled()) {
+                txt->setFocus();
+                m_emoticons->close();
+            }
+        });
+        emit emoticonPickerCreated(m_emoticons);
+    }
+    // Just above the composer's row, at its reading edge.
+    const QWidget *row = txt->parentWidget();
+    const QPoint rowTop = row->mapToGlobal(QPoint(0, 0));
+    const int left = m_room.layoutDirection() == Qt::RightToLeft ? rowTop.x() + row->width() - 15 - room::kPickerWidth
+                                                                 : rowTop.x() + 15;
+    m_emoticons->move(left, rowTop.y() - room::kPickerHeight);
+    m_emoticons->openOnFirstPage();
+    m_emoticons->show();
+    return m_emoticons;
 }
 
 void ComposerBar::sharePicture()

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "composer.h"
+#include "emoticonwindow.h"
 
 class QFrame;
 class QLineEdit;
@@ -61,6 +62,10 @@ public:
     void sharePicture();       // the picture button
     void sharePictureFile(const QString &path);
     void unfoldFontPanel(bool open);
+    // The emoticon button: opens the picker above the composer, made anew after each
+    // closing; a pick appends its code to the composer.
+    room::TfrmEmoticons *openEmoticons();
+    room::TfrmEmoticons *emoticons() const { return m_emoticons; }
 
     QFrame *pnlFont = nullptr;
     QWidget *fontRow() const { return m_fontRow; }
@@ -74,6 +79,8 @@ public:
 signals:
     void stylesChanged(bool bold, bool underline, bool italic);
     void pictureShared(const QString &reference);
+    // A new picker window, for the language tables to take it in.
+    void emoticonPickerCreated(QWidget *picker);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -95,6 +102,7 @@ private:
     const QObject *m_txtObject = nullptr;
     QNetworkAccessManager m_network;
     QWidget *m_fontRow = nullptr; // holds the unfolded font panel
+    QPointer<room::TfrmEmoticons> m_emoticons;
 };
 
 } // namespace tarnelo

@@ -1,6 +1,7 @@
 #include "windowtexts.h"
 
 #include "loginwindow.h"
+#include "windowrows.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -19,9 +20,9 @@ namespace tarnelo {
 WindowTexts::WindowTexts(TfrmLogin *login) : m_login(login)
 {
     // The login window's rows head both tables, whether a login window is given or not.
-    const lang::WindowRows rows = lang::loginWindowRows();
-    m_arabic = rows.arabic;
-    m_english = rows.english;
+    const QString name = QStringLiteral("TfrmLogin");
+    m_order.append(name);
+    m_rows.insert(name, lang::loginWindowRows());
     if (login)
         m_windows.insert(login->objectName(), login);
 }
@@ -30,9 +31,63 @@ void WindowTexts::addWindow(QWidget *window, const lang::WindowRows &rows)
 {
     if (!window)
         return;
-    m_windows.insert(window->objectName(), window);
-    m_arabic += rows.arabic;
-    m_english += rows.english;
+    const QString name = window->objectName();
+    m_windows.insert(name, window);
+    m_rows.insert(name, rows);
+    if (!m_order.contains(name)) {
+        // Its place in the tables' order: before the first registered window that comes
+        // later in that order; windows outside the twelve keep their order of arrival.
+        const QStringList &order = lang::tableWindowOrder();
+        const qsizetype rank = order.indexOf(name);
+        qsizetype at = m_order.size();
+        if (rank >= 0) {
+            for (qsizetype i = 0; i < m_order.size(); ++i) {
+                const qsizetype other = order.indexOf(m_order[i]);
+                if (other < 0 || other > rank) {
+                    at = i;
+                    break;
+                }
+            }
+        }
+        m_order.insert(at, name);
+    }
+    if (!m_code.isEmpty())
+        applyWindow(name);
+}
+
+QList<lang::Row> WindowTexts::table(bool arabic) const
+{
+    QList<lang::Row> rows;
+    for (const QString &name : m_order) {
+        const lang::WindowRows &window = m_rows[name];
+        rows += arabic ? window.arabic : window.english;
+    }
+    return rows;
+}
+
+void WindowTexts::applyWindow(const QString &name)
+{
+    QWidget *window = m_windows.value(name);
+    if (!window)
+        return;
+    setDirection(window);
+    // French and Turkish keep the texts the windows were made with.
+    if (m_code != QLatin1String("1") && m_code != QLatin1String("2"))
+        return;
+    const lang::WindowRows &rows = m_rows[name];
+    for (const lang::Row &row : m_code == QLatin1String("1") ? rows.arabic : rows.english)
+        if (row.property != lang::Property::Dynamic)
+            applyRow(row);
+    if (name == QLatin1String("TfrmMain"))
+        applyDynamicRows(m_code);
+}
+
+void WindowTexts::setDirection(QWidget *window) const
+{
+    // The login and room windows lay themselves out for a direction.
+    if (window == m_login || window->objectName() == QLatin1String("TfrmMain"))
+        return;
+    window->setLayoutDirection(m_code == QLatin1String("1") ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 void WindowTexts::applyRow(const lang::Row &row)
@@ -109,6 +164,10 @@ void WindowTexts::applyDynamicRows(const QString &code)
 
 void WindowTexts::setLanguageCode(const QString &code)
 {
+    m_code = code;
+    for (const QPointer<QWidget> &window : std::as_const(m_windows))
+        if (window)
+            setDirection(window);
     if (m_login)
         m_login->setLanguageCode(code);
     if (m_menu)

@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -16,17 +17,22 @@ class WindowTexts : public lang::LanguageTarget {
 public:
     explicit WindowTexts(TfrmLogin *login);
 
-    // Each window registers itself with its rows once created, in the tables' window
-    // order: login window, account editor, broadcast dialog, password dialog, room
-    // window, profile window, admin panel, mute dialog, ban dialog, received-vote
-    // dialog, vote request dialog, own-webcam window. Rows of windows not registered
-    // are not in the tables.
+    // Each window registers itself with its rows once created (one call per window,
+    // found by its objectName); the rows take their place in the tables' window order
+    // (login window, account editor, broadcast dialog, password dialog, room window,
+    // profile window, admin panel, mute dialog, ban dialog, received-vote dialog, vote
+    // request dialog, own-webcam window), other windows after them. Rows of windows not
+    // registered are not in the tables. A window made again later (one that is released
+    // when closed) registers again: it replaces the old one and gets the language in
+    // force at once, texts and reading direction, so every later window speaks it too.
     void addWindow(QWidget *window, const lang::WindowRows &rows);
+    // The language last applied ("1" … "4"; empty before the first).
+    QString languageCode() const { return m_code; }
     // The room window's computed rows and its language menu, once it exists.
     void setDynamicRows(std::function<void(const QString &code)> apply) { m_dynamic = std::move(apply); }
     void setMenuCheck(std::function<void(const QString &code)> check) { m_menu = std::move(check); }
 
-    QList<lang::Row> table(bool arabic) const override { return arabic ? m_arabic : m_english; }
+    QList<lang::Row> table(bool arabic) const override;
     void applyRow(const lang::Row &row) override;
     void applyDynamicRows(const QString &code) override;
     void setLanguageCode(const QString &code) override;
@@ -35,9 +41,13 @@ public:
 
 private:
     TfrmLogin *m_login;
+    void applyWindow(const QString &name);
+    void setDirection(QWidget *window) const;
+
     QHash<QString, QPointer<QWidget>> m_windows;
-    QList<lang::Row> m_arabic;
-    QList<lang::Row> m_english;
+    QStringList m_order; // registered windows, in table order
+    QHash<QString, lang::WindowRows> m_rows;
+    QString m_code;
     std::function<void(const QString &)> m_dynamic;
     std::function<void(const QString &)> m_menu;
     int m_applied = 0;

@@ -1,0 +1,184 @@
+// The picker as the room window opens it: the emoticon button, picks into the
+// composer, the recent page, closing and the room's group switches.
+
+#include <gtest/gtest.h>
+
+#include "app/clientapp.h"
+#include "dispatch/clientsession.h"
+#include "room/chatformat.h"
+#include "room/chatsidepanel.h"
+#include "room/composerbar.h"
+#include "room/emoticons.h"
+#include "room/emoticonwindow.h"
+#include "room/roomsettings.h"
+#include "room/roomwindow.h"
+#include "session/keystore.h"
+#include "session/usersettings.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QUrl>
+
+using namespace tarnelo;
+using room::TfrmEmoticons;
+
+namespace {
+
+struct Program {
+    test::IsolatedHome home;
+    std::unique_ptr<ClientApp> app;
+
+    explicit Program(const QString &lang = QStringLiteral("2"))
+    {
+        KeyStore store(settingsKeyPath());
+        store.setValue(QStringLiteral("LANG"), lang);
+        store.sync();
+        app = std::make_unique<ClientApp>(Deployment{}, home.path());
+        EXPECT_TRUE(app->start({QStringLiteral("tarnelo"), QStringLiteral("tarnelo:Room_11Room_215001Room_3")},
+                               HardwareInfo{}));
+        room().show();
+        QApplication::processEvents();
+    }
+    ~Program() { room().hide(); }
+    TfrmMain &room() { return *app->room(); }
+    QLineEdit *composer() { return room().chatSide->txtMessage; }
+    TfrmEmoticons *open()
+    {
+        room().chatSide->btnSml->click();
+        QApplication::processEvents();
+        return app->composer()->emoticons();
+    }
+    void setGroups(const std::array<const char *, 5> &groups)
+    {
+        for (int g = 0; g < 5; ++g)
+            app->session()->settings().store(room::kEmoticonGroup1 + g, QString::fromLatin1(groups[g]));
+    }
+};
+
+TEST(EmoticonPicker, PicksAppendTheirCodesAndFillTheRecentPage)
+{
+    Program program;
+    program.composer()->setText(QStringLiteral("hi "));
+    TfrmEmoticons *picker = program.open();
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->size(), QSize(room::kPickerWidth, room::kPickerHeight));
+    EXPECT_EQ(picker->currentPage(), 0);
+
+    for (int i = 0; i < 3; ++i)
+        picker->cell(23)->click();
+    EXPECT_EQ(program.composer()->text(), QStringLiteral("hi :23.:23.:23."));
+    EXPECT_TRUE(picker->isVisible()); // the picker stays open while picking from a page
+    for (int cell = 1; cell <= 3; ++cell)
+        EXPECT_EQ(picker->recentCell(cell)->property("hint").toString(), QStringLiteral("I23")) << cell;
+    EXPECT_TRUE(picker->recentCell(4)->property("hint").toString().isEmpty());
+
+    // A picture of the last group, on the fifth page.
+    picker->pageTab(4)->click();
+    EXPECT_EQ(picker->currentPage(), 4);
+    picker->cell(300)->click();
+    EXPECT_TRUE(program.composer()->text().endsWith(QStringLiteral(":300.")));
+    for (int n = 1; n <= 5; ++n)
+        picker->cell(n)->click(); // cells 5 … 8, then 1
+    EXPECT_EQ(picker->recentCell(1)->property("hint").toString(), QStringLiteral("I5"));
+    EXPECT_EQ(picker->recentCell(4)->property("hint").toString(), QStringLiteral("I300"));
+    EXPECT_EQ(picker->recent().next(), 2);
+}
+
+TEST(EmoticonPicker, ARecentPickClosesThePickerAndTheRecentPicksOutliveIt)
+{
+    Program program;
+    QPointer<TfrmEmoticons> picker = program.open();
+    picker->cell(7)->click();
+    picker->cell(42)->click();
+    program.composer()->clear();
+
+    picker->sImage1->click();
+    EXPECT_EQ(picker->currentPage(), TfrmEmoticons::kRecentPage);
+    picker->recentCell(3)->click(); // empty: nothing happens
+    EXPECT_TRUE(program.composer()->text().isEmpty());
+    EXPECT_TRUE(picker->isVisible());
+    picker->recentCell(2)->click();
+    EXPECT_EQ(program.composer()->text(), QStringLiteral(":42."));
+    ASSERT_TRUE(test::waitUntil([&] { return picker.isNull(); })); // closed and released
+    EXPECT_TRUE(program.composer()->hasFocus() || QApplication::focusWidget() == program.composer());
+
+    // Written on closing, read back by the next picker.
+    KeyStore store(settingsKeyPath());
+    EXPECT_EQ(store.value(QStringLiteral("S1")), QStringLiteral("I7"));
+    EXPECT_EQ(store.value(QStringLiteral("S2")), QStringLiteral("I42"));
+    EXPECT_EQ(store.value(QStringLiteral("SS")), QStringLiteral("3"));
+    TfrmEmoticons *next = program.open();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->recentCell(1)->property("hint").toString(), QStringLiteral("I7"));
+    EXPECT_EQ(next->currentPage(), 0); // a new picker opens on the first page again
+    next->close();
+}
+
+TEST(EmoticonPicker, LosingTheFocusClosesIt)
+{
+    Program program;
+    QPointer<TfrmEmoticons> picker = program.open();
+    ASSERT_TRUE(picker);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(picker, &deactivate);
+    ASSERT_TRUE(test::waitUntil([&] { return picker.isNull(); }));
+}
+
+TEST(EmoticonPicker, PageTabsFollowTheRoomsGroupSwitches)
+{
+    Program program;
+    program.setGroups({"0", "1", "1", "1", "1"});
+    TfrmEmoticons *picker = program.open();
+    EXPECT_FALSE(picker->pageTab(0)->isVisibleTo(picker));
+    EXPECT_TRUE(picker->pageTab(1)->isVisibleTo(picker));
+    EXPECT_EQ(picker->currentPage(), 1); // opens on its first visible tab
+    picker->close();
+    QApplication::processEvents();
+
+    program.setGroups({"0", "0", "0", "0", "0"});
+    picker = program.open();
+    for (int page = 0; page < 5; ++page)
+        EXPECT_FALSE(picker->pageTab(page)->isVisibleTo(picker)) << page;
+    EXPECT_EQ(picker->currentPage(), -1); // no page selected
+    EXPECT_TRUE(picker->sImage1->isVisibleTo(picker));
+    picker->close();
+}
+
+TEST(EmoticonPicker, ACodeTypedByHandShowsThePicturePicked)
+{
+    Program program;
+    TfrmEmoticons *picker = program.open();
+    const chat::ChatPaths paths = chat::ChatPaths::fromAssetRoot();
+    static const QRegularExpression src(QStringLiteral("src=\"([^\"]+)\""));
+    for (int n : {1, 23, 80, 148, 149, 338}) {
+        const QString html = chat::SmlAll(QStringLiteral("x ") + room::pickCode(n), paths);
+        const QRegularExpressionMatch match = src.match(html);
+        ASSERT_TRUE(match.hasMatch()) << n;
+        const QString shown = QFileInfo(QUrl(match.captured(1)).toLocalFile()).canonicalFilePath();
+        const QString picked = QFileInfo(picker->cell(n)->property("file").toString()).canonicalFilePath();
+        EXPECT_FALSE(picked.isEmpty()) << n;
+        EXPECT_EQ(shown, picked) << n;
+    }
+    picker->close();
+}
+
+TEST(EmoticonPicker, EveryPageScrollsToItsTopOnOpening)
+{
+    Program program;
+    TfrmEmoticons *picker = program.open();
+    QScrollBar *bar = picker->page(4)->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0); // the long last group scrolls
+    bar->setValue(bar->maximum());
+    program.open();
+    EXPECT_EQ(bar->value(), 0);
+    picker->close();
+}
+
+} // namespace

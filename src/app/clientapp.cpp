@@ -221,7 +221,11 @@ void ClientApp::attachLanguage()
 {
     TfrmMain *room = m_room.get();
     m_texts->addWindow(room, lang::roomWindowRows());
-    m_texts->setDynamicRows([room](const QString &code) { room->applyDynamicRows(code); });
+    m_texts->setDynamicRows([this, room](const QString &code) {
+        room->applyDynamicRows(code);
+        if (m_about) // it shows the version line of the status bar
+            m_about->lblVersion->setText(room::RoomStatusBar::plainText(room->statusBar->btnVer));
+    });
     m_texts->setMenuCheck([room](const QString &code) { room->setLanguageCode(code); });
     // Windows made on demand join the language tables when they are made.
     connect(m_composer, &ComposerBar::emoticonPickerCreated, this,

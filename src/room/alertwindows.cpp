@@ -219,6 +219,11 @@ void TfrmAlert::takeFrom(const AlertTemplate &t)
     m_dismissable = t.dismissable();
     imgClose->setVisible(m_dismissable);
     lblAdmins->setVisible(r.adminsOnly);
+    // The window's own words follow the interface, like the texts it is given.
+    const bool arabic = t.rightToLeft();
+    lblAdmins->setText(arabic ? QStringLiteral("للمشرفين فقط") : QStringLiteral("Only for Admins"));
+    btnClose->setText(arabic ? QStringLiteral("موافق") : QStringLiteral("OK"));
+    btnEnd->setText(btnClose->text());
 }
 
 void TfrmAlert::reject()

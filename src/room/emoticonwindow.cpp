@@ -84,6 +84,7 @@ TfrmEmoticons::TfrmEmoticons(KeyStore &store, QString ownName, std::vector<bool>
         auto *area = new QScrollArea(m_stack);
         area->setObjectName(QStringLiteral("P%1").arg(index + 1));
         area->setWidget(buildPage(pages[i]));
+        area->setWidgetResizable(true);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area->setFrameShape(QFrame::NoFrame);
         m_stack->addWidget(area);

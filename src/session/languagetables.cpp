@@ -16,6 +16,11 @@ Row hint(const QString &window, const char *control, const QString &text)
     return {window, QString::fromUtf8(control), Property::Hint, text, 0};
 }
 
+Row toolHint(const QString &window, const char *control, const QString &text)
+{
+    return {window, QString::fromUtf8(control), Property::ToolHint, text, 0};
+}
+
 QList<Row> loginArabic()
 {
     return {
@@ -36,6 +41,10 @@ QList<Row> loginArabic()
         caption(kLogin, "btnVir", QStringLiteral("موافق")),
         caption(kLogin, "btnBuyNick", QStringLiteral("احجز اسمك")),
         caption(kLogin, "lblTitle", QStringLiteral("Tarnelo - Login")),
+        // The remembered accounts' buttons show pictures only.
+        toolHint(kLogin, "btnAccounts", QStringLiteral("الحسابات المحفوظة")),
+        toolHint(kLogin, "btnSaveAccount", QStringLiteral("حفظ الحساب")),
+        toolHint(kLogin, "btnDeleteAccount", QStringLiteral("حذف الحساب")),
     };
 }
 
@@ -61,6 +70,9 @@ QList<Row> loginEnglish()
         // The product name stays in the English title as in the Arabic one; without it
         // the strip read " - Login".
         caption(kLogin, "lblTitle", QStringLiteral("Tarnelo - Login")),
+        toolHint(kLogin, "btnAccounts", QStringLiteral("Accounts")),
+        toolHint(kLogin, "btnSaveAccount", QStringLiteral("Save account")),
+        toolHint(kLogin, "btnDeleteAccount", QStringLiteral("Delete account")),
     };
 }
 

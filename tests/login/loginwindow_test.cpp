@@ -319,7 +319,7 @@ TEST(LanguageTables, LoginRowsInBothLanguages)
     w.login.show();
     lang::Lang(texts, QStringLiteral("1"));
     EXPECT_EQ(w.login.Lang, QStringLiteral("1"));
-    EXPECT_EQ(texts.appliedRows(), 17);
+    EXPECT_EQ(texts.appliedRows(), 17 + 3); // the 17 table rows and the account buttons' hints
     EXPECT_EQ(w.login.lblname->text(), QStringLiteral("اسم المستخدم :"));
     EXPECT_EQ(w.login.Label8->text(), QStringLiteral("مسجل"));
     EXPECT_EQ(w.login.edtPass->placeholderText(), QStringLiteral("كلمة مرور الغرفة"));
@@ -336,7 +336,7 @@ TEST(LanguageTables, LoginRowsInBothLanguages)
     EXPECT_EQ(w.login.btnExit->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(w.login.btnExit2->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(w.login.btnBuyNick->text(), QStringLiteral("BuyNick"));
-    EXPECT_EQ(w.login.lblTitle->text(), QStringLiteral("Tarnelo - Login"));  // never a bare " - Login"
+    EXPECT_EQ(w.login.lblTitle->text(), QStringLiteral("Tarnelo - Login")); // never a bare " - Login"
     EXPECT_EQ(w.login.edtName->x(), 110);
 
     // French: the code changes, no text does; a stored "3" applies English as "2".

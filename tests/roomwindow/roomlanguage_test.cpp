@@ -22,6 +22,7 @@
 #include "room/roomwindow.h"
 #include "session/keystore.h"
 #include "session/usersettings.h"
+#include "languagecheck.h"
 #include "testenv.h"
 
 using namespace tarnelo;
@@ -45,73 +46,15 @@ struct Program {
     TfrmMain &room() { return *app->room(); }
 };
 
-struct Shown {
-    QString where;
-    QString text;
-};
-
-// Every text a user can meet on the room window: captions, tool hints, menu titles,
-// tab captions; entries the window keeps hidden are left out.
-QList<Shown> visibleTexts(QWidget *window)
-{
-    QList<Shown> texts;
-    const auto add = [&texts](const QObject *object, const QString &what, const QString &text) {
-        if (!text.trimmed().isEmpty())
-            texts.append({object->objectName() + QLatin1Char('.') + what, text});
-    };
-    for (QObject *object : window->findChildren<QObject *>()) {
-        if (auto *action = qobject_cast<QAction *>(object)) {
-            if (!action->isVisible() || action->isSeparator())
-                continue;
-            add(action, QStringLiteral("text"), action->text());
-            if (action->toolTip() != action->text().remove(QLatin1Char('&')))
-                add(action, QStringLiteral("tip"), action->toolTip());
-            continue;
-        }
-        auto *widget = qobject_cast<QWidget *>(object);
-        if (!widget)
-            continue;
-        add(widget, QStringLiteral("tip"), widget->toolTip());
-        if (auto *label = qobject_cast<QLabel *>(widget))
-            add(label, QStringLiteral("text"), label->text());
-        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
-            add(button, QStringLiteral("text"), button->text());
-        else if (auto *menu = qobject_cast<QMenu *>(widget))
-            add(menu, QStringLiteral("title"), menu->title());
-        else if (auto *tabs = qobject_cast<QTabBar *>(widget))
-            for (int i = 0; i < tabs->count(); ++i)
-                add(tabs, QStringLiteral("tab"), tabs->tabText(i));
-    }
-    return texts;
-}
-
-// What may stay in the other script: the language entries name themselves, the font
-// panel's buttons show letter forms, and the product's and room's own names.
-bool allowedAnywhere(const Shown &shown)
-{
-    static const QStringList names = {QStringLiteral("LG1.text"), QStringLiteral("LG2.text"),
-                                      QStringLiteral("lblTitle.text")};
-    if (names.contains(shown.where))
-        return true;
-    static const QRegularExpression glyph(QStringLiteral("^(A|B|U|I|A\\+|A-)$"));
-    return glyph.match(shown.text).hasMatch();
-}
-
+// The language entries name their language in it; the device lists show the system's
+// names; the room's title is the room's own.
 void expectOneLanguage(QWidget *window, bool arabic)
 {
-    static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
-    static const QRegularExpression arabicLetters(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
-    for (const Shown &shown : visibleTexts(window)) {
-        if (allowedAnywhere(shown))
-            continue;
-        // Room and user names come from the room (here the defaults "Tarnelo" and none).
-        const QString text = QString(shown.text).remove(QStringLiteral("Tarnelo"));
-        if (arabic)
-            EXPECT_FALSE(latin.match(text).hasMatch()) << shown.where.toStdString() << ": " << text.toStdString();
-        else
-            EXPECT_FALSE(arabicLetters.match(text).hasMatch())
-                << shown.where.toStdString() << ": " << text.toStdString();
-    }
+    test::LanguageOptions options;
+    options.skip = {QStringLiteral("LG1"), QStringLiteral("LG2"), QStringLiteral("cbb1"), QStringLiteral("cbb2"),
+                    QStringLiteral("lblTitle")};
+    options.checkFit = false;
+    test::expectOneLanguage(window, arabic, options);
 }
 
 TEST(RoomLanguage, EveryTextOfTheRoomWindowIsInTheChosenLanguage)

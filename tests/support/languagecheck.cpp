@@ -157,7 +157,7 @@ int neededWidth(const QWidget *widget, const QString &text)
 bool onlyNamesAndNumbers(QString text, bool arabic, const LanguageOptions &options)
 {
     static const QStringList always = {QStringLiteral("Tarnelo"), QStringLiteral("TARNELO")};
-    for (const QString &word : always + options.latinAllowed)
+    for (const QString &word : options.names + always)
         text.remove(word);
     if (arabic) {
         static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));

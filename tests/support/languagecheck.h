@@ -18,9 +18,9 @@ class QWidget;
 namespace tarnelo::test {
 
 struct LanguageOptions {
-    // Words that may stay in Latin letters in Arabic (names of people, rooms and the
-    // product; "IP"). "Tarnelo", "TARNELO" and digits are always allowed.
-    QStringList latinAllowed;
+    // Texts that stay as they are in either language: names of people and rooms, room
+    // facts, "IP". "Tarnelo", "TARNELO" and digits are always allowed.
+    QStringList names;
     // Object names whose texts are not the window's own (network text, device names,
     // letter-form buttons, entries that name a language in that language).
     QStringList skip;

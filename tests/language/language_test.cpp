@@ -1,0 +1,239 @@
+// Every window of the client speaks the chosen language: texts of the other table,
+// Latin text in Arabic or Arabic text in English, and texts too wide for their
+// widgets are found by walking the windows (tests/support/languagecheck.h). Windows
+// open at the switch change with it, windows made later take it.
+
+#include <gtest/gtest.h>
+
+#include "app/clientapp.h"
+#include "dispatch/clientsession.h"
+#include "languagecheck.h"
+#include "room/alertwindows.h"
+#include "room/chatsidepanel.h"
+#include "room/composerbar.h"
+#include "room/emoticonwindow.h"
+#include "room/privatechats.h"
+#include "room/privatetabs.h"
+#include "room/roommenus.h"
+#include "room/roomrules.h"
+#include "room/roomsettings.h"
+#include "room/roomstatusbar.h"
+#include "room/roomwindow.h"
+#include "session/aboutwindow.h"
+#include "session/keystore.h"
+#include "session/usersettings.h"
+#include "testenv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+
+using namespace tarnelo;
+
+namespace {
+
+struct Program {
+    test::IsolatedHome home;
+    std::unique_ptr<ClientApp> app;
+
+    explicit Program(const QString &lang)
+    {
+        KeyStore store(settingsKeyPath());
+        store.setValue(QStringLiteral("LANG"), lang);
+        store.sync();
+        app = std::make_unique<ClientApp>(Deployment{}, home.path());
+        EXPECT_TRUE(app->start({QStringLiteral("tarnelo"), QStringLiteral("tarnelo:Room_11Room_215001Room_3")},
+                               HardwareInfo{}));
+        // The room's own facts, as a settings block gives them.
+        SettingsStore &settings = app->session()->settings();
+        settings.store(room::kArabicName, QStringLiteral("غرفة الاصدقاء"));
+        settings.store(room::kEnglishName, QStringLiteral("Friends"));
+        settings.store(room::kOwner, QStringLiteral("Omar"));
+        settings.store(room::kEmail, QStringLiteral("omar@example.org"));
+    }
+    TfrmMain &room() { return *app->room(); }
+};
+
+// Names and facts of the room and its people, which stay as they are in either language.
+test::LanguageOptions roomOptions()
+{
+    test::LanguageOptions options;
+    options.names = {QStringLiteral("غرفة الاصدقاء"), QStringLiteral("Friends"), QStringLiteral("Omar"),
+                     QStringLiteral("omar@example.org"), QStringLiteral("Sara")};
+    // Language entries name their language in it; device lists show the system's names.
+    options.skip = {QStringLiteral("LG1"), QStringLiteral("LG2"), QStringLiteral("cbb1"), QStringLiteral("cbb2")};
+    return options;
+}
+
+// The checker itself, on a small window with one fault of each kind.
+TEST(LanguageCheck, FindsEachKindOfFault)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("Fixture"));
+    window.resize(400, 200);
+    auto place = [&window](QWidget *w, const char *name, QRect at) {
+        w->setObjectName(QString::fromLatin1(name));
+        w->setGeometry(at);
+        return w;
+    };
+    place(new QLabel(QStringLiteral("ارسال"), &window), "fromTheTable", {0, 0, 100, 20}); // the room's "Send" in Arabic
+    place(new QLabel(QStringLiteral("Omar يكتب"), &window), "aName", {0, 30, 150, 20});
+    auto *narrow =
+        place(new QPushButton(QStringLiteral("اعدادات الصوت المتقدمة جدا"), &window), "narrow", {0, 60, 30, 24});
+    place(new QLabel(QStringLiteral("واحد"), &window), "under", {200, 0, 80, 20});
+    place(new QLabel(QStringLiteral("اثنان"), &window), "over", {210, 5, 80, 20});
+    window.show();
+    QApplication::processEvents();
+
+    test::LanguageOptions options;
+    options.names = {QStringLiteral("Omar")};
+    QStringList found;
+    for (const test::TextProblem &p : test::languageProblems(&window, false, options))
+        found << p.where;
+    // In English: every Arabic text is a fault, the table's one as such.
+    EXPECT_TRUE(found.contains(QStringLiteral("fromTheTable.text")));
+    EXPECT_TRUE(found.contains(QStringLiteral("aName.text")));
+    EXPECT_TRUE(found.contains(QStringLiteral("narrow.text")));
+
+    found.clear();
+    for (const test::TextProblem &p : test::languageProblems(&window, true, options))
+        found << p.where + QLatin1Char(' ') + p.problem;
+    // In Arabic the texts are right; the narrow button and the overlap are not.
+    EXPECT_EQ(found.size(), 2) << found.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(found.filter(QStringLiteral("narrow.text needs")).size() == 1);
+    EXPECT_TRUE(found.filter(QStringLiteral("under.text / over.text overlaps")).size() == 1);
+
+    narrow->setFixedWidth(narrow->sizeHint().width());
+    window.findChild<QLabel *>(QStringLiteral("over"))->move(300, 5);
+    EXPECT_TRUE(test::languageProblems(&window, true, options).isEmpty());
+}
+
+class EveryWindow : public ::testing::TestWithParam<const char *> {
+protected:
+    bool arabic() const { return QString::fromLatin1(GetParam()) == QLatin1String("1"); }
+};
+
+TEST_P(EveryWindow, TheLoginWindow)
+{
+    Program program(QString::fromLatin1(GetParam()));
+    test::LanguageOptions options = roomOptions();
+    // The title strip carries the product's own title in both tables.
+    options.names.append(QStringLiteral("Tarnelo - Login"));
+    test::expectOneLanguage(program.app->login(), arabic(), options);
+}
+
+TEST_P(EveryWindow, TheRoomWindowWithItsMenusAndAPrivateTab)
+{
+    Program program(QString::fromLatin1(GetParam()));
+    TfrmMain &room = program.room();
+    room.show();
+    test::expectOneLanguage(&room, arabic(), roomOptions());
+    program.app->privateTabs()->chats().PrOpen(QStringLiteral("Sara"));
+    room.showReconnectPanel();
+    QApplication::processEvents();
+    test::LanguageOptions options = roomOptions();
+    options.shotName = QStringLiteral("TfrmMain-private-reconnect");
+    test::expectOneLanguage(&room, arabic(), options);
+    room.hide();
+}
+
+TEST_P(EveryWindow, TheSavedMessagesWindow)
+{
+    Program program(QString::fromLatin1(GetParam()));
+    test::expectOneLanguage(program.app->composer()->savedMessages(), arabic(), roomOptions());
+}
+
+TEST_P(EveryWindow, AlertsAndToasts)
+{
+    Program program(QString::fromLatin1(GetParam()));
+    AlertWindows &alerts = *program.app->alerts();
+    QList<TfrmAlert *> shown;
+    QObject::connect(&alerts, &AlertWindows::alertShown, [&](TfrmAlert *a) { shown << a; });
+    // The refusal of a private chat, as the room gives it in the interface's language.
+    const room::AlertTexts texts = room::privateChatRefusal(room::PrivateChatVerdict::Disabled, GetParam());
+    alerts.FormClone(texts.heading, texts.body, texts.caption, 4, false, true);
+    ASSERT_EQ(shown.size(), 1);
+    test::expectOneLanguage(shown[0], arabic(), roomOptions());
+    shown[0]->close();
+}
+
+TEST_P(EveryWindow, TheAboutWindowOnBothPages)
+{
+    Program program(QString::fromLatin1(GetParam()));
+    TfrmMain &room = program.room();
+    room.menus->MenuItem20->trigger();
+    TfrmAboutPro *about = program.app->about();
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(about->isRoomPage());
+    EXPECT_EQ(about->windowTitle(), arabic() ? QStringLiteral("عن البرنامج") : QStringLiteral("About"));
+    EXPECT_EQ(about->lblRoomArab->text(), QStringLiteral("غرفة الاصدقاء"));
+    EXPECT_EQ(about->lblRoomOwner->text(), QStringLiteral("Omar"));
+    test::LanguageOptions options = roomOptions();
+    options.shotName = QStringLiteral("TfrmAboutPro-room");
+    test::expectOneLanguage(about, arabic(), options);
+
+    // The same window, now on the program's page.
+    room.menus->MenuItem31->trigger();
+    EXPECT_EQ(program.app->about(), about);
+    EXPECT_FALSE(about->isRoomPage());
+    EXPECT_EQ(about->windowTitle(), arabic() ? QStringLiteral("عن البرنامج") : QStringLiteral("About"));
+    EXPECT_EQ(about->lblVersion->text(), room::RoomStatusBar::plainText(room.statusBar->btnVer));
+    options.shotName = QStringLiteral("TfrmAboutPro-program");
+    test::expectOneLanguage(about, arabic(), options);
+    about->close();
+}
+
+TEST_P(EveryWindow, TheEmoticonPicker)
+{
+    Program program(QString::fromLatin1(GetParam()));
+    program.room().show();
+    program.room().chatSide->btnSml->click();
+    room::TfrmEmoticons *picker = program.app->composer()->emoticons();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->layoutDirection(), arabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    test::expectOneLanguage(picker, arabic(), roomOptions());
+    picker->close();
+    program.room().hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, EveryWindow, ::testing::Values("1", "2"),
+                         [](const auto &info) { return std::string(info.param[0] == '1' ? "Arabic" : "English"); });
+
+TEST(LanguageSwitch, OpenWindowsChangeAndLaterWindowsFollow)
+{
+    Program program(QStringLiteral("1"));
+    TfrmMain &room = program.room();
+    room.show();
+    room.menus->MenuItem31->trigger();
+    QPointer<TfrmAboutPro> about = program.app->about();
+    room.chatSide->btnSml->click();
+    QPointer<room::TfrmEmoticons> picker = program.app->composer()->emoticons();
+    ASSERT_TRUE(about && picker);
+    EXPECT_EQ(about->btnClose->text(), QStringLiteral("اغلاق"));
+
+    room.menus->LG2->trigger(); // File → Language → English
+    EXPECT_EQ(about->btnClose->text(), QStringLiteral("Close"));
+    EXPECT_EQ(about->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(picker->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(picker->sImage1->toolTip(), QStringLiteral("Recently used"));
+    test::expectOneLanguage(about, false, roomOptions());
+    picker->close();
+    about->close();
+    ASSERT_TRUE(test::waitUntil([&] { return about.isNull() && picker.isNull(); }));
+
+    // Made again after the switch: English from the start, and back to Arabic with the menu.
+    room.menus->MenuItem20->trigger();
+    about = program.app->about();
+    ASSERT_TRUE(about);
+    EXPECT_EQ(about->findChild<QLabel *>(QStringLiteral("lblOwner"))->text(), QStringLiteral("Room Owner : "));
+    room.menus->LG1->trigger();
+    EXPECT_EQ(about->findChild<QLabel *>(QStringLiteral("lblOwner"))->text(), QStringLiteral("مالك الغرفة : "));
+    EXPECT_EQ(about->layoutDirection(), Qt::RightToLeft);
+    about->close();
+    room.hide();
+}
+
+} // namespace

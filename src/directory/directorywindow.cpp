@@ -336,6 +336,8 @@ void Tfrmmain::applyCaptions()
     mnuRefresh->setText(arabic ? QStringLiteral("إعادة تحميل الغرف") : QStringLiteral("Refresh"));
     mnuSales->setText(arabic ? QStringLiteral("غرفة المبيعات") : QStringLiteral("Sales Room"));
     mnuAbout->setText(arabic ? QStringLiteral("عن البرنامج") : QStringLiteral("About"));
+    mnuLanguage->setTitle(arabic ? QStringLiteral("اللغة") : QStringLiteral("Language"));
+    setWindowTitle(arabic ? QStringLiteral("غرف Tarnelo") : QStringLiteral("Tarnelo Rooms"));
     const Qt::LayoutDirection direction = arabic ? Qt::RightToLeft : Qt::LeftToRight;
     m_bar->setLayoutDirection(direction);
     m_body->setLayoutDirection(direction);

@@ -8,6 +8,7 @@
 #include "pageserver.h"
 #include "session/keystore.h"
 #include "session/usersettings.h"
+#include "languagecheck.h"
 #include "testenv.h"
 
 #include <QAction>
@@ -94,12 +95,12 @@ TEST_F(DirectoryWindow, ShowsColumnsTotalsAndCaptions)
 {
     setLanguage(QStringLiteral("2"));
     Tfrmmain &w = open();
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Tarnelo Rooms"));
     EXPECT_EQ(w.size(), QSize(1000, 650));
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(w.lblTitle->text(), QStringLiteral("T A R N E L O"));
     EXPECT_TRUE(w.pnlLoading->isVisible());
     ASSERT_TRUE(settled());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Tarnelo Rooms")); // in the stored language
     EXPECT_FALSE(w.pnlLoading->isVisible());
     EXPECT_FALSE(w.pnlResults->isVisible());
     EXPECT_EQ(w.lvNetworks->model()->rowCount(), 3);
@@ -119,6 +120,7 @@ TEST_F(DirectoryWindow, ShowsColumnsTotalsAndCaptions)
     EXPECT_EQ(w.mnuRefresh->text(), QStringLiteral("إعادة تحميل الغرف"));
     EXPECT_EQ(w.mnuSales->text(), QStringLiteral("غرفة المبيعات"));
     EXPECT_EQ(w.mnuAbout->text(), QStringLiteral("عن البرنامج"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("غرف Tarnelo"));
     EXPECT_EQ(w.lblUsers->text(), QStringLiteral("23 مستخدم "));
     EXPECT_EQ(w.lvRooms->model()->index(0, 0).data().toString(), QStringLiteral("مقـهى"));
     EXPECT_EQ(w.lvRooms->layoutDirection(), Qt::RightToLeft);
@@ -130,6 +132,25 @@ TEST_F(DirectoryWindow, ShowsColumnsTotalsAndCaptions)
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0].toString(), QStringLiteral("tarnelo:Room_115003Room_215003Room_3"));
     EXPECT_EQ(opened[1].toString(), QStringLiteral("http://site.example/"));
+}
+
+TEST_F(DirectoryWindow, SpeaksOneLanguageAtATime)
+{
+    for (const char *code : {"2", "1"}) {
+        SCOPED_TRACE(code);
+        setLanguage(QString::fromLatin1(code));
+        Tfrmmain &w = open();
+        ASSERT_TRUE(settled());
+        test::LanguageOptions options;
+        // The product's spaced-out name, and the entries that name their language in it.
+        options.names = {QStringLiteral("T A R N E L O")};
+        options.skip = {QStringLiteral("mnuArabic"),  QStringLiteral("mnuEnglish"), QStringLiteral("btnArabic"),
+                        QStringLiteral("btnEnglish"), QStringLiteral("btnFrench"),  QStringLiteral("btnTurkish")};
+        options.shotName = QStringLiteral("Tfrmmain-directory");
+        test::expectOneLanguage(&w, QString::fromLatin1(code) == QLatin1String("1"), options);
+        window.reset();
+        dir.reset();
+    }
 }
 
 TEST_F(DirectoryWindow, FirstRunOffersTheLanguages)

@@ -400,6 +400,7 @@ room::TfrmEmoticons *ComposerBar::openEmoticons()
         connect(m_emoticons, &room::TfrmEmoticons::picked, this, [this, txt](const QString &code, bool fromRecent) {
             txt->setText(txt->text() + code);
             if (fromRecent && txt->isEnabled()) {
+                txt->activateWindow();
                 txt->setFocus();
                 m_emoticons->close();
             }

@@ -92,7 +92,7 @@ TfrmEmoticons::TfrmEmoticons(KeyStore &store, QString ownName, std::vector<bool>
     }
     tabRow->addStretch();
     sImage1 = pictureCell(tabBar, QStringLiteral("sImage1"));
-    sImage1->setIcon(toolbarIcon(1));
+    sImage1->setIcon(toolbarIcon(34)); // a stopwatch: the recent picks
     sImage1->setCheckable(true);
     connect(sImage1, &QToolButton::clicked, this, [this] { showPage(kRecentPage); });
     tabRow->addWidget(sImage1);

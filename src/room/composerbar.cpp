@@ -424,8 +424,10 @@ void ComposerBar::sharePicture()
         m_tabs.messageBox(tarnelo::room::roomText(tarnelo::room::RoomText::PictureRefusal, m_room.menuLanguage()));
         return;
     }
-    const QString path =
-        QFileDialog::getOpenFileName(&m_room, QString(), QString(), QStringLiteral("Pictures (*.png *.jpg *.jpeg)"));
+    const QString path = QFileDialog::getOpenFileName(
+        &m_room, QString(), QString(),
+        tarnelo::room::roomText(tarnelo::room::RoomText::PictureFiles, m_room.menuLanguage()) +
+            QStringLiteral(" (*.png *.jpg *.jpeg)"));
     if (!path.isEmpty())
         sharePictureFile(path);
 }

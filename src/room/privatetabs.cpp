@@ -3,6 +3,7 @@
 #include "chatmenu.h"
 #include "chatsafety.h"
 #include "chatwebview.h"
+#include "roomtexts.h"
 #include "roomwindow.h"
 #include "session/assets.h"
 #include "session/surfaces.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -289,6 +291,8 @@ void PrivateTabs::messageBox(const QString &text)
     m_lastBox = text;
     auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Tarnelo"), text, QMessageBox::Ok, &m_room);
     box->setObjectName(QStringLiteral("MessageBox"));
+    box->button(QMessageBox::Ok)->setText(room::roomText(room::RoomText::Ok, m_room.menuLanguage()));
+    box->setLayoutDirection(m_room.layoutDirection());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->setModal(false);

@@ -25,6 +25,8 @@ const Pair &pairFor(RoomText text)
         {RoomText::SavedSave, QStringLiteral("حفظ"), QStringLiteral("Save")},
         {RoomText::SavedCancel, QStringLiteral("الغاء"), QStringLiteral("Cancel")},
         {RoomText::CloseConversation, QStringLiteral("اغلاق المحادثة"), QStringLiteral("Close conversation")},
+        {RoomText::Ok, QStringLiteral("موافق"), QStringLiteral("OK")},
+        {RoomText::PictureFiles, QStringLiteral("الصور"), QStringLiteral("Pictures")},
     };
     for (const Pair &pair : pairs)
         if (pair.text == text)

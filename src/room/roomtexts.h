@@ -16,6 +16,8 @@ enum class RoomText {
     SavedSave,
     SavedCancel,
     CloseConversation, // hint of a tab's close button
+    Ok,                // the button of a message box
+    PictureFiles,      // the picture filter of the file chooser
 };
 
 QString roomText(RoomText text, const QString &code);

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -708,6 +709,8 @@ void TfrmLogin::message(const QString &text)
     }
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarnelo"), text, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("MessageBox"));
+    box.button(QMessageBox::Ok)->setText(Lang == QLatin1String("1") ? QStringLiteral("موافق") : QStringLiteral("OK"));
+    box.setLayoutDirection(layoutDirection());
     box.exec();
 }
 

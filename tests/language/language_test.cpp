@@ -9,6 +9,7 @@
 #include "dispatch/clientsession.h"
 #include "languagecheck.h"
 #include "room/alertwindows.h"
+#include "room/chatmenu.h"
 #include "room/chatsidepanel.h"
 #include "room/composerbar.h"
 #include "room/emoticonwindow.h"
@@ -27,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
@@ -158,6 +160,17 @@ TEST_P(EveryWindow, AlertsAndToasts)
     ASSERT_EQ(shown.size(), 1);
     test::expectOneLanguage(shown[0], arabic(), roomOptions());
     shown[0]->close();
+}
+
+TEST_P(EveryWindow, AMessageBoxOfTheRoom)
+{
+    Program program(QString::fromLatin1(GetParam()));
+    // A visitor's picture share is refused with a message box.
+    program.room().chatSide->chatMenu->saveToFile->trigger();
+    auto *box = program.room().findChild<QMessageBox *>(QStringLiteral("MessageBox"));
+    ASSERT_TRUE(box);
+    test::expectOneLanguage(box, arabic(), roomOptions());
+    box->close();
 }
 
 TEST_P(EveryWindow, TheAboutWindowOnBothPages)

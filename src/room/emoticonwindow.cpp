@@ -208,12 +208,22 @@ bool TfrmEmoticons::event(QEvent *event)
     return QWidget::event(event);
 }
 
+TfrmEmoticons::~TfrmEmoticons()
+{
+    saveOnce();
+}
+
+void TfrmEmoticons::saveOnce()
+{
+    if (m_saved)
+        return;
+    m_saved = true;
+    m_recent.save(m_store, m_ownName);
+}
+
 void TfrmEmoticons::closeEvent(QCloseEvent *event)
 {
-    if (!m_saved) {
-        m_saved = true;
-        m_recent.save(m_store, m_ownName);
-    }
+    saveOnce();
     QWidget::closeEvent(event);
 }
 

@@ -29,6 +29,8 @@ public:
     // the store now and written back, with the own name, when the picker closes.
     TfrmEmoticons(KeyStore &store, QString ownName, std::vector<bool> visible, std::optional<QColor> tabColour,
                   QWidget *parent = nullptr);
+    // A picker still open when the room window goes (program end) keeps its picks too.
+    ~TfrmEmoticons() override;
 
     // Shows the first visible page at its top (none when every tab is hidden).
     void openOnFirstPage();
@@ -61,6 +63,7 @@ private:
     QWidget *buildPage(const PickerPage &page);
     void buildRecentPage();
     void showRecentCell(int cell);
+    void saveOnce();
 
     KeyStore &m_store;
     QString m_ownName;

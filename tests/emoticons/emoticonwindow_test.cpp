@@ -107,7 +107,7 @@ TEST(EmoticonPicker, ARecentPickClosesThePickerAndTheRecentPicksOutliveIt)
     picker->recentCell(2)->click();
     EXPECT_EQ(program.composer()->text(), QStringLiteral(":42."));
     ASSERT_TRUE(test::waitUntil([&] { return picker.isNull(); })); // closed and released
-    EXPECT_EQ(program.room().focusWidget(), program.composer()); // typing goes on in the composer
+    EXPECT_EQ(program.room().focusWidget(), program.composer());   // typing goes on in the composer
 
     // Written on closing, read back by the next picker.
     KeyStore store(settingsKeyPath());

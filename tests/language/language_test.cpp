@@ -23,10 +23,13 @@
 #include "session/aboutwindow.h"
 #include "session/keystore.h"
 #include "session/usersettings.h"
+#include "session/windowrows.h"
+#include "session/windowtexts.h"
 #include "testenv.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -214,6 +217,43 @@ TEST_P(EveryWindow, TheEmoticonPicker)
 
 INSTANTIATE_TEST_SUITE_P(Language, EveryWindow, ::testing::Values("1", "2"),
                          [](const auto &info) { return std::string(info.param[0] == '1' ? "Arabic" : "English"); });
+
+TEST(WindowTextsRegistry, RowsTakeTheirPlaceInTableOrderOncePerWindow)
+{
+    WindowTexts texts(nullptr);
+    QWidget webcam, muteDialog, picker;
+    webcam.setObjectName(lang::kOwnWebcamWindow);
+    muteDialog.setObjectName(lang::kMuteDialog);
+    picker.setObjectName(lang::kEmoticonPicker);
+    // Made in another order than the tables': the webcam window, a window outside the
+    // twelve, then the mute dialog, and the picker a second time (made again).
+    texts.addWindow(&webcam, lang::ownWebcamWindowRows());
+    texts.addWindow(&picker, lang::emoticonPickerRows());
+    texts.addWindow(&muteDialog, lang::muteDialogRows());
+    texts.addWindow(&picker, lang::emoticonPickerRows());
+    QStringList windows;
+    for (const lang::Row &row : texts.table(false))
+        if (windows.isEmpty() || windows.last() != row.window)
+            windows.append(row.window);
+    EXPECT_EQ(windows, (QStringList{QStringLiteral("TfrmLogin"), lang::kMuteDialog, lang::kOwnWebcamWindow,
+                                    lang::kEmoticonPicker}));
+
+    // The durations arrive with the language, the first one selected.
+    auto *cmbTime = new QComboBox(&muteDialog);
+    cmbTime->setObjectName(QStringLiteral("cmbTime"));
+    cmbTime->addItems({QStringLiteral("old"), QStringLiteral("items")});
+    cmbTime->setCurrentIndex(1);
+    lang::Lang(texts, QStringLiteral("1"));
+    ASSERT_EQ(cmbTime->count(), 8);
+    EXPECT_EQ(cmbTime->itemText(0), QStringLiteral("15دقيقة"));
+    EXPECT_EQ(cmbTime->currentIndex(), 0);
+    EXPECT_EQ(muteDialog.windowTitle(), QStringLiteral("كتم المستخدم"));
+    EXPECT_EQ(muteDialog.layoutDirection(), Qt::RightToLeft);
+    cmbTime->setCurrentIndex(5);
+    lang::Lang(texts, QStringLiteral("2"));
+    EXPECT_EQ(cmbTime->itemText(7), QStringLiteral("Forever"));
+    EXPECT_EQ(cmbTime->currentIndex(), 0);
+}
 
 TEST(LanguageSwitch, OpenWindowsChangeAndLaterWindowsFollow)
 {

@@ -100,7 +100,9 @@ TfrmEmoticons::TfrmEmoticons(KeyStore &store, QString ownName, std::vector<bool>
 
     outer->addWidget(tabBar);
     outer->addWidget(m_stack, 1);
-    setStyleSheet(QStringLiteral("#TfrmEmoticons { background: white; border: 1px solid #8c8c8c; }"));
+    // The pages on white, under the room-coloured tab bar.
+    setStyleSheet(QStringLiteral("#TfrmEmoticons { background: white; border: 1px solid #8c8c8c; }"
+                                 "QStackedWidget, QScrollArea > QWidget > QWidget, #Panel165 { background: white; }"));
 }
 
 QWidget *TfrmEmoticons::buildPage(const PickerPage &page)

@@ -173,8 +173,11 @@ TEST(EmoticonPicker, EveryPageScrollsToItsTopOnOpening)
 {
     Program program;
     TfrmEmoticons *picker = program.open();
+    // The first group fits its page; the long last one scrolls.
+    EXPECT_EQ(picker->page(0)->verticalScrollBar()->maximum(), 0);
+    picker->pageTab(4)->click();
     QScrollBar *bar = picker->page(4)->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0); // the long last group scrolls
+    ASSERT_GT(bar->maximum(), 0);
     bar->setValue(bar->maximum());
     program.open();
     EXPECT_EQ(bar->value(), 0);

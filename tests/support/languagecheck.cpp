@@ -235,10 +235,12 @@ void expectOneLanguage(QWidget *window, bool arabic, const LanguageOptions &opti
 {
     ASSERT_TRUE(window);
     const bool wasShown = window->isVisible();
-    if (options.checkFit && !wasShown) {
+    if (options.checkFit && !wasShown)
         window->show();
+    // Layouts settle over a few rounds of posted events (a scroll area learns its
+    // widget's size after the first).
+    for (int round = 0; round < 3; ++round)
         QApplication::processEvents();
-    }
     for (const TextProblem &p : languageProblems(window, arabic, options))
         ADD_FAILURE() << (arabic ? "[Arabic] " : "[English] ") << window->objectName().toStdString() << " "
                       << p.where.toStdString() << ": \"" << p.text.toStdString() << "\" " << p.problem.toStdString();

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -125,6 +126,12 @@ QList<Shown> shownTexts(QWidget *window, const LanguageOptions &options)
         else if (auto *combo = qobject_cast<QComboBox *>(widget))
             for (int i = 0; i < combo->count(); ++i)
                 add(nullptr, combo, QStringLiteral("item%1").arg(i), combo->itemText(i));
+        else if (auto *header = qobject_cast<QHeaderView *>(widget); header && header->model())
+            for (int i = 0; i < header->count(); ++i)
+                if (!header->isSectionHidden(i))
+                    add(nullptr, header->parentWidget() ? header->parentWidget() : header,
+                        QStringLiteral("column%1").arg(i),
+                        header->model()->headerData(i, header->orientation()).toString());
     }
     return texts;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Checks that a window speaks one language: walks its widgets and reports every text
 // (captions, labels, buttons, menus and their entries, tool and status hints, tab
-// texts, group boxes, input hints, the window title) that belongs to the other
-// language, and every text that does not fit its widget. One call per window:
+// texts, group boxes, input hints, combo box items, column headers, the window title)
+// that belongs to the other language, and every text that does not fit its widget or
+// lies on another. One call per window:
 //
 //     test::expectOneLanguage(window, /*arabic=*/true);
 //

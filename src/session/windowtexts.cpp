@@ -17,6 +17,30 @@
 
 namespace tarnelo {
 
+namespace {
+
+// The window's own control of that name: dialogs made as children of a window (the
+// about window, the picker, the administration dialogs on the room window) may name
+// their controls alike, and their rows are theirs.
+QObject *controlOf(QWidget *window, const QString &name)
+{
+    // A menu is a window of its own but belongs to the window it drops from.
+    const auto ownWindow = [](QObject *object) -> QWidget * {
+        for (QObject *o = object; o; o = o->parent()) {
+            auto *widget = qobject_cast<QWidget *>(o);
+            if (widget && widget->isWindow() && !qobject_cast<QMenu *>(widget))
+                return widget;
+        }
+        return nullptr;
+    };
+    for (QObject *object : window->findChildren<QObject *>(name))
+        if (ownWindow(object) == window)
+            return object;
+    return nullptr;
+}
+
+} // namespace
+
 WindowTexts::WindowTexts(TfrmLogin *login) : m_login(login)
 {
     // The login window's rows head both tables, whether a login window is given or not.
@@ -97,7 +121,7 @@ void WindowTexts::applyRow(const lang::Row &row)
         return;
     QObject *target = window;
     if (!row.control.isEmpty()) {
-        target = window->findChild<QObject *>(row.control);
+        target = controlOf(window, row.control);
         if (!target)
             return;
     }

@@ -253,6 +253,20 @@ TEST(WindowTextsRegistry, RowsTakeTheirPlaceInTableOrderOncePerWindow)
     lang::Lang(texts, QStringLiteral("2"));
     EXPECT_EQ(cmbTime->itemText(7), QStringLiteral("Forever"));
     EXPECT_EQ(cmbTime->currentIndex(), 0);
+
+    // A dialog made on a window, with a control named like one of the window's: each
+    // window's rows reach only its own controls.
+    auto *dialog = new QWidget(&webcam, Qt::Dialog);
+    dialog->setObjectName(lang::kBanDialog);
+    auto *dialogKick = new QPushButton(dialog);
+    dialogKick->setObjectName(QStringLiteral("btnKick"));
+    auto *panel = new QWidget(&webcam); // the window's own button lies deeper than the dialog's
+    auto *kick = new QPushButton(panel);
+    kick->setObjectName(QStringLiteral("btnKick"));
+    texts.addWindow(dialog, lang::banDialogRows());
+    lang::Lang(texts, QStringLiteral("1"));
+    EXPECT_EQ(kick->text(), QStringLiteral("فصل"));
+    EXPECT_TRUE(dialogKick->text().isEmpty());
 }
 
 TEST(LanguageSwitch, OpenWindowsChangeAndLaterWindowsFollow)

@@ -137,10 +137,11 @@ TEST_P(EveryWindow, TheRoomWindowWithItsMenusAndAPrivateTab)
     room.show();
     test::expectOneLanguage(&room, arabic(), roomOptions());
     program.app->privateTabs()->chats().PrOpen(QStringLiteral("Sara"));
+    room.menus->MenuItem4->trigger(); // the audio panel
     room.showReconnectPanel();
     QApplication::processEvents();
     test::LanguageOptions options = roomOptions();
-    options.shotName = QStringLiteral("TfrmMain-private-reconnect");
+    options.shotName = QStringLiteral("TfrmMain-private-audio-reconnect");
     test::expectOneLanguage(&room, arabic(), options);
     room.hide();
 }

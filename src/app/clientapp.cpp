@@ -1,5 +1,6 @@
 #include "clientapp.h"
 
+#include "adminwiring.h"
 #include "dispatch/chathandlers.h"
 #include "dispatch/clientsession.h"
 #include "dispatch/roomentrywindow.h"
@@ -42,6 +43,7 @@ ClientApp::~ClientApp()
         m_session->attachRoom(nullptr);
     if (m_alerts)
         m_alerts->setColourSource({});
+    m_admin.reset();
     m_entry.reset();
     m_room.reset();
     m_session.reset();
@@ -161,6 +163,7 @@ void ClientApp::createRoomWindow()
     connect(room, &TfrmMain::openAddressRequested, this,
             [](const QString &address) { QDesktopServices::openUrl(QUrl(address)); });
     attachLanguage();
+    m_admin = std::make_unique<AdminWiring>(m_deployment, *m_room, *m_session, *m_login, *m_alerts, *m_tabs, *m_texts);
 }
 
 void ClientApp::attachChat()

@@ -14,6 +14,7 @@
 
 namespace tarnelo {
 
+class AdminWiring;
 class AlertWindows;
 class ClientSession;
 class ComposerBar;
@@ -50,6 +51,7 @@ public:
     void applyLanguage(const QString &code);
     const UserSettings &settings() const { return m_settings; }
 
+    AdminWiring *admin() const { return m_admin.get(); }
     PrivateTabs *privateTabs() const { return m_tabs; }
     // Help → "About The Room" / "About": made when first needed, released when closed.
     TfrmAboutPro *openAbout(bool roomPage, const QString &caption);
@@ -76,6 +78,7 @@ private:
     std::unique_ptr<TfrmMain> m_room;
     std::unique_ptr<RoomEntryWindow> m_entry;
     std::unique_ptr<WindowTexts> m_texts;
+    std::unique_ptr<AdminWiring> m_admin;
     PrivateTabs *m_tabs = nullptr;     // owned by the room window
     ComposerBar *m_composer = nullptr; // owned by the room window
     QPointer<TfrmAboutPro> m_about;    // owned by the room window while open

@@ -27,6 +27,7 @@ const OwnRow kOwnRows[] = {
     {"btnClear", Property::ToolHint, "مسح النص", "Clear text"},
     {"btnNPvt", Property::ToolHint, "رفض الرسائل الخاصة", "Reject private messages"},
     {"btnVOL", Property::ToolHint, "اعدادات الصوت", "Audio Settings"},
+    {"btnSettings", Property::ToolHint, "اعدادات الغرفة", "Room Settings"},
     {"btnTalk", Property::ToolHint, "اطلب المايك", "Ask for the microphone"},
     {"btnMute", Property::ToolHint, "كتم صوت الغرفة", "Mute the room's sound"},
     {"ImgxTxt", Property::ToolHint, "ممنوع من الكتابة", "Public text muted"},

@@ -1,5 +1,7 @@
 #include "linerules.h"
 
+#include "accountlines.h"
+
 #include "login.h"
 #include "voicerelay.h"
 
@@ -286,24 +288,6 @@ bool advancedSettings(RoomServer &s, ClientConnection &c, const QString &l)
     return storeSettings(s, c, l, wire::sfile, {38, 39, 40, 41, 42, 43});
 }
 
-bool deleteAccount(RoomServer &s, ClientConnection &c, const QString &line)
-{
-    const QString name = wire::field(line, wire::sfile, 0);
-    if (!hasPrivilege(c.user, 9) || name.compare(c.user.name, Qt::CaseInsensitive) == 0)
-        return false;
-    const auto account = RoomActions::store(s).account(s.room(), name);
-    if (!account)
-        return false;
-    const int manage = account->rank == 1                           ? 10
-                       : account->rank == 2                         ? 11
-                       : account->rank == 3                         ? 12
-                       : (account->rank == 4 || account->rank == 5) ? 13
-                                                                    : 0;
-    if (manage == 0 || !hasPrivilege(c.user, manage))
-        return false;
-    return RoomActions::store(s).removeAccount(s.room(), name);
-}
-
 } // namespace act
 
 namespace {
@@ -380,7 +364,9 @@ const QHash<QString, LineRule> &lineRules()
                  {S(6), S(7), {}, 14, 0, false, Scope::Room, act::advancedSettings});
         t.insert(QStringLiteral("**Cam(Btn)**"), {S(2), S(1), {}, 0, 0, false, Scope::Room, act::camera});
         // Accounts.
-        t.insert(QStringLiteral("**Adm(Del)**"), {S(2), S(3), {}, 9, 0, false, Scope::Room, act::deleteAccount});
+        t.insert(QStringLiteral("**Adm(Pri)**"), {S(5), S(6), {}, 9, 2, false, Scope::Room, accounts::add});
+        t.insert(QStringLiteral("**Adm(edt)**"), {S(5), S(6), {}, 9, 2, false, Scope::Room, accounts::edit});
+        t.insert(QStringLiteral("**Adm(Del)**"), {S(2), S(3), {}, 9, 2, false, Scope::Room, accounts::remove});
         // Votes.
         t.insert(QStringLiteral("**vote(SEND)**"), {S(6), S(5), {}, 6, 0, false, Scope::Room});
         t.insert(QStringLiteral("**vote(USR)**"), {S(2), {}, {}, 0, 0, false, Scope::Room});

@@ -74,6 +74,7 @@ signals:
 
 private:
     friend struct RoomActions;
+    friend struct AccountActions;
     void onNewConnection();
     void onReadyRead(ClientConnection *client);
     void handleLine(ClientConnection *client, const QString &line);
@@ -81,7 +82,7 @@ private:
     void handleRoomLine(ClientConnection *client, const QString &line);
     void refuse(ClientConnection *client, const QString &replyLine, const QString &token, const UserState &who);
     void send(ClientConnection *client, const QString &line);
-    void closeGracefully(ClientConnection *client);  // after what was sent has gone out
+    void closeGracefully(ClientConnection *client); // after what was sent has gone out
     void reap();
     void checkIdle();
     ClientConnection *findClient(const QString &name);

@@ -1,5 +1,6 @@
 #include "service.h"
 
+#include "adminpages.h"
 #include "demo.h"
 #include "directorypages.h"
 #include "pictureupload.h"
@@ -70,6 +71,7 @@ void Service::addPages()
     m_web.addRoute(base + QStringLiteral("/getusers.php"),
                    [this](const WebRequest &r) { return usersReply(*this, r); });
     // Pages of other parts of the product register here.
+    registerAdminPages(m_web, *this);
     registerPictureUpload(m_web, QFileInfo(m_options.dbPath).absoluteDir().filePath(QStringLiteral("pictures")));
     registerDirectoryPages(m_web, m_store, [this](int number) -> std::optional<LiveRoom> {
         const RoomServer *r = room(number);

@@ -39,6 +39,7 @@ public:
     bool start(QString *error);
 
     Store &store() { return m_store; }
+    const Store &storeView() const { return m_store; }
     WebServer &web() { return m_web; }
     RoomServer *room(int number) const;
     QString webBase() const; // "http://HOST:PORT/tarnelochatwebroot/"

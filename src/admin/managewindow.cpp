@@ -606,7 +606,7 @@ void TfrmManage::setListState(const QString &text)
 
 QString TfrmManage::listState() const
 {
-    return lblListState->isVisible() ? lblListState->text() : QString();
+    return lblListState->isHidden() ? QString() : lblListState->text();
 }
 
 // ---- Settings --------------------------------------------------------------------

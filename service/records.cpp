@@ -58,6 +58,17 @@ QString encodeRecordField(const QString &text)
 }
 
 namespace {
+
+// The privilege string travels as it is: clients read it character by character, so
+// the spaces of positions that do not apply must stay spaces. Anything but "0", "1"
+// and a space cannot be a privilege and goes out as "0".
+QString privilegeField(QString privileges)
+{
+    for (QChar &c : privileges)
+        if (c != u'0' && c != u'1' && c != u' ')
+            c = u'0';
+    return privileges;
+}
 // Fields 0..21, shared by the join record and the page record.
 QStringList commonFields(const UserState &u, qint64 nowMs)
 {
@@ -75,7 +86,7 @@ QStringList commonFields(const UserState &u, qint64 nowMs)
             encodeRecordField(u.status),
             QString::number(u.badge),
             QString::number(u.rank),
-            encodeRecordField(u.privileges),
+            privilegeField(u.privileges),
             QString::number(u.mic),
             u.cam ? QStringLiteral("1") : QStringLiteral("0"),
             u.speakerMuted ? QStringLiteral("1") : QStringLiteral("0"),

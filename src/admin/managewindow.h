@@ -60,6 +60,8 @@ public:
     ~TfrmManage() override;
 
     void setHooks(ManageHooks hooks);
+    // The delete question alone (tests answer it without a message box).
+    void setConfirm(std::function<bool(const QString &)> confirm) { m_hooks.confirm = std::move(confirm); }
     void setEditor(TfrmAddUser *editor) { m_editor = editor; }
 
     // Opens the panel when the own rank allows it ("2" … "9"); false otherwise.

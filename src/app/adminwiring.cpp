@@ -5,6 +5,7 @@
 #include "admin/admintexts.h"
 #include "admin/managewindow.h"
 #include "dispatch/clientsession.h"
+#include "dispatch/roomentrywindow.h"
 #include "room/alertwindows.h"
 #include "room/privatetabs.h"
 #include "room/roomwindow.h"
@@ -18,8 +19,8 @@
 
 namespace tarnelo {
 
-AdminWiring::AdminWiring(const Deployment &deployment, TfrmMain &room, ClientSession &session, TfrmLogin &login,
-                         AlertWindows &alerts, PrivateTabs &tabs, WindowTexts &texts, QObject *parent)
+AdminWiring::AdminWiring(const Deployment &deployment, TfrmMain &room, ClientSession &session, RoomEntryWindow &entry,
+                         TfrmLogin &login, AlertWindows &alerts, PrivateTabs &tabs, WindowTexts &texts, QObject *parent)
     : QObject(parent), m_room(room), m_session(session), m_login(login), m_alerts(alerts), m_tabs(tabs)
 {
     m_editor = std::make_unique<admin::TfrmAddUser>();
@@ -77,6 +78,7 @@ AdminWiring::AdminWiring(const Deployment &deployment, TfrmMain &room, ClientSes
     connect(&m_room, &TfrmMain::languageMenuChosen, this, &AdminWiring::setLanguageCode);
     connect(&m_login, &TfrmLogin::languageChosen, this, &AdminWiring::setLanguageCode);
     // The own rank arrives with the room entry and may change with an account answer.
+    connect(&entry, &RoomEntryWindow::entered, this, &AdminWiring::updateSettingsButton);
     connect(&session, &ClientSession::lineHandled, this, &AdminWiring::updateSettingsButton);
     updateSettingsButton();
 }

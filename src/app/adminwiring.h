@@ -16,6 +16,7 @@ namespace tarnelo {
 class AlertWindows;
 class ClientSession;
 class PrivateTabs;
+class RoomEntryWindow;
 class TfrmLogin;
 class TfrmMain;
 class WindowTexts;
@@ -29,8 +30,9 @@ class TfrmManage;
 class AdminWiring : public QObject, public SettingsReplySurface, public AccountReplySurface {
     Q_OBJECT
 public:
-    AdminWiring(const Deployment &deployment, TfrmMain &room, ClientSession &session, TfrmLogin &login,
-                AlertWindows &alerts, PrivateTabs &tabs, WindowTexts &texts, QObject *parent = nullptr);
+    AdminWiring(const Deployment &deployment, TfrmMain &room, ClientSession &session, RoomEntryWindow &entry,
+                TfrmLogin &login, AlertWindows &alerts, PrivateTabs &tabs, WindowTexts &texts,
+                QObject *parent = nullptr);
     ~AdminWiring() override;
 
     admin::TfrmManage *manage() const { return m_manage.get(); }

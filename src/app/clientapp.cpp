@@ -163,7 +163,8 @@ void ClientApp::createRoomWindow()
     connect(room, &TfrmMain::openAddressRequested, this,
             [](const QString &address) { QDesktopServices::openUrl(QUrl(address)); });
     attachLanguage();
-    m_admin = std::make_unique<AdminWiring>(m_deployment, *m_room, *m_session, *m_login, *m_alerts, *m_tabs, *m_texts);
+    m_admin = std::make_unique<AdminWiring>(m_deployment, *m_room, *m_session, *m_entry, *m_login, *m_alerts, *m_tabs,
+                                            *m_texts);
 }
 
 void ClientApp::attachChat()

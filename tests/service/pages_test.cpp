@@ -147,7 +147,7 @@ TEST_F(PagesTest, UsersPageHasOneRecordPerUserWithItsCurrentState)
     };
     const QString expected = document(
         "users", record("Sami", "3", "0", "0", "0", "000000000000000", "0", "0") + "\n" +
-                     record("Huda", "12", "2", "3", "1", "%20%20%20%20%20%20%20%20%20%20%20%20%20%20%20", "1", "TURN"));
+                     record("Huda", "12", "2", "3", "1", "               ", "1", "TURN"));
     // The connected seconds and the turn's seconds left move with the clock.
     QString pattern = QRegularExpression::escape(expected);
     pattern.replace("SECS", "([0-9]|10)").replace("TURN", "(4[0-5])");

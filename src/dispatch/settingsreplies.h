@@ -13,13 +13,19 @@
 
 namespace tarnelo {
 
+namespace room {
+class UserListModel;
+}
+
 class SettingsReplySurface {
 public:
     virtual ~SettingsReplySurface() = default;
     virtual void ChangeSetting(int group) = 0;
     virtual void addPublic(const QString &html) = 0;
+    virtual room::UserListModel &users() = 0; // for a user's webcam mark
 };
 
+// Also "**Cam(Btn)**": a user's webcam switched on ("1") or off ("0") marks the row.
 void plugSettingsReplies(Dispatcher &dispatcher, SettingsReplySurface &surface);
 
 namespace settingsreply {

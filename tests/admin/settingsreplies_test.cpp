@@ -23,8 +23,10 @@ namespace {
 struct Surface : SettingsReplySurface {
     QList<int> groups;
     QStringList notices;
+    room::UserListModel list;
     void ChangeSetting(int group) override { groups << group; }
     void addPublic(const QString &html) override { notices << html; }
+    room::UserListModel &users() override { return list; }
 };
 
 class SettingsReplies : public ::testing::Test {
@@ -190,6 +192,24 @@ TEST_F(SettingsReplies, OtherRoomsAndMobLinesAndRecolouring)
     d.title = room::colourFromRgb(0xFF, 0, 0);
     dispatcher.handle(admin::designLine(d, QStringLiteral("12"), QStringLiteral("Boss")));
     EXPECT_GE(changed.count(), 5);
+}
+
+TEST_F(SettingsReplies, AWebcamSwitchMarksTheLastRowOfThatUserInThisRoomOnly)
+{
+    room::UserRecord first, second;
+    first[room::UserColumn::Nickname] = second[room::UserColumn::Nickname] = QStringLiteral("Ali");
+    first[room::UserColumn::Cam] = second[room::UserColumn::Cam] = QStringLiteral("0");
+    surface.list.addRow(first);
+    surface.list.addRow(second);
+    auto cam = [](const char *on, const char *room) {
+        return wire::LineBuilder(QStringLiteral("**Cam(Btn)**"), wire::sfile).add(on).add("Ali").add(room).build();
+    };
+    dispatcher.handle(cam("1", "99"));
+    EXPECT_EQ(surface.list.text(1, room::UserColumn::Cam), QStringLiteral("0"));
+    dispatcher.handle(cam("1", "12"));
+    EXPECT_EQ(surface.list.text(1, room::UserColumn::Cam), QStringLiteral("1"));
+    EXPECT_EQ(surface.list.text(0, room::UserColumn::Cam), QStringLiteral("0"));
+    EXPECT_TRUE(surface.list.typing());
 }
 
 struct Accounts : AccountReplySurface {

@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 namespace tarnelo::admin {
 
@@ -35,8 +36,22 @@ QStringList pageLines(const QString &bodyText)
 }
 
 AdminPageFetcher::AdminPageFetcher(QNetworkAccessManager *network, QObject *parent)
-    : QObject(parent), m_network(network)
+    : QObject(parent), m_network(network), m_relay(new QObject, [](QObject *relay) { relay->deleteLater(); })
 {
+}
+
+void AdminPageFetcher::setParser(const QString &marker, Parser parser)
+{
+    m_parsers.insert(marker, {[](const QStringList &lines) { return std::any(lines); },
+                              [parser = std::move(parser)](const std::any &read) {
+                                  if (parser)
+                                      parser(std::any_cast<QStringList>(read));
+                              }});
+}
+
+void AdminPageFetcher::setParser(const QString &marker, Reader read, Shower show)
+{
+    m_parsers.insert(marker, {std::move(read), std::move(show)});
 }
 
 AdminPageFetcher::~AdminPageFetcher()
@@ -51,6 +66,7 @@ AdminPageFetcher::~AdminPageFetcher()
 quint64 AdminPageFetcher::request(const QString &marker, const QString &path, const QString &extraQuery)
 {
     const quint64 generation = ++m_generation;
+    m_awaiting = generation;
     m_marker = marker;
     if (m_reply) {
         // The older page no longer counts; its reply, should it still come, is dropped.
@@ -80,23 +96,49 @@ quint64 AdminPageFetcher::request(const QString &marker, const QString &path, co
             deliverFailure(generation, reply->errorString());
             return;
         }
-        deliver(generation,
-                pageBodyText(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()));
+        // A list of thousands of lines is read out of its page away from the window,
+        // so that the window keeps answering.
+        const Handler handler = m_parsers.value(m_marker);
+        QThreadPool::globalInstance()->start([relay = m_relay, self = QPointer<AdminPageFetcher>(this), generation,
+                                              read = handler.read, body = reply->readAll(),
+                                              type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()] {
+            const QStringList lines = pageLines(pageBodyText(body, type));
+            std::any made = read ? read(lines) : std::any();
+            QMetaObject::invokeMethod(
+                relay.get(),
+                [self, generation, count = int(lines.size()), made = std::move(made)] {
+                    if (self)
+                        self->deliverRead(generation, count, made);
+                },
+                Qt::QueuedConnection);
+        });
     });
     return generation;
 }
 
 void AdminPageFetcher::deliver(quint64 generation, const QString &bodyText)
 {
+    deliverLines(generation, pageLines(bodyText));
+}
+
+void AdminPageFetcher::deliverLines(quint64 generation, const QStringList &lines)
+{
+    const Handler handler = m_parsers.value(m_marker);
+    deliverRead(generation, int(lines.size()), handler.read ? handler.read(lines) : std::any());
+}
+
+void AdminPageFetcher::deliverRead(quint64 generation, int lineCount, const std::any &read)
+{
     if (generation != m_generation) {
         ++m_dropped;
         return;
     }
-    const QStringList lines = pageLines(bodyText);
+    m_awaiting = 0;
     const QString marker = m_marker;
-    if (const auto it = m_parsers.constFind(marker); it != m_parsers.constEnd() && *it)
-        (*it)(lines);
-    emit loaded(marker, int(lines.size()));
+    const Handler handler = m_parsers.value(marker);
+    if (handler.show && read.has_value())
+        handler.show(read);
+    emit loaded(marker, lineCount);
 }
 
 void AdminPageFetcher::deliverFailure(quint64 generation, const QString &error)
@@ -105,6 +147,7 @@ void AdminPageFetcher::deliverFailure(quint64 generation, const QString &error)
         ++m_dropped;
         return;
     }
+    m_awaiting = 0;
     emit failed(m_marker, error);
 }
 

@@ -6,12 +6,14 @@
 // reports) plug their parsers in by marker.
 
 #include <QDateTime>
+#include <any>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -35,24 +37,31 @@ class AdminPageFetcher : public QObject {
     Q_OBJECT
 public:
     using Parser = std::function<void(const QStringList &lines)>;
+    // A list that takes long to read: `read` runs on a worker thread (it must touch
+    // nothing but its lines), `show` on this one with what `read` made.
+    using Reader = std::function<std::any(const QStringList &lines)>;
+    using Shower = std::function<void(const std::any &read)>;
 
     AdminPageFetcher(QNetworkAccessManager *network, QObject *parent = nullptr);
     ~AdminPageFetcher() override;
 
     void setWebBase(const QString &base) { m_base = base; }
     void setRoomSource(std::function<QString()> room) { m_room = std::move(room); }
-    void setParser(const QString &marker, Parser parser) { m_parsers.insert(marker, std::move(parser)); }
+    void setParser(const QString &marker, Parser parser);
+    void setParser(const QString &marker, Reader read, Shower show);
 
     // Starts loading a list; returns the request's generation.
     quint64 request(const QString &marker, const QString &path, const QString &extraQuery = {});
     QString pendingMarker() const { return m_marker; } // `VAAAL`
     quint64 generation() const { return m_generation; }
-    bool isLoading() const { return !m_reply.isNull(); }
+    bool isLoading() const { return m_awaiting != 0; }
     qint64 droppedReplies() const { return m_dropped; }
 
     // Hands a page's body text to the parser of the current marker, as a reply of
     // generation `generation` (tests and the network path both come through here).
     void deliver(quint64 generation, const QString &bodyText);
+    void deliverLines(quint64 generation, const QStringList &lines);
+    void deliverRead(quint64 generation, int lineCount, const std::any &read);
     void deliverFailure(quint64 generation, const QString &error);
 
 signals:
@@ -64,11 +73,19 @@ private:
     QNetworkAccessManager *m_network;
     QString m_base;
     std::function<QString()> m_room;
-    QHash<QString, Parser> m_parsers;
+    struct Handler {
+        Reader read;
+        Shower show;
+    };
+    QHash<QString, Handler> m_parsers;
     QString m_marker;
     quint64 m_generation = 0;
+    quint64 m_awaiting = 0; // the generation whose page has not been handed over yet
     QPointer<QNetworkReply> m_reply;
     qint64 m_dropped = 0;
+    // Pages are read into lines on a worker thread; the lines come back through this
+    // object, which lives on this thread and outlasts the fetcher while work is out.
+    std::shared_ptr<QObject> m_relay;
 };
 
 } // namespace tarnelo::admin

@@ -122,7 +122,10 @@ TfrmManage::TfrmManage(SettingsStore &settings, QNetworkAccessManager *network, 
     m_fetcher = new AdminPageFetcher(network, this);
     m_fetcher->setWebBase(webBase);
     m_fetcher->setRoomSource([this] { return m_hooks.room ? m_hooks.room() : QString(); });
-    m_fetcher->setParser(kAccountsMarker, [this](const QStringList &lines) { showAccounts(lines); });
+    // Ten thousand accounts take a while to read: that happens beside the window.
+    m_fetcher->setParser(
+        kAccountsMarker, [](const QStringList &lines) { return std::any(parseAccountList(lines)); },
+        [this](const std::any &list) { showAccountList(std::any_cast<AccountList>(list)); });
     connect(m_fetcher, &AdminPageFetcher::loading, this, [this](const QString &) {
         m_stateKind = QStringLiteral("loading");
         setListState(panelText(PanelText::Loading, lang()));
@@ -433,7 +436,12 @@ void TfrmManage::btnAccountsClick()
 
 void TfrmManage::showAccounts(const QStringList &lines)
 {
-    m_list = parseAccountList(lines);
+    showAccountList(parseAccountList(lines));
+}
+
+void TfrmManage::showAccountList(AccountList list)
+{
+    m_list = std::move(list);
     m_full->setRows(m_list.rows);
     m_search->setRows({});
     // A new list ends a search or a filter that was showing the old one.

@@ -86,6 +86,7 @@ public:
     // ---- Accounts ---------------------------------------------------------------
     void btnAccountsClick(); // loads the account list
     void showAccounts(const QStringList &lines);
+    void showAccountList(AccountList list);
     const AccountList &accounts() const { return m_list; }
     AccountListModel &fullModel() { return *m_full; }
     AccountListModel &searchModel() { return *m_search; }

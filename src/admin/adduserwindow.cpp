@@ -120,6 +120,8 @@ void TfrmAddUser::fillRankList()
 
 void TfrmAddUser::prepare(const QString &buttonCaption)
 {
+    if (m_hooks.language && m_hooks.language() != m_code)
+        setLanguageCode(m_hooks.language());
     btnOK->setText(buttonCaption);
     const QString rank = m_hooks.ownRank ? m_hooks.ownRank() : QString();
     const bool staff = rank == QLatin1String("8") || rank == QLatin1String("9");

@@ -245,6 +245,9 @@ bool TfrmManage::openPanel()
     const QString rank = m_hooks.ownRank ? m_hooks.ownRank() : QString();
     if (!mayOpenPanel(rank))
         return false;
+    // The language may have been chosen while the panel was closed.
+    if (m_hooks.language && m_hooks.language() != m_code)
+        setLanguageCode(m_hooks.language());
     FormShow();
     show();
     raise();
@@ -280,6 +283,8 @@ QWidget *TfrmManage::buildGeneral()
 {
     auto *page = named(new QWidget, QStringLiteral("pgGeneral"));
     auto *form = new QFormLayout(page);
+    // Values beside their captions, whatever the direction of the value's own text.
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     const char *captions[] = {"Label53", "Label36", "Label39", "Label40", "Label37", "Label41", "Label38", "Label27"};
     const char *values[] = {"CA1",         "CA2",           "lblOwner", "lblEmail",
                             "lblCapacity", "lblRoomNumber", "lblStart", "lblExpiry"};
@@ -537,7 +542,11 @@ void TfrmManage::selectRow(int row)
     if (row < 0) {
         view->clearSelection();
     } else {
-        view->selectRow(row);
+        // Straight through the selection model: the view's own selectRow follows the
+        // keyboard state and the layout direction.
+        const QModelIndex index = view->model()->index(row, 0);
+        view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view->scrollTo(index);
     }
     updateRowButtons();
 }

@@ -166,7 +166,7 @@ TfrmManage::TfrmManage(SettingsStore &settings, QNetworkAccessManager *network, 
     btnSettings = addPageButton(QStringLiteral("btnSettings"), m_settingsEditor);
     m_buttonColumn->addStretch();
     connect(btnAccounts, &QPushButton::clicked, this, &TfrmManage::btnAccountsClick);
-    connect(btnSettings, &QPushButton::clicked, this, [this] { m_settingsEditor->STab->setCurrentIndex(0); });
+    connect(btnSettings, &QPushButton::clicked, this, [this] { m_settingsEditor->PTab->setCurrentIndex(0); });
 
     connect(&m_settings, &SettingsStore::slotStored, this, &TfrmManage::showGeneralValue);
     for (int line = 0; line <= 11; ++line)
@@ -285,7 +285,8 @@ QWidget *TfrmManage::buildGeneral()
     auto *form = new QFormLayout(page);
     // Values beside their captions, whatever the direction of the value's own text.
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    const char *captions[] = {"Label53", "Label36", "Label39", "Label40", "Label37", "Label41", "Label38", "Label27"};
+    form->addRow(plainLabel(QStringLiteral("Label53")));
+    const char *captions[] = {"Label36", "CS2", "Label39", "Label40", "Label37", "Label41", "lbl2", "CS5"};
     const char *values[] = {"CA1",         "CA2",           "lblOwner", "lblEmail",
                             "lblCapacity", "lblRoomNumber", "lblStart", "lblExpiry"};
     for (int line = 0; line < 8; ++line) {
@@ -295,12 +296,12 @@ QWidget *TfrmManage::buildGeneral()
     }
     QLabel *days = plainLabel(QStringLiteral("lblDays"), QStringLiteral("N/A"));
     generalValues.insert(QStringLiteral("days"), days);
-    form->addRow(plainLabel(QStringLiteral("Label33")), days);
+    form->addRow(plainLabel(QStringLiteral("Label38")), days);
     QLabel *online = plainLabel(QStringLiteral("lblOnline"), QStringLiteral("0"));
     generalValues.insert(QStringLiteral("online"), online);
-    form->addRow(plainLabel(QStringLiteral("Label1")), online);
-    form->addRow(plainLabel(QStringLiteral("Label34")));
-    const char *limitCaptions[] = {"lblLimitMembers", "lblLimitAdmins", "lblLimitSuper", "lblLimitMasters"};
+    form->addRow(plainLabel(QStringLiteral("lbl3")), online);
+    form->addRow(plainLabel(QStringLiteral("Label27")));
+    const char *limitCaptions[] = {"Label33", "Label1", "Label34", "Label35"};
     for (int i = 0; i < 4; ++i) {
         QLabel *value = plainLabel(QStringLiteral("lblLimit%1").arg(8 + i), QStringLiteral("N/A"));
         generalValues.insert(QString::number(8 + i), value);
@@ -354,9 +355,11 @@ QWidget *TfrmManage::buildAccounts()
     auto *layout = new QVBoxLayout(page);
 
     auto *filters = new QHBoxLayout;
+    filters->addWidget(plainLabel(QStringLiteral("lblFilters")));
     for (int i = 0; i < 4; ++i) {
-        btnAC[size_t(i)] = named(new QCheckBox, QStringLiteral("btnAC%1").arg(i + 1));
-        counters[size_t(i)] = plainLabel(QStringLiteral("Label%1").arg(19 + i), counterText(0));
+        // The rank filters carry the rank names of the tables' "Label19" … "Label22".
+        btnAC[size_t(i)] = named(new QCheckBox, QStringLiteral("Label%1").arg(19 + i));
+        counters[size_t(i)] = plainLabel(QStringLiteral("lblCount%1").arg(i + 1), counterText(0));
         filters->addWidget(btnAC[size_t(i)]);
         filters->addWidget(counters[size_t(i)]);
         connect(btnAC[size_t(i)], &QCheckBox::clicked, this, &TfrmManage::applyFilters);

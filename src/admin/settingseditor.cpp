@@ -53,14 +53,14 @@ SettingsEditor::SettingsEditor(SettingsStore &settings, QWidget *parent) : QWidg
 {
     setObjectName(QStringLiteral("pnlSettings"));
     auto *layout = new QVBoxLayout(this);
-    STab = named(new QTabWidget, "STab");
-    STab->addTab(buildDesign(), QStringLiteral("Room Design"));
-    STab->addTab(buildVoice(), QStringLiteral("Voice "));
-    STab->addTab(buildWebcam(), QStringLiteral("Webcam"));
-    STab->addTab(buildEmoticons(), QStringLiteral("Emoticons"));
-    STab->addTab(buildPrivate(), QStringLiteral("Private Messages"));
-    STab->addTab(buildAdvanced(), QStringLiteral("Advanced Settings"));
-    layout->addWidget(STab, 1);
+    PTab = named(new QTabWidget, "PTab");
+    PTab->addTab(buildDesign(), QStringLiteral("Room Design"));
+    PTab->addTab(buildVoice(), QStringLiteral("Voice "));
+    PTab->addTab(buildWebcam(), QStringLiteral("Webcam"));
+    PTab->addTab(buildEmoticons(), QStringLiteral("Emoticons"));
+    PTab->addTab(buildPrivate(), QStringLiteral("Private Messages"));
+    PTab->addTab(buildAdvanced(), QStringLiteral("Advanced Settings"));
+    layout->addWidget(PTab, 1);
     btnApplyS = named(new QPushButton(QStringLiteral("Apply settings")), "btnApplyS");
     auto *row = new QHBoxLayout;
     row->addStretch();
@@ -76,7 +76,7 @@ QWidget *SettingsEditor::buildDesign()
     auto *page = new QWidget;
     auto *grid = new QHBoxLayout(page);
     auto *form = new QFormLayout;
-    const char *labels[5] = {"Label23", "Label13", "Label15", "Label17", "Label18"};
+    const char *labels[5] = {"Label15", "Label17", "Label18", "Label32", "Label31"};
     const char *captions[5] = {
         "Title bar color :", "Back color :", "Frame colors :", "Border colors :", "Font Colors :"};
     const char *names[5] = {"swTitle", "swBack", "swFrame", "swBorder", "swFont"};
@@ -92,19 +92,19 @@ QWidget *SettingsEditor::buildDesign()
     for (int s = 0; s <= 14; ++s)
         cmbRoomStyle->addItem(QString::number(s));
     connect(cmbRoomStyle, &QComboBox::activated, this, &SettingsEditor::applyPreset);
-    form->addRow(label("Label32"), cmbRoomStyle);
+    form->addRow(label("Label47"), cmbRoomStyle);
     cmbTextStyle = named(new QComboBox, "cmbTextStyle");
     cmbTextStyle->addItems({QStringLiteral("Modern"), QStringLiteral("Classic")});
-    form->addRow(label("Label31"), cmbTextStyle);
+    form->addRow(label("Label46"), cmbTextStyle);
     chkFlat = named(new QCheckBox(QStringLiteral("Flat Frames")), "chkFlat");
     connect(chkFlat, &QCheckBox::toggled, this, &SettingsEditor::paintPreview);
     form->addRow(chkFlat);
     edtTitle = named(new QLineEdit, "edtTitle");
     edtTitle->setMaxLength(100);
-    form->addRow(label("Label47"), edtTitle);
+    form->addRow(label("Label23"), edtTitle);
     txtWelcome = named(new QPlainTextEdit, "txtWelcome");
     txtWelcome->setMaximumHeight(90);
-    form->addRow(label("Label46"), txtWelcome);
+    form->addRow(label("Label13"), txtWelcome);
     connect(txtWelcome, &QPlainTextEdit::textChanged, this, [this] {
         // The welcome message holds at most 300 characters.
         const QString text = txtWelcome->toPlainText();
@@ -142,9 +142,8 @@ QWidget *SettingsEditor::buildVoice()
         m_talk->addButton(MF[size_t(i)], i);
         layout->addWidget(MF[size_t(i)]);
     }
-    layout->addWidget(label("Label3"));
     auto *form = new QFormLayout;
-    const char *labels[5] = {"Label4", "Label5", "Label6", "Label7", "Label9"};
+    const char *labels[5] = {"Label3", "Label4", "Label5", "Label6", "Label7"};
     const char *edits[5] = {"edtGuests", "edtMembers", "edtAdmins", "edtSuper", "edtMasters"};
     static const QRegularExpression digits(QStringLiteral("\\d{0,4}"));
     for (int i = 0; i < 5; ++i) {
@@ -154,6 +153,7 @@ QWidget *SettingsEditor::buildVoice()
         form->addRow(label(labels[i]), durations[size_t(i)]);
     }
     layout->addLayout(form);
+    layout->addWidget(label("Label8"));
     layout->addStretch();
     return page;
 }
@@ -162,7 +162,7 @@ QWidget *SettingsEditor::buildWebcam()
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    layout->addWidget(label("Label11"));
+    layout->addWidget(label("Label9"));
     m_cam = new QButtonGroup(this);
     const char *names[4] = {"CF1", "CF2", "CF3", "CF4"};
     for (int i = 0; i < 4; ++i) {
@@ -170,7 +170,7 @@ QWidget *SettingsEditor::buildWebcam()
         m_cam->addButton(CF[size_t(i)], i);
         layout->addWidget(CF[size_t(i)]);
     }
-    layout->addWidget(label("Label49"));
+    layout->addWidget(label("Label11"));
     m_quality = new QButtonGroup(this);
     const char *quality[3] = {"CQ1", "CQ2", "CQ3"};
     for (int i = 0; i < 3; ++i) {
@@ -227,25 +227,27 @@ QWidget *SettingsEditor::buildAdvanced()
     m_lock = new QButtonGroup(this);
     const char *names[3] = {"VQ1", "VQ2", "VQ3"};
     auto *lockRow = new QHBoxLayout;
+    lockRow->addWidget(label("Label55"));
     for (int i = 0; i < 3; ++i) {
         VQ[size_t(i)] = named(new QRadioButton, names[i]);
         m_lock->addButton(VQ[size_t(i)], i);
         lockRow->addWidget(VQ[size_t(i)]);
     }
+    lockRow->addStretch();
     layout->addLayout(lockRow);
     auto *form = new QFormLayout;
     edtReason = named(new QLineEdit, "edtReason");
     edtReason->setMaxLength(60);
-    form->addRow(label("Label55"), edtReason);
+    form->addRow(label("Label54"), edtReason);
     layout->addLayout(form);
-    layout->addWidget(label("Label54"));
+    layout->addWidget(label("lblExternal"));
     auto *external = new QFormLayout;
     edtDescription = named(new QLineEdit, "edtDescription");
     edtDescription->setMaxLength(60);
     edtImage = named(new QLineEdit, "edtImage");
     edtImage->setMaxLength(60);
     external->addRow(label("Label56"), edtDescription);
-    external->addRow(label("Label57"), edtImage);
+    external->addRow(label("Label49"), edtImage);
     layout->addLayout(external);
     layout->addStretch();
     return page;
@@ -389,7 +391,7 @@ QString SettingsEditor::lineFor(int tab, const QString &room, const QString &own
 
 int SettingsEditor::currentTab() const
 {
-    return STab->currentIndex();
+    return PTab->currentIndex();
 }
 
 void SettingsEditor::setMasterOptionsEnabled(bool enabled)

@@ -44,7 +44,7 @@ public:
     void setSwatch(int index, room::ColourValue colour);
     room::ColourValue swatch(int index) const { return m_colours[size_t(index)]; }
 
-    QTabWidget *STab = nullptr;
+    QTabWidget *PTab = nullptr;
     std::array<QPushButton *, 5> swatches{};
     QComboBox *cmbRoomStyle = nullptr;
     QComboBox *cmbTextStyle = nullptr;

@@ -167,7 +167,7 @@ TEST_F(AdminEndToEnd, SettingsReachTheRoomAtOnceAndAfterANewLoginButNotFromAMemb
     ASSERT_TRUE(owner->manage().isVisible());
     owner->manage().btnSettings->click();
     admin::SettingsEditor *s = owner->manage().settingsEditor();
-    s->STab->setCurrentIndex(admin::SettingsEditor::Design);
+    s->PTab->setCurrentIndex(admin::SettingsEditor::Design);
     s->edtTitle->setText(QStringLiteral("Evening talk"));
     s->setSwatch(1, room::colourFromRgb(0x10, 0x20, 0x30));
     s->txtWelcome->setPlainText(QStringLiteral("Hello <friends>\nwelcome"));
@@ -178,7 +178,7 @@ TEST_F(AdminEndToEnd, SettingsReachTheRoomAtOnceAndAfterANewLoginButNotFromAMemb
     EXPECT_EQ(room::htmlColour(*other->room()->look().backColour()), QStringLiteral("#102030"));
     EXPECT_EQ(other->room()->look().welcomeText(), QStringLiteral("Hello <friends>\r\nwelcome"));
 
-    s->STab->setCurrentIndex(admin::SettingsEditor::Voice);
+    s->PTab->setCurrentIndex(admin::SettingsEditor::Voice);
     s->durations[3]->setText(QStringLiteral("77")); // super admins
     from = other->received.size();
     s->btnApplyS->click();

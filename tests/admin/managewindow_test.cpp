@@ -10,6 +10,7 @@
 #include "session/settingsstore.h"
 #include "session/wire.h"
 
+#include "languagecheck.h"
 #include "testenv.h"
 
 #include <QCheckBox>
@@ -289,7 +290,7 @@ TEST_F(Panel, SettingsTabsShowTheSlotsAndSendTheVisibleTab)
     emit s->cmbRoomStyle->activated(9);
     EXPECT_EQ(room::htmlColour(s->swatch(1)), QStringLiteral("#0F87FF"));
 
-    s->STab->setCurrentIndex(SettingsEditor::Voice);
+    s->PTab->setCurrentIndex(SettingsEditor::Voice);
     s->MF[3]->setChecked(true);
     s->durations[4]->setText(QStringLiteral("45"));
     s->btnApplyS->click();
@@ -299,7 +300,7 @@ TEST_F(Panel, SettingsTabsShowTheSlotsAndSendTheVisibleTab)
     EXPECT_EQ(wire::field(sent[0], wire::sfile, 5), QStringLiteral("45"));
     EXPECT_EQ(notices.last(), QStringLiteral("Settings saved"));
 
-    s->STab->setCurrentIndex(SettingsEditor::Design);
+    s->PTab->setCurrentIndex(SettingsEditor::Design);
     s->btnApplyS->click();
     EXPECT_EQ(wire::messageToken(sent.last()), QStringLiteral("**Design(Setting)**"));
     EXPECT_EQ(wire::field(sent.last(), wire::sfile2, 1), QStringLiteral("$00FF870F"));
@@ -318,26 +319,45 @@ TEST_F(Panel, AFailedPageSaysSoAndKeepsThePreviousList)
 
 TEST_F(Panel, FollowsTheChosenLanguage)
 {
-    manage.setLanguageCode(QStringLiteral("1"));
-    EXPECT_EQ(manage.layoutDirection(), Qt::RightToLeft);
-    EXPECT_EQ(manage.btnAccounts->text(), QStringLiteral("ادارة الحسابات"));
-    EXPECT_EQ(editor.layoutDirection(), Qt::RightToLeft);
-    EXPECT_EQ(editor.findChild<QCheckBox *>(QStringLiteral("CheckBox9"))->text(), QStringLiteral("ادارة الحسابات"));
-    EXPECT_EQ(manage.settingsEditor()->STab->tabText(5), QStringLiteral("اعدادات متقدمة"));
-    manage.setLanguageCode(QStringLiteral("2"));
-    EXPECT_EQ(manage.layoutDirection(), Qt::LeftToRight);
-    EXPECT_EQ(manage.btnAccounts->text(), QStringLiteral("Manage Accounts"));
-    EXPECT_EQ(manage.settingsEditor()->MF[3]->text(), QStringLiteral("Disable microphone"));
-    // Every control the rows name exists, in both tables.
-    for (const auto &rows : {manageWindowRows(), addUserWindowRows()}) {
-        ASSERT_EQ(rows.arabic.size(), rows.english.size());
-        for (const lang::Row &row : rows.arabic) {
-            if (row.control.isEmpty())
-                continue;
-            QWidget *window = row.window == kManageWindow ? static_cast<QWidget *>(&manage) : &editor;
-            EXPECT_NE(window->findChild<QObject *>(row.control), nullptr) << row.control.toStdString();
-            EXPECT_FALSE(row.text.isEmpty());
+    fill();
+    rank = QStringLiteral("6");
+    test::LanguageOptions options;
+    // Names of accounts and rooms, the owner row's fixed caption, the privilege columns'
+    // letters and the preview's sample text are the same in both languages.
+    options.names = {"Sara", "Omar", "Me", "Mona", "Master", "N/A", "Aa", "abc"};
+    for (char c = 'A'; c <= 'O'; ++c)
+        options.names << QString(QChar(c));
+    options.skip = {"cmbRoomStyle", "lblExpiry", "lblStart", "lblDays"};
+    for (const char *code : {"1", "2"}) {
+        const bool arabic = code[0] == '1';
+        SCOPED_TRACE(code);
+        language = QString::fromLatin1(code);
+        ASSERT_TRUE(manage.openPanel());
+        EXPECT_EQ(manage.layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(manage.btnAccounts->text(), controlText(kManageWindow, "btnAccounts", language));
+        for (const QString &page : {QStringLiteral("btnGeneral"), QStringLiteral("btnAccounts"),
+                                    QStringLiteral("btnSettings"), QStringLiteral("btnBackup")}) {
+            manage.showPage(page);
+            options.shotName = kManageWindow + "-" + page;
+            test::expectOneLanguage(&manage, arabic, options);
         }
+        manage.showPage(QStringLiteral("btnSettings"));
+        for (int tab = 1; tab < 6; ++tab) {
+            manage.settingsEditor()->PTab->setCurrentIndex(tab);
+            options.shotName = kManageWindow + "-settings-" + QString::number(tab);
+            test::expectOneLanguage(&manage, arabic, options);
+        }
+        manage.settingsEditor()->PTab->setCurrentIndex(0);
+        manage.showPage(QStringLiteral("btnAccounts"));
+        manage.selectRow(rowOf("Omar"));
+        manage.btnEdit->click();
+        ASSERT_TRUE(editor.isVisible());
+        EXPECT_EQ(editor.layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(editor.edtType->text(), arabic ? QStringLiteral("ادمن") : QStringLiteral("Administrator"));
+        options.shotName.clear();
+        test::expectOneLanguage(&editor, arabic, options);
+        editor.close();
+        manage.close();
     }
 }
 

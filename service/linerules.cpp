@@ -5,6 +5,7 @@
 #include "login.h"
 #include "voicerelay.h"
 
+#include <admin/settingslines.h>
 #include <session/connectionform.h>
 #include <session/machineid.h>
 
@@ -253,10 +254,15 @@ bool storeSettings(RoomServer &s, ClientConnection &c, const QString &line, wire
 {
     if (!mayChangeSettings(s, c))
         return false;
+    // Only values that suit their slots are kept; every client refuses the others
+    // the same way, so a later login reads what the room shows now.
     QMap<int, QString> values;
     int i = 0;
-    for (int target : targets)
-        values.insert(target, wire::field(line, family, i++));
+    for (int target : targets) {
+        const QString value = wire::field(line, family, i++);
+        if (admin::suitsSlot(target, value))
+            values.insert(target, value);
+    }
     return RoomActions::store(s).setSettings(s.room(), values);
 }
 
@@ -280,12 +286,22 @@ bool privateSettings(RoomServer &s, ClientConnection &c, const QString &l)
 {
     return storeSettings(s, c, l, wire::sfile, {37});
 }
-bool advancedSettings(RoomServer &s, ClientConnection &c, const QString &l)
+bool advancedSettings(RoomServer &s, ClientConnection &c, const QString &line)
 {
-    // The masters' own options are the owner's and the staff's to change.
-    if (c.user.rank != 6 && c.user.rank < 8)
+    if (c.user.rank == 6 || c.user.rank >= 8)
+        return storeSettings(s, c, line, wire::sfile, {38, 39, 40, 41, 42, 43});
+    // Below the owner the rest of the tab may change, but the masters' own options stay
+    // as the owner set them: the room gets the line with the stored ones.
+    const QStringList stored = s.settings();
+    wire::LineBuilder b(wire::messageToken(line), wire::sfile);
+    b.add(stored.value(38)).add(stored.value(39));
+    for (int i = 2; i <= 7; ++i)
+        b.add(wire::field(line, wire::sfile, i));
+    const QString kept = b.build();
+    if (!storeSettings(s, c, kept, wire::sfile, {38, 39, 40, 41, 42, 43}))
         return false;
-    return storeSettings(s, c, l, wire::sfile, {38, 39, 40, 41, 42, 43});
+    s.sendToRoom(kept);
+    return false;
 }
 
 } // namespace act

@@ -2,6 +2,7 @@
 
 #include "admintexts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -128,6 +129,12 @@ void TfrmAddUser::prepare(const QString &buttonCaption)
     btnReveal->setVisible(staff);
     btnReveal->setEnabled(staff);
     btnReveal->setChecked(false);
+    // Over the panel that opened it, where the user is looking.
+    if (QWidget *over = QApplication::activeWindow(); over && over != this && !isVisible()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(over->frameGeometry().center());
+        move(frame.topLeft());
+    }
     edtPass->setEchoMode(QLineEdit::Password);
     edtPass->setPlaceholderText(QString());
     lstRanks->hide();

@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -249,6 +251,16 @@ bool TfrmManage::openPanel()
     if (m_hooks.language && m_hooks.language() != m_code)
         setLanguageCode(m_hooks.language());
     FormShow();
+    if (!m_placed) {
+        // The first opening centres the panel on the screen; later ones keep where
+        // the user left it.
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(), size());
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+        m_placed = true;
+    }
     show();
     raise();
     activateWindow();

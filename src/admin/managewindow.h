@@ -170,6 +170,7 @@ private:
     WindowTexts m_texts;
     QString m_code = QStringLiteral("2");
     QString m_stateKind; // "", "loading", "failed"
+    bool m_placed = false;
 };
 
 } // namespace tarnelo::admin

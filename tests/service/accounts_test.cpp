@@ -163,6 +163,21 @@ TEST_F(AccountsTest, EditAndDeleteGiveAPresentMemberTheNewRankAtOnce)
     EXPECT_EQ(boss->lines().mid(after).filter("Clear(Text)").size(), 0);
 }
 
+TEST_F(AccountsTest, AnAnsweredAccountSurvivesACrash)
+{
+    ASSERT_TRUE(answered(*boss, addLine("Kept", 1, "Boss"), "**Adm(Pri)**"));
+    boss.reset();
+    mast.reset();
+    guest.reset();
+    service.kill();
+    ASSERT_TRUE(service.restart()) << service.output().toStdString();
+    LoginFields k = as("Kept");
+    k.roomPassword = "secret1";
+    LineClient again;
+    ASSERT_TRUE(again.connectTo(service.controlPort()));
+    EXPECT_EQ(again.login(k), "*MRoom*");
+}
+
 TEST_F(AccountsTest, TheAccountPageIsForThoseWhoManageAccounts)
 {
     QNetworkAccessManager network;

@@ -270,6 +270,18 @@ bool TfrmManage::openPanel()
 void TfrmManage::FormShow()
 {
     showPage(QStringLiteral("btnGeneral"));
+    refreshAccess();
+    // General page counters.
+    const auto days = daysUntil(m_settings.slot(7), QDate::currentDate());
+    generalValues.value(QStringLiteral("days"))
+        ->setText(days ? QString::number(*days) + panelText(PanelText::Days, lang())
+                       : panelText(PanelText::NotAvailable, lang()));
+    generalValues.value(QStringLiteral("online"))
+        ->setText(QString::number(m_hooks.userCount ? m_hooks.userCount() : 0));
+}
+
+void TfrmManage::refreshAccess()
+{
     const QString rank = m_hooks.ownRank ? m_hooks.ownRank() : QString();
     const QString privileges = m_hooks.ownPrivileges ? m_hooks.ownPrivileges() : QString();
     m_access = panelAccess(rank, privileges, m_settings.slot(38) == QLatin1String("1"),
@@ -280,13 +292,10 @@ void TfrmManage::FormShow()
     m_settingsEditor->setMasterOptionsEnabled(m_access.masterOptions);
     for (const HostedPage &hosted : std::as_const(m_hosted))
         hosted.button->setEnabled(hosted.enabledBy ? hosted.enabledBy(m_access) : true);
-    // General page counters.
-    const auto days = daysUntil(m_settings.slot(7), QDate::currentDate());
-    generalValues.value(QStringLiteral("days"))
-        ->setText(days ? QString::number(*days) + panelText(PanelText::Days, lang())
-                       : panelText(PanelText::NotAvailable, lang()));
-    generalValues.value(QStringLiteral("online"))
-        ->setText(QString::number(m_hooks.userCount ? m_hooks.userCount() : 0));
+    // A page whose button has just been taken away is not left open.
+    if (auto *button = findChild<QPushButton *>(currentPage()); button && !button->isEnabled())
+        showPage(QStringLiteral("btnGeneral"));
+    updateRowButtons();
 }
 
 // ---- General page ------------------------------------------------------------------

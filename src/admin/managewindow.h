@@ -68,6 +68,9 @@ public:
     bool openPanel();
     // The button rules of opening, again (after the own rank or privileges changed).
     void FormShow();
+    // The page buttons for the own rank and privileges as they are now (after an
+    // account answer changed them), without leaving the page shown unless it closed.
+    void refreshAccess();
     void showPage(const QString &name);
     QString currentPage() const;
 

@@ -125,6 +125,8 @@ void AdminWiring::setOwnAccount(const QString &rank, const QString &privileges)
     updateSettingsButton();
     if (m_manage->isVisible() && !admin::mayOpenPanel(rank))
         m_manage->hide();
+    else if (m_manage->isVisible())
+        m_manage->refreshAccess();
 }
 
 room::UserListModel &AdminWiring::users()

@@ -139,6 +139,11 @@ TEST_F(Panel, OpensOnlyForStaffAndSetsItsButtonsByRankAndPrivileges)
     log->click();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(manage.currentPage(), QStringLiteral("btnlog"));
+    // An account answer that takes the log right away closes the log page it showed.
+    privileges = QStringLiteral("111111101111111");
+    manage.refreshAccess();
+    EXPECT_FALSE(log->isEnabled());
+    EXPECT_EQ(manage.currentPage(), QStringLiteral("btnGeneral"));
     // The same name is not plugged twice.
     EXPECT_EQ(manage.addPage(QStringLiteral("btnlog"), {}, {}, new QLabel, {}), nullptr);
 }

@@ -136,6 +136,7 @@ TEST_F(AdminEndToEnd, AnAccountIsAddedUsedEditedLiveAndDeleted)
     editor.chooseRank(2);
     editor.boxes[7]->setChecked(true); // log
     const qsizetype before = member.received.size();
+    const qsizetype ownerBefore = owner->received.size();
     editor.btnOK->click();
     ASSERT_TRUE(waitUntil([&] { return member.got(QStringLiteral("**Adm(edt)**"), before); }, 10000));
     EXPECT_EQ(member.room()->RTBA, QStringLiteral("3"));
@@ -143,8 +144,11 @@ TEST_F(AdminEndToEnd, AnAccountIsAddedUsedEditedLiveAndDeleted)
     EXPECT_EQ(owner->column(QStringLiteral("Lina"), room::UserColumn::Type), QStringLiteral("3"));
 
     // Delete: she is a visitor from now on.
-    ASSERT_TRUE(
-        waitUntil([&] { return accountRow(QStringLiteral("Lina")) >= 0 && !owner->manage().pages().isLoading(); }));
+    // The owner's panel reads the list again on the same answer; the row is chosen after that.
+    ASSERT_TRUE(waitUntil([&] {
+        return owner->got(QStringLiteral("**Adm(edt)**"), ownerBefore) && !owner->manage().pages().isLoading();
+    }));
+    ASSERT_GE(accountRow(QStringLiteral("Lina")), 0);
     owner->manage().setConfirm([](const QString &) { return true; });
     owner->manage().selectRow(accountRow(QStringLiteral("Lina")));
     const qsizetype beforeDelete = member.received.size();

@@ -145,9 +145,8 @@ TEST_F(PagesTest, UsersPageHasOneRecordPerUserWithItsCurrentState)
             out += wire::sf(i) + f[i];
         return out + wire::sf(int(f.size()));
     };
-    const QString expected = document(
-        "users", record("Sami", "3", "0", "0", "0", "000000000000000", "0", "0") + "\n" +
-                     record("Huda", "12", "2", "3", "1", "               ", "1", "TURN"));
+    const QString expected = document("users", record("Sami", "3", "0", "0", "0", "000000000000000", "0", "0") + "\n" +
+                                                   record("Huda", "12", "2", "3", "1", "               ", "1", "TURN"));
     // The connected seconds and the turn's seconds left move with the clock.
     QString pattern = QRegularExpression::escape(expected);
     pattern.replace("SECS", "([0-9]|10)").replace("TURN", "(4[0-5])");

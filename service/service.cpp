@@ -1,5 +1,6 @@
 #include "service.h"
 
+#include "adminpages.h"
 #include "demo.h"
 #include "directorypages.h"
 #include "pictureupload.h"
@@ -71,6 +72,9 @@ void Service::addPages()
                    [this](const WebRequest &r) { return usersReply(*this, r); });
     // Pages of other parts of the product register here.
     registerPictureUpload(m_web, QFileInfo(m_options.dbPath).absoluteDir().filePath(QStringLiteral("pictures")));
+    registerAdminPages(
+        m_web, base, m_log, m_store, [this](int number) { return room(number); },
+        QFileInfo(m_options.dbPath).absoluteDir().filePath(QStringLiteral("profiles")));
     registerDirectoryPages(m_web, m_store, [this](int number) -> std::optional<LiveRoom> {
         const RoomServer *r = room(number);
         if (!r)
@@ -81,7 +85,7 @@ void Service::addPages()
 
 bool Service::start(QString *error)
 {
-    if (!m_store.open(m_options.dbPath, error))
+    if (!m_store.open(m_options.dbPath, error) || !m_log.open(m_options.dbPath, error))
         return false;
     if (m_options.demo) {
         if (!seedDemo(m_store, error))
@@ -109,6 +113,7 @@ bool Service::start(QString *error)
         const quint16 port = m_options.rooms.value(info.number, info.controlPort);
         if (!server->listen(m_options.listen, port, error))
             return false;
+        server->setLogBook(&m_log);
         m_rooms.push_back(std::move(server));
     }
     QTextStream out(stdout);

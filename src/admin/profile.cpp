@@ -32,8 +32,12 @@ QStringList parseProfilePage(const QString &bodyText)
 
 QString aboutMeForWindow(const QString &field)
 {
+    // The angle brackets come back too, so that saving again does not escape them twice.
     QString text = field;
-    return text.replace(wire::kLineBreakMarker, QStringLiteral("\r\n"));
+    text.replace(wire::kLineBreakMarker, QStringLiteral("\r\n"));
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    return text;
 }
 
 QString viewerField(const QString &field)

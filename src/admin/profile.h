@@ -19,7 +19,7 @@ inline constexpr int kProfileFields = 15; // "*En(01)*" … "*En(15)*"; "*En(16)
 // first marker of n + 1; empty when either is missing. Index 0 is unused.
 QStringList parseProfilePage(const QString &bodyText);
 
-// The profile window's about-me: "↕↕↕" becomes CR LF.
+// The profile window's about-me: "↕↕↕" becomes CR LF, the angle brackets come back.
 QString aboutMeForWindow(const QString &field);
 // The viewer's fields 03 … 14 go through the name decoding; its about-me then gets
 // CR LF and its angle brackets back.

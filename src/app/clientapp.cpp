@@ -1,5 +1,6 @@
 #include "clientapp.h"
 
+#include "adminparts.h"
 #include "dispatch/chathandlers.h"
 #include "dispatch/clientsession.h"
 #include "dispatch/roomentrywindow.h"
@@ -42,6 +43,7 @@ ClientApp::~ClientApp()
         m_session->attachRoom(nullptr);
     if (m_alerts)
         m_alerts->setColourSource({});
+    m_admin.reset();
     m_entry.reset();
     m_room.reset();
     m_session.reset();
@@ -76,6 +78,8 @@ void ClientApp::applyLanguage(const QString &code)
 {
     if (m_texts)
         lang::Lang(*m_texts, code);
+    if (m_admin)
+        m_admin->applyLanguage();
 }
 
 bool ClientApp::start(const QStringList &arguments, const HardwareInfo &hardware)
@@ -151,6 +155,7 @@ void ClientApp::createRoomWindow()
     m_session->attachRoom(m_room.get());
     attachChat();
     attachRoomEntry();
+    m_admin = std::make_unique<AdminParts>(m_deployment, *m_room, *m_login, *m_session, *m_alerts, *m_entry);
 
     TfrmMain *room = m_room.get();
     auto play = [room](const QString &file) { room->PlaySnd(file); };

@@ -14,6 +14,7 @@
 
 namespace tarnelo {
 
+class AdminParts;
 class AlertWindows;
 class ClientSession;
 class ComposerBar;
@@ -54,6 +55,8 @@ public:
     // Help → "About The Room" / "About": made when first needed, released when closed.
     TfrmAboutPro *openAbout(bool roomPage, const QString &caption);
     TfrmAboutPro *about() const { return m_about; }
+    // The administration windows: logs, broadcasts and votes, profiles and passwords.
+    AdminParts *admin() const { return m_admin.get(); }
     ComposerBar *composer() const { return m_composer; }
 
 private:
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<ClientSession> m_session;
     std::unique_ptr<TfrmMain> m_room;
     std::unique_ptr<RoomEntryWindow> m_entry;
+    std::unique_ptr<AdminParts> m_admin;
     std::unique_ptr<WindowTexts> m_texts;
     PrivateTabs *m_tabs = nullptr;     // owned by the room window
     ComposerBar *m_composer = nullptr; // owned by the room window

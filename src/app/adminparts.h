@@ -1,0 +1,107 @@
+#pragma once
+// The administration windows of this client put together: the two log pages, the
+// broadcast dialog, the vote windows, the profile window, the profile viewer and the
+// password dialog; the handlers of administration replies and votes; and the room
+// window's entries that open them. Until the administration panel hosts the log pages
+// they open as windows of their own from the Options menu.
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "admin/admincontext.h"
+#include "admin/logpages.h"
+#include "dispatch/adminsurface.h"
+#include "session/deployment.h"
+
+class QAction;
+
+namespace tarnelo {
+
+class AlertWindows;
+class ClientSession;
+class RoomEntryWindow;
+class TfrmLogin;
+class TfrmMain;
+
+namespace admin {
+class TLogPage;
+class TfrmBroadCast;
+class TfrmChangePW;
+class TfrmProfile;
+class TfrmUserProfile;
+class VoteWindows;
+} // namespace admin
+
+class AdminParts : public QObject, public AdminSurface {
+    Q_OBJECT
+public:
+    AdminParts(const Deployment &deployment, TfrmMain &room, TfrmLogin &login, ClientSession &session,
+               AlertWindows &alerts, RoomEntryWindow &entry);
+    ~AdminParts() override;
+
+    admin::TLogPage *logPage() const { return m_log.get(); }
+    admin::TLogPage *reportPage() const { return m_report.get(); }
+    admin::TfrmBroadCast *broadcast() const { return m_broadcast.get(); }
+    admin::VoteWindows *votes() const { return m_votes.get(); }
+    admin::TfrmProfile *profile() const { return m_profile.get(); }
+    admin::TfrmChangePW *changePassword() const { return m_password.get(); }
+    admin::TfrmUserProfile *viewer() const;
+
+    // "View Profile" of a user: the viewer (created when none is open) loads the page;
+    // the first view of a nickname while the program runs counts as a visit.
+    void viewProfile(const QString &nickname);
+    // Where the log pages live once the administration panel hosts them: given a page
+    // and its name ("logs", "reports"), the panel shows it; unset, pages open as windows.
+    void setPageHost(std::function<void(QWidget *, const QString &)> host) { m_host = std::move(host); }
+    void setAccountsReload(std::function<void()> reload) { m_accounts = std::move(reload); }
+    // A ban from a history row, when a ban dialog takes it.
+    void setBanHandler(std::function<void(admin::BanAction, const admin::BanTarget &)> handler);
+    // The nickname's form in profile addresses (a finer conversion may replace the default).
+    void setAddressName(std::function<QString(const QString &)> convert);
+    void openLog(admin::LogKind kind);
+    void applyLanguage();
+    // Messages of the windows (non-modal boxes); tests read what was shown.
+    QStringList notices;
+
+    // AdminSurface
+    void reloadAccounts() override;
+    void reloadLog() override;
+    void reloadReport() override;
+    void setOwnAccount(const QString &rank, const QString &privileges) override;
+    bool setUserAccount(const QString &nickname, const QString &rank, const QString &privileges) override;
+    void addPublic(const QString &html) override;
+    void showNotification(const std::optional<QString> &text) override;
+
+    QAction *mnuLogs = nullptr;
+    QAction *mnuReports = nullptr;
+    QAction *mnuBroadcast = nullptr;
+    QAction *mnuVote = nullptr;
+    QAction *mnuViewProfile = nullptr;
+
+private:
+    void addMenuEntries();
+    void updateMenuEntries();
+    void notice(const QString &text);
+
+    Deployment m_deployment;
+    TfrmMain &m_room;
+    TfrmLogin &m_login;
+    ClientSession &m_session;
+    AlertWindows &m_alerts;
+    admin::AdminContext m_ctx;
+    std::unique_ptr<admin::TLogPage> m_log;
+    std::unique_ptr<admin::TLogPage> m_report;
+    std::unique_ptr<admin::TfrmBroadCast> m_broadcast;
+    std::unique_ptr<admin::VoteWindows> m_votes;
+    std::unique_ptr<admin::TfrmProfile> m_profile;
+    std::unique_ptr<admin::TfrmChangePW> m_password;
+    QPointer<admin::TfrmUserProfile> m_viewer;
+    QStringList m_viewed; // `UserPro`
+    std::function<void(QWidget *, const QString &)> m_host;
+    std::function<void()> m_accounts;
+};
+
+} // namespace tarnelo

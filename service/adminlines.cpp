@@ -45,8 +45,8 @@ std::optional<ReportEntry> reportEntry(const QString &token, const QString &line
     if (const auto it = accounts.constFind(token); it != accounts.constEnd())
         return ReportEntry{*it, field(line, sfile, 0)};
     if (token == QLatin1String("**DelBlock()**"))
-        return ReportEntry{field(line, sfile2, 10) == QLatin1String("IP") ? report::UnblockAddress
-                                                                          : report::UnblockMachine,
+        return ReportEntry{field(line, sfile2, 9) == QLatin1String("IP") ? report::UnblockAddress
+                                                                         : report::UnblockMachine,
                            field(line, sfile2, 0)};
     return std::nullopt;
 }

@@ -48,8 +48,7 @@ void TfrmBroadCast::applyLanguage()
     chkAdmins->setText(text(m_ctx, "ارسال للمشرفين فقط", "Send only to Administrators"));
     btnSend->setText(text(m_ctx, "ارسال", "Send"));
     btnCancel->setText(text(m_ctx, "الغاء", "Cancel"));
-    setLayoutDirection(m_ctx.language && m_ctx.language() == QLatin1String("1") ? Qt::RightToLeft
-                                                                                 : Qt::LeftToRight);
+    setLayoutDirection(m_ctx.language && m_ctx.language() == QLatin1String("1") ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 void TfrmBroadCast::prepare()
@@ -96,8 +95,8 @@ void TfrmBroadCast::send()
         if (m_kind == QLatin1String("PRI"))
             m_ctx.send(warningLine(t.escaped, m_addressee, m_ctx.ownName(), m_ctx.room()));
         else
-            m_ctx.send(broadcastLine(t.escaped, chkPopup->isChecked(), chkAdmins->isChecked(), m_ctx.ownName(),
-                                     m_ctx.room()));
+            m_ctx.send(
+                broadcastLine(t.escaped, chkPopup->isChecked(), chkAdmins->isChecked(), m_ctx.ownName(), m_ctx.room()));
     }
     close();
 }

@@ -57,8 +57,7 @@ void TfrmChangePW::applyLanguage()
     CheckBox1->setText(text(m_ctx, "عرض كلمات المرور", "Show passwords"));
     btnChange->setText(text(m_ctx, "تغيير", "Change"));
     btnCancel->setText(text(m_ctx, "الغاء", "Cancel"));
-    setLayoutDirection(m_ctx.language && m_ctx.language() == QLatin1String("1") ? Qt::RightToLeft
-                                                                                 : Qt::LeftToRight);
+    setLayoutDirection(m_ctx.language && m_ctx.language() == QLatin1String("1") ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 void TfrmChangePW::open()

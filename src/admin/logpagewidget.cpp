@@ -110,8 +110,7 @@ void TLogPage::applyLanguage()
                 << text(m_ctx, "طبق على", "Applied on") << text(m_ctx, "التاريخ", "Date") << QStringLiteral("act");
     }
     lvLogs->setHorizontalHeaderLabels(headers);
-    setLayoutDirection(m_ctx.language && m_ctx.language() == QLatin1String("1") ? Qt::RightToLeft
-                                                                                 : Qt::LeftToRight);
+    setLayoutDirection(m_ctx.language && m_ctx.language() == QLatin1String("1") ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 void TLogPage::open()
@@ -181,8 +180,8 @@ void TLogPage::fillHistory(const HistoryPage &page)
     lvLogs->setRowCount(int(m_history.size()));
     for (int row = 0; row < m_history.size(); ++row) {
         const HistoryEntry &e = m_history.at(row);
-        const QStringList values = {e.id,         e.name,     e.address,  e.location, e.rank, e.loginDate,
-                                    e.logoutDate, e.duration, e.countryId, e.hdd,     e.cpu};
+        const QStringList values = {e.id,         e.name,     e.address,   e.location, e.rank, e.loginDate,
+                                    e.logoutDate, e.duration, e.countryId, e.hdd,      e.cpu};
         const QColor colour(rankColour(e.rank).isEmpty() ? QStringLiteral("#000000") : rankColour(e.rank));
         for (int c = 0; c < values.size(); ++c) {
             auto *item = new QTableWidgetItem(values.at(c));

@@ -20,10 +20,12 @@ namespace tarnelo::admin {
 
 namespace {
 const char *const kCaptions[11][2] = {
-    {"عدد الزوار", "Visitor"},      {"التواجد", "Availability"},   {"مدة التحدث", "Talk Time"},
-    {"حظر", "Bans"},                {"الاسم :", "Real Name :"},    {"الجنس :", "Gender :"},
-    {"الميلاد :", "Birthdate :"},   {"الجنسية :", "Birth place :"}, {"مقيم في :", "Lives in :"},
-    {"الحالة :", "Relationship :"}, {"العمل :", "Work :"},
+    {"عدد الزوار", "Visitor"},    {"التواجد", "Availability"},
+    {"مدة التحدث", "Talk Time"},  {"حظر", "Bans"},
+    {"الاسم :", "Real Name :"},   {"الجنس :", "Gender :"},
+    {"الميلاد :", "Birthdate :"}, {"الجنسية :", "Birth place :"},
+    {"مقيم في :", "Lives in :"},  {"الحالة :", "Relationship :"},
+    {"العمل :", "Work :"},
 };
 
 QLabel *plainLabel(QWidget *parent)
@@ -106,8 +108,7 @@ void TfrmUserProfile::applyLanguage()
     for (int i = 0; i < 11; ++i)
         captions[i]->setText(text(m_ctx, kCaptions[i][0], kCaptions[i][1]));
     btnOk->setText(text(m_ctx, "موافق", "OK"));
-    setLayoutDirection(m_ctx.language && m_ctx.language() == QLatin1String("1") ? Qt::RightToLeft
-                                                                                 : Qt::LeftToRight);
+    setLayoutDirection(m_ctx.language && m_ctx.language() == QLatin1String("1") ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 void TfrmUserProfile::resizeEvent(QResizeEvent *event)
@@ -197,8 +198,8 @@ void TfrmUserProfile::resizeimage(const QImage &picture)
     }
     m_box = box;
     ppic->setPixmap(QPixmap::fromImage(box));
-    imgBack->setPixmap(QPixmap::fromImage(picture).scaled(imgBack->size(), Qt::KeepAspectRatioByExpanding,
-                                                           Qt::SmoothTransformation));
+    imgBack->setPixmap(
+        QPixmap::fromImage(picture).scaled(imgBack->size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     pnlLoading->hide();
     emit pictureShown();
 }

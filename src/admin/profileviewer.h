@@ -37,7 +37,7 @@ public:
     QLabel *ppic = nullptr;
     QLabel *lblUN = nullptr;
     QLabel *lblViews = nullptr, *lblDuration = nullptr, *lblTalkTime = nullptr, *lblBans = nullptr;
-    QLabel *rows[7] = {};     // fields 07 … 13
+    QLabel *rows[7] = {};      // fields 07 … 13
     QLabel *captions[11] = {}; // four counters, then the seven rows
     QPlainTextEdit *mmoAbout = nullptr;
     QPushButton *btnOk = nullptr;

@@ -25,13 +25,20 @@ namespace tarnelo::admin {
 
 namespace {
 const char *const kPrivilegeCaptions[15][2] = {
-    {"حظر الجهاز", "Block Machine"},        {"ايقاف المستخدمين", "Mute Users"},
-    {"طرد", "Kickout"},                      {"ترتيب المايك", "Sort mic list"},
-    {"مسح النص للجميع", "Clear Text for users"}, {"رسالة عامة", "Broadcast message"},
-    {"فك الحظر", "Unban user"},               {"السجل", "Log"},
-    {"ادارة الحسابات", "Manage Accounts"},   {"ادارة الممبر", "Manage Members"},
-    {"ادارة الادمن", "Manage Admins"},       {"ادارة السوبر ادمن", "Manage Super Admins"},
-    {"ادارة الماستر", "Manage Masters"},     {"اعدادات الغرفة", "Room Settings"},
+    {"حظر الجهاز", "Block Machine"},
+    {"ايقاف المستخدمين", "Mute Users"},
+    {"طرد", "Kickout"},
+    {"ترتيب المايك", "Sort mic list"},
+    {"مسح النص للجميع", "Clear Text for users"},
+    {"رسالة عامة", "Broadcast message"},
+    {"فك الحظر", "Unban user"},
+    {"السجل", "Log"},
+    {"ادارة الحسابات", "Manage Accounts"},
+    {"ادارة الممبر", "Manage Members"},
+    {"ادارة الادمن", "Manage Admins"},
+    {"ادارة السوبر ادمن", "Manage Super Admins"},
+    {"ادارة الماستر", "Manage Masters"},
+    {"اعدادات الغرفة", "Room Settings"},
     {"تقارير الادارة", "Admin Reports"},
 };
 const char *const kStatusCaptions[kStatusItems][2] = {
@@ -39,9 +46,9 @@ const char *const kStatusCaptions[kStatusItems][2] = {
     {"مشغول", "Busy"},       {"على الهاتف", "Phone"}, {"نائم", "Sleeping"},
 };
 const char *const kEditCaptions[9][2] = {
-    {"الاسم :", "Real Name :"},     {"الجنس :", "Gender :"},  {"الميلاد :", "Birthdate :"},
+    {"الاسم :", "Real Name :"},     {"الجنس :", "Gender :"},     {"الميلاد :", "Birthdate :"},
     {"الجنسية :", "Nationality :"}, {"مقيم في :", "Lives in :"}, {"الحالة :", "Relationship :"},
-    {"العمل :", "Work :"},          {"المزاج :", "Mood :"},     {"نبذة عني :", "About me :"},
+    {"العمل :", "Work :"},          {"المزاج :", "Mood :"},      {"نبذة عني :", "About me :"},
 };
 const int kEditLengths[8] = {20, 20, 20, 15, 15, 15, 20, 38};
 const char *const kPasswordCaptions[4][2] = {
@@ -201,8 +208,7 @@ void TfrmProfile::applyLanguage()
     btnUpload->setText(text(m_ctx, "رفع صورة", "Upload picture"));
     btnOk->setText(text(m_ctx, "موافق", "Ok"));
     btnCancel->setText(text(m_ctx, "الغاء", "Cancel"));
-    setLayoutDirection(m_ctx.language && m_ctx.language() == QLatin1String("1") ? Qt::RightToLeft
-                                                                                 : Qt::LeftToRight);
+    setLayoutDirection(m_ctx.language && m_ctx.language() == QLatin1String("1") ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 void TfrmProfile::open()

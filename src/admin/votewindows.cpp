@@ -304,8 +304,8 @@ void VoteWindows::showVote(const QString &question, const std::array<QString, 3>
     w->show();
 }
 
-void VoteWindows::showVoteResult(const QString &question, const std::array<QString, 3> &options,
-                                 const QString &asker, const std::array<int, 3> &counts)
+void VoteWindows::showVoteResult(const QString &question, const std::array<QString, 3> &options, const QString &asker,
+                                 const std::array<int, 3> &counts)
 {
     // A result is a window of its own: the own running vote keeps its texts and counts.
     auto *w = new TfrmSendVote(m_ctx);

@@ -185,9 +185,8 @@ void AdminParts::viewProfile(const QString &nickname)
     const bool first = !m_viewed.contains(nickname);
     if (first)
         m_viewed << nickname;
-    const QString url =
-        admin::profileAddress(m_ctx.webBase, m_ctx.addressName(nickname),
-                              QTime::currentTime().toString(QStringLiteral("hhmmss")), first);
+    const QString url = admin::profileAddress(m_ctx.webBase, m_ctx.addressName(nickname),
+                                              QTime::currentTime().toString(QStringLiteral("hhmmss")), first);
     if (!m_viewer)
         m_viewer = new admin::TfrmUserProfile(m_ctx);
     m_viewer->load(nickname, url);

@@ -110,15 +110,23 @@ void AdminParts::addMenuEntries()
         const QString selected = m_room.lv1()->selectedNickname();
         viewProfile(selected.isEmpty() ? m_login.edtName->text() : selected);
     });
+    mnuWarning = options->addAction(QString(), this, [this] {
+        const QString selected = m_room.lv1()->selectedNickname();
+        if (!selected.isEmpty() && selected != m_login.edtName->text())
+            warn(selected);
+    });
     mnuBroadcast = options->addAction(QString(), this, [this] { m_broadcast->openBroadcast(); });
     mnuVote = options->addAction(QString(), this, [this] { m_votes->openCompose(); });
     mnuLogs = options->addAction(QString(), this, [this] { openLog(admin::LogKind::History); });
     mnuReports = options->addAction(QString(), this, [this] { openLog(admin::LogKind::Report); });
     mnuViewProfile->setObjectName(QStringLiteral("ViewProfile2"));
+    mnuWarning->setObjectName(QStringLiteral("mnuSendWarning"));
     mnuBroadcast->setObjectName(QStringLiteral("mnuBroadcast"));
     mnuVote->setObjectName(QStringLiteral("mnuSendVote"));
     mnuLogs->setObjectName(QStringLiteral("mnuLogHistory"));
     mnuReports->setObjectName(QStringLiteral("mnuAdminReports"));
+    // The language entries change the check first and the texts after: follow once both are done.
+    connect(&m_room, &TfrmMain::languageMenuChosen, this, &AdminParts::applyLanguage, Qt::QueuedConnection);
     connect(options, &QMenu::aboutToShow, this, [this] {
         updateMenuEntries();
         applyLanguage();
@@ -132,6 +140,10 @@ void AdminParts::updateMenuEntries()
     // Staff see the entries their privileges open: 6 broadcasts and votes, 8 the login
     // history, 15 the administration report.
     const QString privileges = m_room.SLAH;
+    bool rankOk = false;
+    const int rank = m_room.RTBA.toInt(&rankOk);
+    // Warnings are for staff (the service relays them from rank 2 up) with a user selected.
+    mnuWarning->setVisible(rankOk && rank >= 2 && !m_room.lv1()->selectedNickname().isEmpty());
     mnuBroadcast->setVisible(granted(privileges, 6));
     mnuVote->setVisible(granted(privileges, 6));
     mnuLogs->setVisible(granted(privileges, 8));
@@ -143,6 +155,7 @@ void AdminParts::applyLanguage()
 {
     const bool arabic = m_room.menuLanguage() == QLatin1String("1");
     mnuViewProfile->setText(arabic ? QStringLiteral("عرض الملف الشخصي") : QStringLiteral("View Profile"));
+    mnuWarning->setText(arabic ? QStringLiteral("ارسال تحذير") : QStringLiteral("Send Warning"));
     mnuBroadcast->setText(arabic ? QStringLiteral("رسالة عامة") : QStringLiteral("Broadcast Message"));
     mnuVote->setText(arabic ? QStringLiteral("ارسال تصويت") : QStringLiteral("Send Vote"));
     mnuLogs->setText(arabic ? QStringLiteral("سجل الدخول") : QStringLiteral("Log history"));
@@ -190,6 +203,11 @@ void AdminParts::viewProfile(const QString &nickname)
     if (!m_viewer)
         m_viewer = new admin::TfrmUserProfile(m_ctx);
     m_viewer->load(nickname, url);
+}
+
+void AdminParts::warn(const QString &nickname)
+{
+    m_broadcast->openWarning(nickname);
 }
 
 void AdminParts::reloadAccounts()

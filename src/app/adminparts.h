@@ -53,6 +53,8 @@ public:
     // "View Profile" of a user: the viewer (created when none is open) loads the page;
     // the first view of a nickname while the program runs counts as a visit.
     void viewProfile(const QString &nickname);
+    // "Send Warning" to a user: the broadcast dialog in its warning form.
+    void warn(const QString &nickname);
     // Where the log pages live once the administration panel hosts them: given a page
     // and its name ("logs", "reports"), the panel shows it; unset, pages open as windows.
     void setPageHost(std::function<void(QWidget *, const QString &)> host) { m_host = std::move(host); }
@@ -80,6 +82,7 @@ public:
     QAction *mnuBroadcast = nullptr;
     QAction *mnuVote = nullptr;
     QAction *mnuViewProfile = nullptr;
+    QAction *mnuWarning = nullptr;
 
 private:
     void addMenuEntries();

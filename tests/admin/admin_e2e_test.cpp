@@ -313,6 +313,53 @@ TEST_F(AdminEndToEnd, ViewerFetchesPicturesOnlyFromTheInstallation)
     EXPECT_TRUE(viewer->boxPicture().isNull());
 }
 
+TEST_F(AdminEndToEnd, BroadcastsReachTheirRanksAndWarningsTheirUser)
+{
+    Client sara(service, QStringLiteral("DISK-SARA"));
+    ASSERT_TRUE(sara.enter(QStringLiteral("Sara")));
+    ASSERT_TRUE(service.admin({QStringLiteral("account"), QStringLiteral("add"), room(), QStringLiteral("Boss"),
+                               QStringLiteral("bosspw"), QStringLiteral("3")})
+                    .ok());
+    LineClient boss;
+    ASSERT_TRUE(boss.connectTo(service.controlPort()));
+    ASSERT_TRUE(boss.enter(raw(QStringLiteral("Boss"), QStringLiteral("bosspw"))));
+
+    // For administrators only: staff get it, a guest never sees the line.
+    admin::TfrmBroadCast *dialog = owner->admin().broadcast();
+    owner->admin().mnuBroadcast->trigger();
+    EXPECT_TRUE(dialog->chkAdmins->isVisible());
+    EXPECT_FALSE(dialog->btnSend->isEnabled());
+    dialog->mmoMsg->setPlainText(QStringLiteral("Meeting  at <5>"));
+    dialog->chkAdmins->setChecked(true);
+    dialog->chkPopup->setChecked(true);
+    dialog->btnSend->click();
+    EXPECT_FALSE(dialog->isVisible());
+    const auto at = boss.waitFor(QStringLiteral("**Pupmsg(Pub)**"));
+    ASSERT_TRUE(at);
+    EXPECT_TRUE(boss.lines().at(*at).contains(QStringLiteral("*Sfile*0Meeting at &lt;5&gt;*Sfile*11*Sfile*21")));
+    const int before = sara.count(QStringLiteral("**Writing(Pub)**"));
+    ASSERT_TRUE(owner->sync());
+    ASSERT_TRUE(waitUntil([&] { return sara.count(QStringLiteral("**Writing(Pub)**")) > before; }));
+    EXPECT_EQ(sara.count(QStringLiteral("**Pupmsg(Pub)**")), 0);
+    ASSERT_FALSE(owner->alerts.isEmpty());
+    EXPECT_EQ(owner->alerts.last().title, QStringLiteral("Public Message From Owner"));
+    EXPECT_TRUE(owner->alerts.last().adminsOnly);
+
+    // A warning goes to its user alone and opens a window there.
+    owner->admin().warn(QStringLiteral("Sara"));
+    EXPECT_EQ(dialog->kind(), QStringLiteral("PRI"));
+    EXPECT_FALSE(dialog->chkAdmins->isVisible());
+    dialog->mmoMsg->setPlainText(QStringLiteral("Please stop"));
+    dialog->btnSend->click();
+    ASSERT_TRUE(waitUntil([&] { return sara.count(QStringLiteral("**Pupmsg(pri)**")) == 1; }));
+    ASSERT_FALSE(sara.alerts.isEmpty());
+    EXPECT_EQ(sara.alerts.last().title, QStringLiteral("Warning Message From Owner"));
+    EXPECT_EQ(sara.alerts.last().message, QStringLiteral("Please stop"));
+    EXPECT_EQ(sara.alerts.last().caption, QStringLiteral("Warning Message"));
+    ASSERT_TRUE(owner->sync());
+    EXPECT_TRUE(boss.linesWithToken(QStringLiteral("**Pupmsg(pri)**")).isEmpty());
+}
+
 TEST_F(AdminEndToEnd, PasswordChangesAnsweredInBothLanguages)
 {
     const QString code = room();

@@ -102,7 +102,8 @@ void BM_HistoryPaging(benchmark::State &state)
     QObject::connect(&beat, &QTimer::timeout, [&] {
         const qint64 gap = pulse.restart();
         if (gap > 20 && qEnvironmentVariableIsSet("BENCH_TRACE"))
-            std::printf("gap %lld ms (page %d, rows %d)\n", static_cast<long long>(gap), page.shownPage(), page.rowCount());
+            std::printf("gap %lld ms (page %d, rows %d)\n", static_cast<long long>(gap), page.shownPage(),
+                        page.rowCount());
         worstGap = std::max(worstGap, gap);
     });
     auto waitReply = [&] {

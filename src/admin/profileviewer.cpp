@@ -45,6 +45,8 @@ TfrmUserProfile::TfrmUserProfile(AdminContext context, QWidget *parent) : QWidge
     setFixedSize(441, 576);
     m_net = new QNetworkAccessManager(this);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(7, 7, 7, 7);
+    layout->setSpacing(4);
     imgBack = new QLabel(this);
     imgBack->setFixedSize(426, 178);
     imgBack->setAlignment(Qt::AlignCenter);
@@ -68,6 +70,7 @@ TfrmUserProfile::TfrmUserProfile(AdminContext context, QWidget *parent) : QWidge
     top->addLayout(counters, 1);
     layout->addLayout(top);
     auto *grid = new QGridLayout;
+    grid->setVerticalSpacing(1);
     for (int i = 0; i < 7; ++i) {
         captions[4 + i] = new QLabel(this);
         rows[i] = plainLabel(this);
@@ -77,6 +80,7 @@ TfrmUserProfile::TfrmUserProfile(AdminContext context, QWidget *parent) : QWidge
     layout->addLayout(grid);
     mmoAbout = new QPlainTextEdit(this);
     mmoAbout->setReadOnly(true);
+    mmoAbout->setFixedHeight(52);
     layout->addWidget(mmoAbout, 1);
     btnOk = new QPushButton(this);
     layout->addWidget(btnOk, 0, Qt::AlignCenter);

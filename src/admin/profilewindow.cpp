@@ -112,12 +112,15 @@ QWidget *TfrmProfile::buildGeneral()
     grid->addWidget(chknpvt, 4, 0, 1, 3);
     lblPermissions = new QLabel(page);
     grid->addWidget(lblPermissions, 5, 0, 1, 3);
+    auto *permissions = new QGridLayout;
+    permissions->setVerticalSpacing(0);
     for (int p = 0; p < 15; ++p) {
         c[p] = new QCheckBox(page);
         c[p]->setObjectName(QStringLiteral("c%1").arg(p + 1));
         c[p]->setEnabled(false);
-        grid->addWidget(c[p], 6 + p / 2, p % 2 == 0 ? 0 : 1, 1, p % 2 == 0 ? 1 : 2);
+        permissions->addWidget(c[p], p / 2, p % 2);
     }
+    grid->addLayout(permissions, 6, 0, 1, 3);
     return page;
 }
 

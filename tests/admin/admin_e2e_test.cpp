@@ -317,8 +317,9 @@ TEST_F(AdminEndToEnd, BroadcastsReachTheirRanksAndWarningsTheirUser)
 {
     Client sara(service, QStringLiteral("DISK-SARA"));
     ASSERT_TRUE(sara.enter(QStringLiteral("Sara")));
-    ASSERT_TRUE(service.admin({QStringLiteral("account"), QStringLiteral("add"), room(), QStringLiteral("Boss"),
-                               QStringLiteral("bosspw"), QStringLiteral("3")})
+    ASSERT_TRUE(service
+                    .admin({QStringLiteral("account"), QStringLiteral("add"), room(), QStringLiteral("Boss"),
+                            QStringLiteral("bosspw"), QStringLiteral("3")})
                     .ok());
     LineClient boss;
     ASSERT_TRUE(boss.connectTo(service.controlPort()));

@@ -7,6 +7,7 @@
 #include "voicerelay.h"
 #include "webserver.h"
 
+#include <admin/logpages.h>
 #include <room/chatformat.h>
 
 #include <QDateTime>
@@ -96,7 +97,7 @@ QString profileText(const LogBook &log, Store &store, const QString &asked, bool
         if (b.byName.compare(name, Qt::CaseInsensitive) != 0 && b.value.compare(name, Qt::CaseInsensitive) == 0)
             ++bans;
     fields[3] = QString::number(visits);
-    fields[4] = fields[4].isEmpty() ? QStringLiteral("0") : fields[4];
+    fields[4] = admin::durationText(QString::number(log.presenceSeconds(name, QDateTime::currentSecsSinceEpoch())));
     fields[5] = fields[5].isEmpty() ? QStringLiteral("0") : fields[5];
     fields[6] = QString::number(bans);
     QString text;

@@ -210,6 +210,16 @@ void LogBook::countVisit(const QString &name)
     exec(QStringLiteral("UPDATE profiles SET visits = visits + 1 WHERE name = ?"), {name});
 }
 
+qint64 LogBook::presenceSeconds(const QString &name, qint64 now) const
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN logout_at > 0 THEN logout_at ELSE ? END - login_at), 0)"
+                             " FROM room_log WHERE name = ? COLLATE NOCASE"));
+    q.addBindValue(now);
+    q.addBindValue(name);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+}
+
 bool LogBook::addHistoryBulk(int room, const QList<HistoryRow> &rows)
 {
     if (!exec(QStringLiteral("BEGIN IMMEDIATE")))

@@ -86,6 +86,9 @@ public:
     QList<QString> profileNames() const;
     bool saveProfile(const QString &name, const QStringList &fields); // keeps the visits
     void countVisit(const QString &name);
+    // Seconds the name has spent in any room, by the history (a stay still going counts
+    // up to `now`).
+    qint64 presenceSeconds(const QString &name, qint64 now) const;
 
     // Inserts many history entries in one transaction (for figures and tests).
     bool addHistoryBulk(int room, const QList<HistoryRow> &rows);

@@ -16,6 +16,7 @@
 #include "room/userlistmodel.h"
 #include "room/userlistview.h"
 #include "session/loginwindow.h"
+#include "session/wire.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -125,8 +126,6 @@ void AdminParts::addMenuEntries()
     mnuVote->setObjectName(QStringLiteral("mnuSendVote"));
     mnuLogs->setObjectName(QStringLiteral("mnuLogHistory"));
     mnuReports->setObjectName(QStringLiteral("mnuAdminReports"));
-    // The language entries change the check first and the texts after: follow once both are done.
-    connect(&m_room, &TfrmMain::languageMenuChosen, this, &AdminParts::applyLanguage, Qt::QueuedConnection);
     connect(options, &QMenu::aboutToShow, this, [this] {
         updateMenuEntries();
         applyLanguage();
@@ -203,6 +202,13 @@ void AdminParts::viewProfile(const QString &nickname)
     if (!m_viewer)
         m_viewer = new admin::TfrmUserProfile(m_ctx);
     m_viewer->load(nickname, url);
+    // The other user hears that somebody looked; looking at oneself tells nobody.
+    if (nickname != m_ctx.ownName())
+        m_ctx.send(wire::LineBuilder(QStringLiteral("**ViewdProfile**"), wire::sfile2)
+                       .add(nickname)
+                       .add(m_ctx.room())
+                       .add(m_ctx.ownName())
+                       .build());
 }
 
 void AdminParts::warn(const QString &nickname)

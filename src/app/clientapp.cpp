@@ -245,6 +245,8 @@ void ClientApp::attachLanguage()
             lang::Lang3(*m_texts);
         else if (code == QLatin1String("4"))
             lang::Lang4(*m_texts);
+        if (m_admin)
+            m_admin->applyLanguage();
     });
 }
 

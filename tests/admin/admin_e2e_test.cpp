@@ -14,6 +14,7 @@
 #include "dispatch/clientsession.h"
 #include "room/alertwindows.h"
 #include "room/roomwindow.h"
+#include "room/userrecord.h"
 #include "session/loginwindow.h"
 
 #include "lineclient.h"
@@ -286,6 +287,9 @@ TEST_F(AdminEndToEnd, ProfileEditedWithPictureAndViewedByAnother)
     EXPECT_EQ(viewer->rows[6]->text(), QStringLiteral("Teacher"));
     EXPECT_EQ(viewer->mmoAbout->toPlainText(), QStringLiteral("first line\nI <3 tea"));
     EXPECT_EQ(viewer->lblViews->text(), QStringLiteral("1"));
+    EXPECT_TRUE(viewer->lblDuration->text().endsWith(QStringLiteral("Secs")))
+        << viewer->lblDuration->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return owner->count(QStringLiteral("**ViewdProfile**")) == 1; }));
     // 320 × 160 fills the box's width and half its height, centred, on black.
     EXPECT_EQ(viewer->boxPicture().pixelColor(80, 80), QColor(200, 0, 0));
     EXPECT_EQ(viewer->boxPicture().pixelColor(80, 10), QColor(Qt::black));
@@ -359,6 +363,36 @@ TEST_F(AdminEndToEnd, BroadcastsReachTheirRanksAndWarningsTheirUser)
     EXPECT_EQ(sara.alerts.last().caption, QStringLiteral("Warning Message"));
     ASSERT_TRUE(owner->sync());
     EXPECT_TRUE(boss.linesWithToken(QStringLiteral("**Pupmsg(pri)**")).isEmpty());
+}
+
+TEST_F(AdminEndToEnd, OwnAccountChangeTakesEffectAtOnce)
+{
+    Client sara(service, QStringLiteral("DISK-SARA"));
+    ASSERT_TRUE(sara.enter(QStringLiteral("Sara")));
+    EXPECT_FALSE(sara.admin().mnuLogs->isVisible());
+    EXPECT_FALSE(sara.room()->menus->mnuChangePW->isEnabled());
+    // As the account editor's change reaches the room.
+    sara.session()->dispatcher().handle(wire::LineBuilder(QStringLiteral("**Adm(edt)**"), wire::sfile)
+                                            .add(QStringLiteral("Sara"))
+                                            .add(QStringLiteral("4"))
+                                            .add(QStringLiteral("111111110000001"))
+                                            .add(room())
+                                            .add(QStringLiteral("Owner"))
+                                            .build());
+    EXPECT_EQ(sara.room()->RTBA, QStringLiteral("4"));
+    EXPECT_EQ(sara.room()->SLAH, QStringLiteral("111111110000001"));
+    EXPECT_EQ(sara.session()->ownRank(), QStringLiteral("4"));
+    EXPECT_TRUE(sara.admin().mnuLogs->isVisible());
+    EXPECT_TRUE(sara.admin().mnuReports->isVisible());
+    EXPECT_TRUE(sara.admin().mnuBroadcast->isVisible());
+    EXPECT_TRUE(sara.room()->menus->mnuChangePW->isEnabled());
+    EXPECT_EQ(sara.column(QStringLiteral("Sara"), room::UserColumn::Type), QStringLiteral("4"));
+    ASSERT_NE(sara.startup->alerts()->notification(), nullptr);
+    EXPECT_EQ(sara.startup->alerts()->notification()->lblN->text(), QStringLiteral("Has edit member"));
+    // The profile window shows the new privileges on its next opening.
+    sara.admin().profile()->open();
+    EXPECT_TRUE(sara.admin().profile()->c[7]->isChecked());
+    EXPECT_FALSE(sara.admin().profile()->c[8]->isChecked());
 }
 
 TEST_F(AdminEndToEnd, PasswordChangesAnsweredInBothLanguages)

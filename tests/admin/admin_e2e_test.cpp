@@ -150,6 +150,44 @@ TEST_F(AdminEndToEnd, LoginHistoryClearsOnlyWithTheRightRoomPassword)
     EXPECT_EQ(report->lvLogs->item(0, 2)->text(), QStringLiteral("Sara"));
 }
 
+TEST_F(AdminEndToEnd, BanFromAHistoryRowOfSomebodyGone)
+{
+    {
+        LineClient omar;
+        ASSERT_TRUE(omar.connectTo(service.controlPort()));
+        ASSERT_TRUE(omar.enter(raw(QStringLiteral("Omar"))));
+    }
+    // Gone: the leave reached the room, so the stay has its end.
+    ASSERT_TRUE(waitUntil([&] { return owner->count(QStringLiteral("**MrM**()")) == 1; }));
+    admin::TLogPage *page = owner->admin().logPage();
+    owner->admin().openLog(admin::LogKind::History);
+    ASSERT_TRUE(waitUntil([&] { return !page->loading() && page->rowCount() == 2; }));
+    EXPECT_FALSE(page->lvLogs->item(0, 6)->text().isEmpty());
+    EXPECT_EQ(page->lvLogs->item(0, 1)->text(), QStringLiteral("Omar"));
+    page->lvLogs->selectRow(0);
+    page->prepareMenu();
+    EXPECT_TRUE(page->mnuBanMachine->isVisible());
+    EXPECT_TRUE(page->mnuBlockIP->isEnabled());
+    EXPECT_FALSE(page->mnuBndServer->isVisible()); // an owner bans in the room only
+
+    // Without a ban dialog the page sends the order itself, for good.
+    page->mnuBanMachine->trigger();
+    ASSERT_TRUE(owner->sync());
+    const QString bans = service.admin({QStringLiteral("ban"), QStringLiteral("list"), room()}).output;
+    EXPECT_TRUE(bans.contains(machineFor(QStringLiteral("Omar")))) << bans.toStdString();
+    LineClient again;
+    ASSERT_TRUE(again.connectTo(service.controlPort()));
+    EXPECT_EQ(again.login(raw(QStringLiteral("Omar"))), QStringLiteral("*Mr2*")); // banned here
+
+    // With a ban dialog connected, the row goes there instead.
+    QList<admin::BanTarget> asked;
+    owner->admin().setBanHandler([&](admin::BanAction, const admin::BanTarget &t) { asked << t; });
+    page->mnuBlockIP->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.front().name, QStringLiteral("Omar"));
+    EXPECT_EQ(asked.front().hdd, machineFor(QStringLiteral("Omar")));
+}
+
 TEST_F(AdminEndToEnd, VoteCountsEachAnswerOnceAndResultsStayApart)
 {
     Client sara(service, QStringLiteral("DISK-SARA"));

@@ -67,6 +67,7 @@ TfrmProfile::TfrmProfile(AdminContext context, ProfileHooks hooks, QWidget *pare
     setWindowFlag(Qt::WindowStaysOnTopHint);
     m_net = new QNetworkAccessManager(this);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
     tabs = new QTabWidget(this);
     tabs->addTab(buildGeneral(), QString());
     tabs->addTab(buildEdit(), QString());
@@ -89,6 +90,8 @@ QWidget *TfrmProfile::buildGeneral()
 {
     auto *page = new QWidget(this);
     auto *grid = new QGridLayout(page);
+    // Fifteen privilege names in two columns within the window's 325 pixels.
+    grid->setContentsMargins(4, 6, 4, 6);
     lblname = new QLabel(page);
     lblname->setTextFormat(Qt::PlainText);
     grid->addWidget(lblname, 0, 0, 1, 3);
@@ -114,6 +117,7 @@ QWidget *TfrmProfile::buildGeneral()
     grid->addWidget(lblPermissions, 5, 0, 1, 3);
     auto *permissions = new QGridLayout;
     permissions->setVerticalSpacing(0);
+    permissions->setHorizontalSpacing(2);
     for (int p = 0; p < 15; ++p) {
         c[p] = new QCheckBox(page);
         c[p]->setObjectName(QStringLiteral("c%1").arg(p + 1));

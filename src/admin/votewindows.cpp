@@ -175,6 +175,9 @@ void TfrmSendVote::showResult(const QString &question, const std::array<QString,
         edtO[i]->setEnabled(false);
         P[i]->show();
         bar[i]->show();
+        // A result is a window of its own, with no room size behind it: the bars
+        // share out the answers given.
+        bar[i]->setMaximum(qMax(1, counts[0] + counts[1] + counts[2]));
     }
     showCounts(counts);
     chkAdmins->setEnabled(false);

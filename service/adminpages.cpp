@@ -67,7 +67,7 @@ void servePicture(WebServer &web, const QString &folder, const QString &fileName
     });
 }
 
-QString profileText(const LogBook &log, Store &store, const QString &asked, bool countVisit, LogBook &writable)
+QString profileText(LogBook &log, Store &store, const QString &asked, bool countVisit)
 {
     // The address carries the name in its address form; the stored names are few.
     std::optional<Profile> profile;
@@ -88,7 +88,7 @@ QString profileText(const LogBook &log, Store &store, const QString &asked, bool
         visits = profile->visits;
         name = profile->name;
         if (countVisit) {
-            writable.countVisit(name);
+            log.countVisit(name);
             ++visits;
         }
     }
@@ -167,7 +167,7 @@ void registerAdminPages(WebServer &web, const QString &base, LogBook &log, Store
             base + (first ? QStringLiteral("/get-setting-color.php") : QStringLiteral("/get-setting-colorNo.php")),
             [&log, &store, first](const WebRequest &r) {
                 return preReply(QStringLiteral("profile"),
-                                profileText(log, store, r.value(QStringLiteral("name")), first, log));
+                                profileText(log, store, r.value(QStringLiteral("name")), first));
             });
     }
 

@@ -7,6 +7,8 @@
 // of every login attempt, which the bans rely on.
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <optional>
 
 namespace tarnelo::service {

@@ -50,8 +50,8 @@ public:
     void close() { m_open = false; }
     bool isOpen() const { return m_open; }
     int maximum() const { return m_maximum; }
-    // Choice "1" … "3" adds one to its count; anything else counts nothing. A count that
-    // is not a number stops the line (returns nothing), as any broken field does.
+    // Choice "1" … "3" adds one to its count; anything else counts nothing. False when
+    // the vote is not open (nothing is counted then).
     bool answer(const QString &choice);
     const std::array<int, 3> &counts() const { return m_counts; }
 

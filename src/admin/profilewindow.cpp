@@ -1,5 +1,6 @@
 #include "profilewindow.h"
 
+#include "session/loginwindow.h"
 #include "session/pagetext.h"
 
 #include <QCheckBox>
@@ -278,7 +279,11 @@ void TfrmProfile::ChangeState(int status)
 void TfrmProfile::setIcon(int icon)
 {
     m_icon = qBound(0, icon, kLastIcon);
-    lblIcon->setText(QString::number(m_icon));
+    const QPixmap picture = userIcon(m_icon);
+    if (picture.isNull())
+        lblIcon->setText(QString::number(m_icon));
+    else
+        lblIcon->setPixmap(picture);
 }
 
 void TfrmProfile::selectItem(int item)

@@ -8,7 +8,7 @@
 #include "webserver.h"
 
 #include <admin/logpages.h>
-#include <room/chatformat.h>
+#include <admin/profile.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -69,10 +69,11 @@ void servePicture(WebServer &web, const QString &folder, const QString &fileName
 
 QString profileText(LogBook &log, Store &store, const QString &asked, bool countVisit)
 {
-    // The address carries the name in its address form; the stored names are few.
+    // The address carries the name in the form the clients give it (the same function
+    // builds it on both sides); the stored names are few.
     std::optional<Profile> profile;
     for (const QString &name : log.profileNames()) {
-        const QString addressForm = chat::NameToUrl(name);
+        const QString addressForm = admin::defaultAddressName(name);
         if (name.compare(asked, Qt::CaseInsensitive) == 0 || addressForm == asked ||
             QUrl::fromPercentEncoding(addressForm.toUtf8()) == asked) {
             profile = log.profile(name);

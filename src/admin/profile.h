@@ -90,7 +90,9 @@ QRect fitPicture(QSize picture, int box = 160);
 // address form; the page is "get-setting-color.php" the first time and
 // "get-setting-colorNo.php" afterwards (so that only first views are counted).
 QString profileAddress(const QString &webBase, const QString &addressName, const QString &stamp, bool firstView);
-// The name encoding used for profile addresses until a finer conversion is plugged in.
+// A nickname's form in profile addresses, as the client sends it and the service
+// matches it: the name encoding (the character conversion of profile addresses goes
+// here too once the client has it).
 QString defaultAddressName(const QString &nickname);
 
 } // namespace tarnelo::admin

@@ -341,6 +341,26 @@ TEST_F(AdminEndToEnd, ProfileEditedWithPictureAndViewedByAnother)
     EXPECT_FALSE(profile->ImgTMP.isEmpty());
 }
 
+TEST_F(AdminEndToEnd, GeneralTabSendsIconAndStatusAndTheEchoesComeBack)
+{
+    admin::TfrmProfile *profile = owner->admin().profile();
+    profile->open();
+    EXPECT_EQ(profile->selectedItem(), 0); // available
+    const int icon = profile->icon();
+    profile->btnNextIcon->click();
+    profile->Op[3]->click(); // Busy
+    EXPECT_EQ(profile->selectedItem(), 3);
+    profile->chknpvt->setChecked(true);
+    profile->btnOk->click();
+    EXPECT_FALSE(profile->isVisible());
+    EXPECT_TRUE(owner->room()->rejectsPrivateMessages());
+    ASSERT_TRUE(waitUntil([&] { return profile->StateInd == 2; }));
+    EXPECT_EQ(owner->login()->icon(), admin::nextIcon(icon));
+    profile->open();
+    EXPECT_EQ(profile->selectedItem(), 3);
+    EXPECT_EQ(profile->icon(), admin::nextIcon(icon));
+}
+
 TEST_F(AdminEndToEnd, ViewerFetchesPicturesOnlyFromTheInstallation)
 {
     Client sara(service, QStringLiteral("DISK-SARA"));

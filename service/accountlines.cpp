@@ -1,6 +1,7 @@
 #include "accountlines.h"
 
 #include "linerules.h"
+#include "logbook.h"
 #include "login.h"
 #include "roomserver.h"
 
@@ -119,6 +120,7 @@ bool add(RoomServer &s, ClientConnection &c, const QString &line)
     account.machineLock = lockFor(*r, {});
     if (!store.addAccount(account))
         return false;
+    s.recordAction(c.user.name, report::AddAccount, account.name);
     s.sendToRoom(wire::LineBuilder(QStringLiteral("**Adm(Pri)**"), sfile)
                      .add(account.name)
                      .add(account.rank)
@@ -155,6 +157,7 @@ bool edit(RoomServer &s, ClientConnection &c, const QString &line)
     account.machineLock = lockFor(*r, old->machineLock == QLatin1String("add hdd") ? QString() : old->machineLock);
     if (!store.updateAccount(account))
         return false;
+    s.recordAction(c.user.name, report::EditAccount, account.name);
     giveRank(s, old->name, account.rank, account.privileges);
     s.sendToRoom(wire::LineBuilder(QStringLiteral("**Adm(edt)**"), sfile)
                      .add(account.name)
@@ -177,6 +180,7 @@ bool remove(RoomServer &s, ClientConnection &c, const QString &line)
         return false;
     if (!store.removeAccount(s.room(), account->name))
         return false;
+    s.recordAction(c.user.name, report::DeleteAccount, account->name);
     giveRank(s, account->name, 0, kVisitorPrivileges);
     s.sendToRoom(wire::LineBuilder(QStringLiteral("**Adm(Del)**"), sfile)
                      .add(account->name)

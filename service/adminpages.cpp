@@ -1,52 +1,205 @@
 #include "adminpages.h"
 
-#include "accountlines.h"
-#include "linerules.h"
-#include "service.h"
+#include "logbook.h"
+#include "pictureupload.h"
+#include "records.h"
+#include "roomserver.h"
 #include "voicerelay.h"
+#include "webserver.h"
+
+#include <admin/logpages.h>
+#include <admin/profile.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUrl>
 
 namespace tarnelo::service {
 
 namespace {
 
-bool mayReadAccounts(const RoomServer &room, const QHostAddress &peer)
+QString dateText(qint64 secs)
 {
-    const QString address = plainAddress(peer).toString();
-    const bool mastersMay = room.settings().value(38) == QLatin1String("1");
-    for (const UserState *u : room.users())
-        if (u->address == address && (u->rank >= 6 || (mastersMay && hasPrivilege(*u, 9))))
+    return secs > 0 ? QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString();
+}
+
+QString header(int total, int in)
+{
+    return QStringLiteral("-SFILE0-%1-SFILE1-%2-SFILE2-%3-SFILE3-").arg(total).arg(in).arg(in + kLogPageSize);
+}
+
+WebReply preReply(const QString &title, const QString &text)
+{
+    return WebReply::html(QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>"
+                                         "</head><body><pre>%2</pre></body></html>\n")
+                              .arg(title, htmlText(text)));
+}
+
+// Only staff in the room read its records: a request must come from the address of a
+// user of rank 2 or more who is in the room now.
+bool staffAsks(RoomServer *room, const WebRequest &request)
+{
+    if (!room)
+        return false;
+    const QString peer = plainAddress(request.peer).toString();
+    for (const UserState *u : room->users())
+        if (u->rank >= 2 && u->address == peer)
             return true;
     return false;
 }
 
-QString accountsPage(const QStringList &lines)
+const QString kProfilePictures = QStringLiteral("/PCUPC/pics/");
+
+void servePicture(WebServer &web, const QString &folder, const QString &fileName)
 {
-    QStringList escaped;
-    for (const QString &line : lines)
-        escaped << htmlText(line);
-    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>accounts</title></head>"
-                          "<body><pre>%1</pre></body></html>\n")
-        .arg(escaped.join(QLatin1Char('\n')));
+    const QString kind = fileName.section(QLatin1Char('.'), -1);
+    web.addRoute(kProfilePictures + fileName, [folder, fileName, kind](const WebRequest &) {
+        QFile file(QDir(folder).filePath(fileName));
+        if (!file.open(QIODevice::ReadOnly))
+            return WebReply::notFound();
+        const QByteArray mime = kind == QLatin1String("png")   ? "image/png"
+                                : kind == QLatin1String("gif") ? "image/gif"
+                                                               : "image/jpeg";
+        return WebReply{200, mime, file.readAll()};
+    });
+}
+
+QString profileText(LogBook &log, Store &store, const QString &asked, bool countVisit)
+{
+    // The address carries the name in the form the clients give it (the same function
+    // builds it on both sides); the stored names are few.
+    std::optional<Profile> profile;
+    for (const QString &name : log.profileNames()) {
+        const QString addressForm = admin::defaultAddressName(name);
+        if (name.compare(asked, Qt::CaseInsensitive) == 0 || addressForm == asked ||
+            QUrl::fromPercentEncoding(addressForm.toUtf8()) == asked) {
+            profile = log.profile(name);
+            break;
+        }
+    }
+    QStringList fields(16);
+    int visits = 0;
+    QString name = asked;
+    if (profile) {
+        for (int i = 1; i < 16 && i < profile->fields.size(); ++i)
+            fields[i] = profile->fields.at(i);
+        visits = profile->visits;
+        name = profile->name;
+        if (countVisit) {
+            log.countVisit(name);
+            ++visits;
+        }
+    }
+    int bans = 0;
+    for (const Ban &b : store.bans())
+        if (b.byName.compare(name, Qt::CaseInsensitive) != 0 && b.value.compare(name, Qt::CaseInsensitive) == 0)
+            ++bans;
+    fields[3] = QString::number(visits);
+    fields[4] = admin::durationText(QString::number(log.presenceSeconds(name, QDateTime::currentSecsSinceEpoch())));
+    fields[5] = fields[5].isEmpty() ? QStringLiteral("0") : fields[5];
+    fields[6] = QString::number(bans);
+    QString text;
+    for (int i = 1; i <= 15; ++i)
+        text += QStringLiteral("*En(%1)*").arg(i, 2, 10, QLatin1Char('0')) + fields[i];
+    return text + QStringLiteral("*En(16)*");
 }
 
 } // namespace
 
-WebReply accountsReply(const Service &service, const WebRequest &request)
+int pageOffset(int in)
 {
-    bool ok = false;
-    const int number = request.value(QStringLiteral("room")).toInt(&ok);
-    RoomServer *room = ok ? service.room(number) : nullptr;
-    if (!room)
-        return WebReply::notFound();
-    if (!mayReadAccounts(*room, request.peer))
-        return {403, "text/plain", "forbidden\n"};
-    return WebReply::html(accountsPage(accounts::accountPageLines(service.storeView().accounts(number))));
+    return in <= 1 ? 0 : in;
 }
 
-void registerAdminPages(WebServer &web, const Service &service)
+QString historyPageText(const LogBook &log, int room, int in, qint64 nowSecs)
 {
-    web.addRoute(QLatin1Char('/') + kWebRoot + QStringLiteral("/getadmin.php"),
-                 [&service](const WebRequest &r) { return accountsReply(service, r); });
+    QStringList lines;
+    lines << header(log.historyCount(room), in);
+    for (const HistoryRow &r : log.history(room, pageOffset(in), kLogPageSize)) {
+        const qint64 end = r.logoutAt > 0 ? r.logoutAt : nowSecs;
+        lines << QStringLiteral("<0>%1<1>%2<2>%3<3>%4<4>%5<5>%6<6>%7<7>%8<8>%9<9>%10<10>")
+                     .arg(r.id)
+                     .arg(r.name, r.address)
+                     .arg(r.country)
+                     .arg(r.rank)
+                     .arg(dateText(r.loginAt), dateText(r.logoutAt))
+                     .arg(qMax<qint64>(0, end - r.loginAt))
+                     .arg(r.machine, r.uuid);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString reportPageText(const LogBook &log, int room, int in)
+{
+    QStringList lines;
+    lines << header(log.reportCount(room), in);
+    for (const ReportRow &r : log.reports(room, pageOffset(in), kLogPageSize))
+        lines << QStringLiteral("<1>%1<2>%2<3>%3<4>%4<5>")
+                     .arg(r.administrator)
+                     .arg(r.code)
+                     .arg(r.appliedOn, dateText(r.at));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void registerAdminPages(WebServer &web, const QString &base, LogBook &log, Store &store,
+                        std::function<RoomServer *(int)> room, const QString &pictureFolder)
+{
+    auto logPage = [&log, room](bool report) {
+        return [&log, room, report](const WebRequest &r) {
+            bool ok = false;
+            const int number = r.value(QStringLiteral("room")).toInt(&ok);
+            RoomServer *server = ok ? room(number) : nullptr;
+            if (!staffAsks(server, r))
+                return WebReply::notFound();
+            const int in = qMax(0, r.value(QStringLiteral("in")).toInt());
+            return preReply(report ? QStringLiteral("report") : QStringLiteral("logs"),
+                            report ? reportPageText(log, number, in)
+                                   : historyPageText(log, number, in, QDateTime::currentSecsSinceEpoch()));
+        };
+    };
+    web.addRoute(base + QStringLiteral("/getlogs.php"), logPage(false));
+    web.addRoute(base + QStringLiteral("/getAlogs.php"), logPage(true));
+
+    for (const bool first : {true, false}) {
+        web.addRoute(
+            base + (first ? QStringLiteral("/get-setting-color.php") : QStringLiteral("/get-setting-colorNo.php")),
+            [&log, &store, first](const WebRequest &r) {
+                return preReply(QStringLiteral("profile"),
+                                profileText(log, store, r.value(QStringLiteral("name")), first));
+            });
+    }
+
+    QDir().mkpath(pictureFolder);
+    static const QRegularExpression stored(QStringLiteral("^[0-9a-f]{32}\\.(png|jpg|gif)$"));
+    for (const QString &name : QDir(pictureFolder).entryList(QDir::Files))
+        if (stored.match(name).hasMatch())
+            servePicture(web, pictureFolder, name);
+    WebServer *server = &web;
+    web.addPostRoute(QStringLiteral("/PCUPC/up.php"), [server, pictureFolder](const WebRequest &request) {
+        const auto data = multipartPart(request.contentType, request.body, "image1");
+        const QString kind = data ? pictureKind(*data) : QString();
+        if (!data || data->size() > kMaxPictureBytes || kind.isEmpty())
+            return WebReply::html(QStringLiteral("ERROR"));
+        QByteArray id(16, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(id.data()), 4);
+        const QString fileName = QString::fromLatin1(id.toHex()) + QLatin1Char('.') + kind;
+        QFile file(QDir(pictureFolder).filePath(fileName));
+        if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size())
+            return WebReply::html(QStringLiteral("ERROR"));
+        file.close();
+        servePicture(*server, pictureFolder, fileName);
+        static const QRegularExpression hostRe(
+            QStringLiteral("^[A-Za-z0-9.\\-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
+        const QString host = QString::fromLatin1(request.host);
+        if (!hostRe.match(host).hasMatch())
+            return WebReply::html(QStringLiteral("ERROR"));
+        return WebReply::html(QStringLiteral("SFILE00") +
+                              (server->secure() ? QStringLiteral("https://") : QStringLiteral("http://")) + host +
+                              kProfilePictures + fileName + QStringLiteral("SFILE01"));
+    });
 }
 
 } // namespace tarnelo::service

@@ -1,7 +1,7 @@
 #include "linerules.h"
 
 #include "accountlines.h"
-
+#include "adminlines.h"
 #include "login.h"
 #include "voicerelay.h"
 
@@ -333,7 +333,7 @@ const QHash<QString, LineRule> &lineRules()
         t.insert(QStringLiteral("**Writing(Pri)**"), {S(2), S(0), S(1), 0, 0, false, Scope::Pair});
         t.insert(QStringLiteral("**Clear(Text)**"), {S(1), S(0), {}, 5, 0, false, Scope::Room});
         t.insert(QStringLiteral("**Pupmsg(Pho)**"), {S(2), S(0), {}, 0, 0, false, Scope::Room});
-        t.insert(QStringLiteral("**Pupmsg(Pub)**"), {S(4), S(3), {}, 6, 0, false, Scope::Room});
+        t.insert(QStringLiteral("**Pupmsg(Pub)**"), {S(4), S(3), {}, 6, 0, false, Scope::Room, act::broadcastByRank});
         t.insert(QStringLiteral("**Pupmsg(pri)**"), {S(4), S(3), S(1), 0, 2, false, Scope::Pair});
         t.insert(QStringLiteral("**ViewdProfile**"), {S2(1), S2(2), S2(0), 0, 0, false, Scope::Pair});
         // Presence.
@@ -384,9 +384,21 @@ const QHash<QString, LineRule> &lineRules()
         t.insert(QStringLiteral("**Adm(edt)**"), {S(5), S(6), {}, 9, 2, false, Scope::Room, accounts::edit});
         t.insert(QStringLiteral("**Adm(Del)**"), {S(2), S(3), {}, 9, 2, false, Scope::Room, accounts::remove});
         // Votes.
-        t.insert(QStringLiteral("**vote(SEND)**"), {S(6), S(5), {}, 6, 0, false, Scope::Room});
-        t.insert(QStringLiteral("**vote(USR)**"), {S(2), {}, {}, 0, 0, false, Scope::Room});
-        t.insert(QStringLiteral("**vote(END)**"), {S(6), S(5), {}, 6, 0, false, Scope::Room});
+        t.insert(QStringLiteral("**vote(SEND)**"), {S(6), S(5), {}, 6, 0, false, Scope::Room, act::voteOpened});
+        t.insert(QStringLiteral("**vote(USR)**"), {S(2), {}, S(1), 0, 0, false, Scope::Pair, act::voteAnswered});
+        t.insert(QStringLiteral("**vote(END)**"), {S(6), S(5), {}, 6, 0, false, Scope::Room, act::voteClosed});
+        // Logs, profiles and passwords: answered or carried out by the service, never relayed.
+        t.insert(QStringLiteral("**Clear(Log)**"), {S2(0), S2(1), {}, 0, 6, false, Scope::Room, act::clearLog});
+        t.insert(QStringLiteral("**Clear(ALog)**"), {S2(0), S2(1), {}, 0, 6, false, Scope::Room, act::clearReport});
+        t.insert(QStringLiteral("**change(account)**"), {{}, S2(9), {}, 0, 0, false, Scope::Pair, act::saveProfile});
+        t.insert(QStringLiteral("**password(account)**"),
+                 {{}, S2(4), {}, 0, 0, false, Scope::Pair, act::accountPassword});
+        t.insert(QStringLiteral("**change(Password)admin**"),
+                 {S2(3), S2(4), {}, 0, 1, false, Scope::Pair, act::rankPassword});
+        t.insert(QStringLiteral("**change(Password)root**"),
+                 {S2(3), S2(4), {}, 0, 1, false, Scope::Pair, act::rankPassword});
+        t.insert(QStringLiteral("**change(Password)master**"),
+                 {S2(3), S2(4), {}, 0, 1, false, Scope::Pair, act::masterPassword});
         // Webcams.
         t.insert(QStringLiteral("*ChkCam(XX)*"), {S2(3), S2(4), S2(0), 0, 0, false, Scope::Pair});
         t.insert(QStringLiteral("*ShoCam(XX)*"), {S(1), S(0), S(2), 0, 0, false, Scope::Pair});

@@ -2,6 +2,8 @@
 
 #include "linerules.h"
 
+#include "adminlines.h"
+#include "logbook.h"
 #include "login.h"
 #include "voicerelay.h"
 
@@ -385,6 +387,8 @@ void RoomServer::handleLogin(ClientConnection *client, const QString &line)
     record.rank = who.rank;
     record.result = QStringLiteral("ok");
     m_store.recordLogin(record);
+    if (m_log)
+        client->historyId = m_log->loginStarted(m_room, client->user, now / 1000);
 
     send(client, LineBuilder(reply::Accepted, wire::ent).add(who.privileges).add(who.rank).build());
     const QString join = joinRecordLine(client->user, m_room, now);
@@ -412,7 +416,8 @@ void RoomServer::handleRoomLine(ClientConnection *client, const QString &line)
     if (it == lineRules().constEnd())
         return;
     const LineRule &rule = *it;
-    if (rule.room.read(line) != roomText())
+    // A line without a room field (the profile and password lines) is about its sender.
+    if (rule.room.valid() && rule.room.read(line) != roomText())
         return;
     if (rule.sender.valid() && rule.sender.read(line) != client->user.name)
         return;
@@ -441,8 +446,24 @@ void RoomServer::handleRoomLine(ClientConnection *client, const QString &line)
                 ++m_relayed;
             }
     }
+    if (const auto entry = reportEntry(token, line, targetName))
+        recordAction(client->user.name, entry->code, entry->appliedOn);
     if (rule.after && !client->closing)
         rule.after(*this, *client, line);
+}
+
+void RoomServer::recordAction(const QString &administrator, int code, const QString &appliedOn)
+{
+    if (m_log)
+        m_log->addReport(m_room, administrator, code, appliedOn, QDateTime::currentSecsSinceEpoch());
+}
+
+void RoomServer::noteLeft(ClientConnection &client)
+{
+    if (m_log && client.historyId)
+        m_log->loginEnded(client.historyId, QDateTime::currentSecsSinceEpoch());
+    client.historyId = 0;
+    m_openVotes.remove(client.user.name);
 }
 
 void RoomServer::rememberMute(const UserState &u)
@@ -522,6 +543,7 @@ void RoomServer::endUser(const QString &name)
     }
     // The user's own copy of the leave makes its client end itself.
     sendToRoom(LineBuilder(QStringLiteral("**MrM**()"), wire::sfile).add(name).build());
+    noteLeft(*who);
     who->loggedIn = false;
     emit userLeft(name);
     if (!who->closing && who->socket)
@@ -551,6 +573,7 @@ void RoomServer::reap()
             }
             if (!gone->loggedIn)
                 continue;
+            noteLeft(*gone);
             const QString name = gone->user.name;
             if (gone->user.mic != 0) {
                 releaseMicOf(gone->user);

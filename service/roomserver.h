@@ -12,6 +12,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTimer>
 #include <list>
@@ -21,6 +22,7 @@ class QTcpSocket;
 
 namespace tarnelo::service {
 
+class LogBook;
 class VoiceRelay;
 struct LineRule;
 
@@ -37,6 +39,7 @@ struct ClientConnection {
     bool loggedIn = false;
     bool closing = false;
     UserState user;
+    qint64 historyId = 0; // this stay's entry in the room's login history
 };
 
 class RoomServer : public QObject {
@@ -67,6 +70,20 @@ public:
     void endUser(const QString &name);
 
     qint64 relayedLines() const { return m_relayed; }
+
+    // The room's login history and administration report; none: nothing is recorded.
+    void setLogBook(LogBook *log) { m_log = log; }
+    LogBook *logBook() const { return m_log; }
+    // Adds an entry to the administration report: who did which action (a code of
+    // the report) to whom or what.
+    void recordAction(const QString &administrator, int code, const QString &appliedOn);
+    Store &store() { return m_store; }
+    // A line the service composes for one client (a reply).
+    void sendTo(ClientConnection &client, const QString &line) { send(&client, line); }
+    ClientConnection *connectionOf(const QString &name) { return findClient(name); }
+    // The open votes by asker, with the names of those who have answered: each user's
+    // answer counts once per vote.
+    QHash<QString, QSet<QString>> &openVotes() { return m_openVotes; }
 
 signals:
     void userJoined(const QString &name);
@@ -102,6 +119,10 @@ private:
     };
     void rememberMute(const UserState &user);
     QHash<QString, Mute> m_mutes; // by machine identifier
+    void noteLeft(ClientConnection &client);
+
+    LogBook *m_log = nullptr;
+    QHash<QString, QSet<QString>> m_openVotes;
 
     Store &m_store;
     int m_room;

@@ -1,5 +1,6 @@
 #include "service.h"
 
+#include "accountpages.h"
 #include "adminpages.h"
 #include "demo.h"
 #include "directorypages.h"
@@ -71,8 +72,11 @@ void Service::addPages()
     m_web.addRoute(base + QStringLiteral("/getusers.php"),
                    [this](const WebRequest &r) { return usersReply(*this, r); });
     // Pages of other parts of the product register here.
-    registerAdminPages(m_web, *this);
+    registerAccountPages(m_web, *this);
     registerPictureUpload(m_web, QFileInfo(m_options.dbPath).absoluteDir().filePath(QStringLiteral("pictures")));
+    registerAdminPages(
+        m_web, base, m_log, m_store, [this](int number) { return room(number); },
+        QFileInfo(m_options.dbPath).absoluteDir().filePath(QStringLiteral("profiles")));
     registerDirectoryPages(m_web, m_store, [this](int number) -> std::optional<LiveRoom> {
         const RoomServer *r = room(number);
         if (!r)
@@ -83,7 +87,7 @@ void Service::addPages()
 
 bool Service::start(QString *error)
 {
-    if (!m_store.open(m_options.dbPath, error))
+    if (!m_store.open(m_options.dbPath, error) || !m_log.open(m_options.dbPath, error))
         return false;
     if (m_options.demo) {
         if (!seedDemo(m_store, error))
@@ -111,6 +115,7 @@ bool Service::start(QString *error)
         const quint16 port = m_options.rooms.value(info.number, info.controlPort);
         if (!server->listen(m_options.listen, port, error))
             return false;
+        server->setLogBook(&m_log);
         m_rooms.push_back(std::move(server));
     }
     QTextStream out(stdout);

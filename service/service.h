@@ -2,6 +2,7 @@
 // The running service: every room of the store on its control and voice ports, and
 // the web pages. start() prints one line per room and then "ready".
 #include "demo.h"
+#include "logbook.h"
 #include "roomserver.h"
 #include "store.h"
 #include "webserver.h"
@@ -49,6 +50,7 @@ private:
 
     ServiceOptions m_options;
     Store m_store;
+    LogBook m_log; // the rooms' login history, administration report and profiles
     WebServer m_web;
     std::vector<std::unique_ptr<RoomServer>> m_rooms;
     std::vector<std::unique_ptr<QObject>> m_bots;

@@ -1,8 +1,10 @@
 #include "adminwiring.h"
 
+#include "adminparts.h"
 #include "admin/adduserwindow.h"
 #include "admin/adminaccess.h"
 #include "admin/admintexts.h"
+#include "admin/logpagewidget.h"
 #include "admin/managewindow.h"
 #include "dispatch/clientsession.h"
 #include "dispatch/roomentrywindow.h"
@@ -15,6 +17,7 @@
 #include "session/messagebox.h"
 #include "session/windowtexts.h"
 
+#include <QPushButton>
 #include <QToolButton>
 
 namespace tarnelo {
@@ -96,6 +99,30 @@ void AdminWiring::setLanguageCode(const QString &code)
     m_editor->setLanguageCode(code);
 }
 
+void AdminWiring::hostLogPages(AdminParts &parts)
+{
+    m_parts = &parts;
+    admin::TLogPage *log = parts.logPage();
+    admin::TLogPage *report = parts.reportPage();
+    m_manage->addPage(
+        QStringLiteral("btnlog"), QStringLiteral("سجل الدخول"), QStringLiteral("Log history"), log,
+        [](const admin::PanelAccess &a) { return a.log; }, [log] { log->open(); });
+    m_manage->addPage(
+        QStringLiteral("btnALog"), QStringLiteral("تقارير الإدارة"), QStringLiteral("Administration reports"), report,
+        [](const admin::PanelAccess &a) { return a.adminReport; }, [report] { report->open(); });
+    // Opening a log page by other means (a test, a later menu) goes through the panel
+    // and its opening rules, like its button.
+    parts.setPageHost([this](QWidget *, const QString &button) {
+        if (!m_manage->isVisible() && !m_manage->openPanel())
+            return false;
+        const auto *b = m_manage->findChild<QPushButton *>(button);
+        if (!b || !b->isEnabled())
+            return false;
+        m_manage->showPage(button);
+        return true;
+    });
+}
+
 void AdminWiring::updateSettingsButton()
 {
     m_room.userSide->btnSettings->setEnabled(admin::mayOpenPanel(m_room.RTBA));
@@ -123,6 +150,8 @@ void AdminWiring::setOwnAccount(const QString &rank, const QString &privileges)
     m_room.RTBA = rank;
     m_room.SLAH = privileges;
     updateSettingsButton();
+    if (m_parts)
+        m_parts->updateMenuEntries();
     if (m_manage->isVisible() && !admin::mayOpenPanel(rank))
         m_manage->hide();
     else if (m_manage->isVisible())

@@ -2,7 +2,8 @@
 // The administration panel and the account editor put together with the room: the
 // settings button opens the panel, the panel and the editor send through the room
 // window, the settings broadcasts and the account answers are plugged into the
-// dispatcher, and both windows follow the chosen language.
+// dispatcher, and both windows follow the chosen language. The log pages of the other
+// administration windows become pages of the panel (hostLogPages).
 
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -13,6 +14,7 @@
 
 namespace tarnelo {
 
+class AdminParts;
 class AlertWindows;
 class ClientSession;
 class PrivateTabs;
@@ -41,6 +43,11 @@ public:
     // Opens the panel for ranks "2" … "9"; nothing happens for the others.
     bool openManage();
     void setLanguageCode(const QString &code);
+    // The login history and the administration report as the panel's "btnlog" and
+    // "btnALog" pages; an own rank or privilege change also updates the entries of
+    // those windows. `parts` outlives this object's use of it (both live as long as
+    // the room window).
+    void hostLogPages(AdminParts &parts);
 
     // SettingsReplySurface
     void ChangeSetting(int group) override;
@@ -58,6 +65,7 @@ private:
     TfrmLogin &m_login;
     AlertWindows &m_alerts;
     PrivateTabs &m_tabs;
+    AdminParts *m_parts = nullptr;
     QNetworkAccessManager m_network;
     std::unique_ptr<admin::TfrmAddUser> m_editor;
     std::unique_ptr<admin::TfrmManage> m_manage;

@@ -1,5 +1,6 @@
 #include "clientapp.h"
 
+#include "adminparts.h"
 #include "adminwiring.h"
 #include "dispatch/chathandlers.h"
 #include "dispatch/clientsession.h"
@@ -44,6 +45,7 @@ ClientApp::~ClientApp()
     if (m_alerts)
         m_alerts->setColourSource({});
     m_admin.reset();
+    m_panel.reset();
     m_entry.reset();
     m_room.reset();
     m_session.reset();
@@ -78,6 +80,8 @@ void ClientApp::applyLanguage(const QString &code)
 {
     if (m_texts)
         lang::Lang(*m_texts, code);
+    if (m_admin)
+        m_admin->applyLanguage();
 }
 
 bool ClientApp::start(const QStringList &arguments, const HardwareInfo &hardware)
@@ -153,6 +157,7 @@ void ClientApp::createRoomWindow()
     m_session->attachRoom(m_room.get());
     attachChat();
     attachRoomEntry();
+    m_admin = std::make_unique<AdminParts>(m_deployment, *m_room, *m_login, *m_session, *m_alerts, *m_entry);
 
     TfrmMain *room = m_room.get();
     auto play = [room](const QString &file) { room->PlaySnd(file); };
@@ -163,8 +168,9 @@ void ClientApp::createRoomWindow()
     connect(room, &TfrmMain::openAddressRequested, this,
             [](const QString &address) { QDesktopServices::openUrl(QUrl(address)); });
     attachLanguage();
-    m_admin = std::make_unique<AdminWiring>(m_deployment, *m_room, *m_session, *m_entry, *m_login, *m_alerts, *m_tabs,
+    m_panel = std::make_unique<AdminWiring>(m_deployment, *m_room, *m_session, *m_entry, *m_login, *m_alerts, *m_tabs,
                                             *m_texts);
+    m_panel->hostLogPages(*m_admin);
 }
 
 void ClientApp::attachChat()
@@ -244,6 +250,8 @@ void ClientApp::attachLanguage()
             lang::Lang3(*m_texts);
         else if (code == QLatin1String("4"))
             lang::Lang4(*m_texts);
+        if (m_admin)
+            m_admin->applyLanguage();
     });
 }
 

@@ -14,6 +14,7 @@
 
 namespace tarnelo {
 
+class AdminParts;
 class AdminWiring;
 class AlertWindows;
 class ClientSession;
@@ -51,11 +52,14 @@ public:
     void applyLanguage(const QString &code);
     const UserSettings &settings() const { return m_settings; }
 
-    AdminWiring *admin() const { return m_admin.get(); }
+    // The administration panel and the account editor.
+    AdminWiring *panel() const { return m_panel.get(); }
     PrivateTabs *privateTabs() const { return m_tabs; }
     // Help → "About The Room" / "About": made when first needed, released when closed.
     TfrmAboutPro *openAbout(bool roomPage, const QString &caption);
     TfrmAboutPro *about() const { return m_about; }
+    // The administration windows: logs, broadcasts and votes, profiles and passwords.
+    AdminParts *admin() const { return m_admin.get(); }
     ComposerBar *composer() const { return m_composer; }
 
 private:
@@ -78,7 +82,9 @@ private:
     std::unique_ptr<TfrmMain> m_room;
     std::unique_ptr<RoomEntryWindow> m_entry;
     std::unique_ptr<WindowTexts> m_texts;
-    std::unique_ptr<AdminWiring> m_admin;
+    // The panel hosts the log pages that AdminParts owns: AdminParts goes first.
+    std::unique_ptr<AdminWiring> m_panel;
+    std::unique_ptr<AdminParts> m_admin;
     PrivateTabs *m_tabs = nullptr;     // owned by the room window
     ComposerBar *m_composer = nullptr; // owned by the room window
     QPointer<TfrmAboutPro> m_about;    // owned by the room window while open

@@ -169,11 +169,20 @@ TEST_F(ChatEndToEnd, PrivateMessagesOpenTabsWithTheirOwnDocuments)
     ASSERT_TRUE(waitUntil([&] { return ali->chats().document(1)->count() == 2; }));
     EXPECT_EQ(ali->room()->chatSide->UserTab->currentWidget(), ali->tabs().panel(1));
 
-    // An unread conversation keeps blinking when a tab opens in front of it.
+    // An unread conversation keeps blinking when a tab opens in front of it. The
+    // room's own ticker is held meanwhile: each blink below is one tick of ours.
+    room::UiTicker &ticker = ali->room()->ticker();
+    const bool ticking = ticker.isRunning();
+    ticker.stop();
     ali->chats().selectTab(0);
     sara->say(QStringLiteral("unread"));
     ASSERT_TRUE(waitUntil([&] { return ali->chats().conversation(1)->tag == 1; }));
-    ali->room()->ticker().tickNow();
+    EXPECT_FALSE(ali->room()->chatSide->isTabHighlighted(1));
+    ticker.tickNow();
+    EXPECT_TRUE(ali->room()->chatSide->isTabHighlighted(1));
+    ticker.tickNow();
+    EXPECT_FALSE(ali->room()->chatSide->isTabHighlighted(1));
+    ticker.tickNow();
     EXPECT_TRUE(ali->room()->chatSide->isTabHighlighted(1));
     ali->chats().Prv1(chat::privateMessageLine({QStringLiteral("Ali"), QStringLiteral("#000"), QStringLiteral("0"),
                                                 QStringLiteral("0"), QStringLiteral("0"), room()},
@@ -181,11 +190,13 @@ TEST_F(ChatEndToEnd, PrivateMessagesOpenTabsWithTheirOwnDocuments)
     EXPECT_EQ(ali->room()->chatSide->PTab->tabText(1), QStringLiteral("Omar"));
     EXPECT_EQ(ali->room()->chatSide->PTab->tabData(2).toInt(), 1);
     EXPECT_EQ(ali->room()->chatSide->PTab->tabData(1).toInt(), 0);
-    ali->room()->ticker().tickNow();
+    ticker.tickNow();
     EXPECT_TRUE(ali->room()->chatSide->isTabHighlighted(2));
     EXPECT_FALSE(ali->room()->chatSide->isTabHighlighted(1));
     ali->chats().closeTab(1);
     ali->chats().selectTab(1);
+    if (ticking)
+        ticker.start();
 
     // Ali closes the conversation; Sara's next line opens it again.
     ali->chats().PrClose();

@@ -161,6 +161,16 @@ TEST_F(AccountsTest, EditAndDeleteGiveAPresentMemberTheNewRankAtOnce)
     lina->send(clear);
     EXPECT_FALSE(answered(*lina, clear, "**Clear(Text)**"));
     EXPECT_EQ(boss->lines().mid(after).filter("Clear(Text)").size(), 0);
+
+    // The administration report has each stored change once, and no refused one.
+    QNetworkReply *log = network.get(
+        QNetworkRequest(QUrl(service.webBase() + "getAlogs.php?room=" + service.roomText() + "&in=1&time=1")));
+    ASSERT_TRUE(waitUntil([&] { return log->isFinished(); }, 10000));
+    const QString report = pageBodyText(log->readAll(), "text/html; charset=utf-8");
+    log->deleteLater();
+    for (const char *code : {"1", "2", "3"}) // added, edited, deleted
+        EXPECT_EQ(report.count(QStringLiteral("<1>Mast<2>%1<3>Lina<4>").arg(code)), 1) << code << report.toStdString();
+    EXPECT_FALSE(report.contains("<3>Mast<4>")) << report.toStdString();
 }
 
 TEST_F(AccountsTest, AnAnsweredAccountSurvivesACrash)

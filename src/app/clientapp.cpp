@@ -4,6 +4,7 @@
 #include "dispatch/chathandlers.h"
 #include "dispatch/clientsession.h"
 #include "dispatch/roomentrywindow.h"
+#include "moderationwiring.h"
 #include "room/alertwindows.h"
 #include "room/composerbar.h"
 #include "room/privatechats.h"
@@ -43,6 +44,7 @@ ClientApp::~ClientApp()
         m_session->attachRoom(nullptr);
     if (m_alerts)
         m_alerts->setColourSource({});
+    m_moderation.reset();
     m_admin.reset();
     m_entry.reset();
     m_room.reset();
@@ -156,6 +158,8 @@ void ClientApp::createRoomWindow()
     attachChat();
     attachRoomEntry();
     m_admin = std::make_unique<AdminParts>(m_deployment, *m_room, *m_login, *m_session, *m_alerts, *m_entry);
+    m_moderation = std::make_unique<ModerationWiring>(*m_room, *m_soc, *m_session, *m_alerts, *m_tabs, m_deployment,
+                                                      [this](int row) { openPrivateFromList(row); });
 
     TfrmMain *room = m_room.get();
     auto play = [room](const QString &file) { room->PlaySnd(file); };

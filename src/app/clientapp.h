@@ -18,6 +18,7 @@ class AdminParts;
 class AlertWindows;
 class ClientSession;
 class ComposerBar;
+class ModerationWiring;
 class PrivateTabs;
 class RoomEntryWindow;
 class TfrmMain;
@@ -58,6 +59,7 @@ public:
     // The administration windows: logs, broadcasts and votes, profiles and passwords.
     AdminParts *admin() const { return m_admin.get(); }
     ComposerBar *composer() const { return m_composer; }
+    ModerationWiring *moderation() const { return m_moderation.get(); }
 
 private:
     void createRoomWindow();
@@ -80,6 +82,7 @@ private:
     std::unique_ptr<RoomEntryWindow> m_entry;
     std::unique_ptr<AdminParts> m_admin;
     std::unique_ptr<WindowTexts> m_texts;
+    std::unique_ptr<ModerationWiring> m_moderation;
     PrivateTabs *m_tabs = nullptr;     // owned by the room window
     ComposerBar *m_composer = nullptr; // owned by the room window
     QPointer<TfrmAboutPro> m_about;    // owned by the room window while open

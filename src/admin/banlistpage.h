@@ -58,6 +58,8 @@ public:
     bool banOtherKind();
     bool serverBan();
     void updateControls();
+    // The hooks can be changed later (a host that asks its own questions).
+    BanListHooks &hooks() { return m_hooks; }
 
     QTabBar *tabs = nullptr;
     QTreeWidget *lstBans = nullptr;

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -50,8 +51,11 @@ void showTarget(QLabel *name, QLabel *avatar, const ModerationTarget &target)
     name->setFont(font);
     bool ok = false;
     const int icon = target.icon.toInt(&ok);
-    const QPixmap picture(assetPath(QStringLiteral("ua/%1.png").arg(ok && icon >= 0 ? icon : 0)));
-    avatar->setPixmap(picture.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QPixmap picture(assetPath(QStringLiteral("icons/avatars/%1.png").arg(ok && icon >= 0 ? icon : 0)));
+    if (picture.isNull())
+        avatar->clear();
+    else
+        avatar->setPixmap(picture.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 TfrmBanUser::TfrmBanUser(LineSender send, QWidget *parent) : QDialog(parent), m_send(std::move(send))
@@ -80,10 +84,22 @@ TfrmBanUser::TfrmBanUser(LineSender send, QWidget *parent) : QDialog(parent), m_
     group->setExclusive(true); // choosing one type clears the other
     for (QToolButton *b : {btnMachine, btnAddress}) {
         b->setCheckable(true);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setIconSize(QSize(32, 32));
         group->addButton(b);
         types->addWidget(b);
     }
+    // Image toggles: the picture shows which type is chosen.
+    auto picture = [](const char *kind) {
+        QIcon icon;
+        icon.addFile(assetPath(QStringLiteral("icons/bantype/%1-0.png").arg(QLatin1String(kind))), {}, QIcon::Normal,
+                     QIcon::Off);
+        icon.addFile(assetPath(QStringLiteral("icons/bantype/%1-1.png").arg(QLatin1String(kind))), {}, QIcon::Normal,
+                     QIcon::On);
+        return icon;
+    };
+    btnMachine->setIcon(picture("machine"));
+    btnAddress->setIcon(picture("ip"));
     column->addLayout(types);
 
     m_durationLabel = new QLabel(this);

@@ -121,6 +121,7 @@ private:
     std::function<void(const QString &)> m_lineHandler;
 
     QTcpSocket *m_cl1 = nullptr;
+    QList<QTcpSocket *> m_retired; // closed while a line was being handled
     QTimer m_connectTimer;
     QTimer m_replyTimer; // the login line's first answer
     wire::LineReader m_reader;

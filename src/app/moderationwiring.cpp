@@ -269,6 +269,24 @@ void ModerationWiring::choose(MenuItem item)
     }
 }
 
+bool ModerationWiring::banFromHistory(admin::BanKind kind, const admin::ModerationTarget &row)
+{
+    if (!room::mayRun(MenuItem::BanUser, m_room.RTBA, m_room.SLAH))
+        return false;
+    return m_room.SendString(admin::banLine(kind, false, row, sender(), QStringLiteral("-1")));
+}
+
+bool ModerationWiring::serverBanRow(const admin::ModerationTarget &row)
+{
+    if (m_room.RTBA != QLatin1String("8") && m_room.RTBA != QLatin1String("9"))
+        return false;
+    if (m_room.SLAH.mid(2, 1) != QLatin1String("1")) {
+        showMessage(room::permissionMessage(QStringLiteral("1")));
+        return false;
+    }
+    return m_room.SendString(admin::serverBanLine(row, sender()));
+}
+
 void ModerationWiring::showUserInfo(int row)
 {
     const room::UserListModel *users = m_room.lv1()->users();

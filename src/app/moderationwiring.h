@@ -49,6 +49,12 @@ public:
     // The ban list, in a window of its own until the administration panel hosts it.
     admin::BanListPage *banList();
     QDialog *banListWindow();
+    // The login history's "Ban Machine" and "Block IP Address" on a row: the user need
+    // not be present, and the ban is for ever. False when nothing was sent.
+    bool banFromHistory(admin::BanKind kind, const admin::ModerationTarget &row);
+    // "Bnd Server" on a history or ban list row: only for own ranks 8 and 9; without the
+    // kick privilege the permission message shows instead.
+    bool serverBanRow(const admin::ModerationTarget &row);
     // What Manage and the settings button open; by default the ban list window.
     void setManageHandler(std::function<void()> open) { m_manage = std::move(open); }
 

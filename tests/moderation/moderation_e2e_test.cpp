@@ -350,3 +350,41 @@ TEST_F(ModerationEndToEnd, AVisitorsForgedOrdersChangeNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModerationEndToEnd, InformationClearingForAllAndProfiles)
+{
+    // Get User's Info: the row's values, the login seconds as a duration.
+    mod->act(QStringLiteral("Sara"), MenuItem::UserInfo);
+    ASSERT_FALSE(mod->alerts.isEmpty());
+    const auto col = [&](UserColumn c) { return mod->column(QStringLiteral("Sara"), c); };
+    EXPECT_EQ(mod->alerts.last(), QStringLiteral("Sara|Username : Sara\r\nCountry : ") + col(UserColumn::EnContry) +
+                                      QStringLiteral("\r\nIP Address : ") + col(UserColumn::IpAddress) +
+                                      QStringLiteral("\r\nDuration : ") +
+                                      room::durationText(col(UserColumn::LoginTime)) +
+                                      QStringLiteral("\r\nDevice type : ") + col(UserColumn::DeviceType));
+    EXPECT_TRUE(mod->alerts.last().contains(QStringLiteral(" Secs")) ||
+                mod->alerts.last().contains(QStringLiteral(" Mins")));
+
+    // Clear The Text Chat for all: one line, and every client clears.
+    mod->act(QStringLiteral("Sara"), MenuItem::ClearText);
+    ASSERT_TRUE(waitUntil([&] {
+        return sara->publicHtml().contains(QStringLiteral("has cleared the text chat"));
+    }));
+    EXPECT_EQ(sara->received.filter(QStringLiteral("**Clear(Text)**")).size(), 1);
+
+    // View Profile: the first opening of a user and the later ones use two pages; the
+    // viewed user hears of it each time.
+    QStringList addresses;
+    QObject::connect(&mod->moderation(), &ModerationWiring::profileViewRequested,
+                     [&](const QString &, const QString &address) { addresses << address; });
+    mod->act(QStringLiteral("Sara"), MenuItem::ViewProfile);
+    mod->act(QStringLiteral("Sara"), MenuItem::ViewProfile);
+    ASSERT_EQ(addresses.size(), 2);
+    EXPECT_TRUE(addresses[0].startsWith(service.webBase() + QStringLiteral("get-setting-color.php?name=Sara&time=")));
+    EXPECT_TRUE(addresses[1].startsWith(service.webBase() + QStringLiteral("get-setting-colorNo.php?name=Sara&time=")));
+    EXPECT_TRUE(waitUntil([&] { return sara->received.filter(QStringLiteral("**ViewdProfile**")).size() == 2; }));
+}
+
+} // namespace

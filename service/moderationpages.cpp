@@ -8,12 +8,13 @@ namespace tarnelo::service {
 
 QString banRow(const Ban &ban, qint64 nowSecs)
 {
-    const QString remain = ban.expires == 0 ? QStringLiteral("-1") : QString::number(qMax<qint64>(0, ban.expires - nowSecs));
+    const QString remain =
+        ban.expires == 0 ? QStringLiteral("-1") : QString::number(qMax<qint64>(0, ban.expires - nowSecs));
     const QString date = QDateTime::fromSecsSinceEpoch(ban.created).toString(QStringLiteral("dd/MM/yyyy hh:mm"));
     const QString name = ban.target.isEmpty() ? ban.value : ban.target;
     const QString hdd = ban.kind == BanKind::Machine ? ban.value : ban.hdd;
-    const QStringList fields{QString::number(ban.id), name, ban.shownAddress, ban.country, ban.byName, date, hdd,
-                             ban.cpu, remain};
+    const QStringList fields{
+        QString::number(ban.id), name, ban.shownAddress, ban.country, ban.byName, date, hdd, ban.cpu, remain};
     QString row;
     for (int i = 0; i < fields.size(); ++i)
         row += QStringLiteral("<%1>").arg(i) + fields.at(i);
@@ -39,7 +40,8 @@ void registerModerationPages(WebServer &web, const Store &store, const QString &
         const QString type = r.value(QStringLiteral("type"));
         if (!ok || (type != QLatin1String("ID") && type != QLatin1String("IP")))
             return WebReply::notFound();
-        return WebReply::html(banListPage(store, room, type == QLatin1String("ID") ? BanKind::Machine : BanKind::Address,
+        return WebReply::html(banListPage(store, room,
+                                          type == QLatin1String("ID") ? BanKind::Machine : BanKind::Address,
                                           QDateTime::currentSecsSinceEpoch()));
     });
 }

@@ -521,8 +521,8 @@ Ban banFrom(const QSqlQuery &q)
     b.cpu = q.value(12).toString();
     return b;
 }
-const QString kBanColumns =
-    QStringLiteral("id, room, kind, value, expires, reason, by_name, created, target, shown_address, country, hdd, cpu");
+const QString kBanColumns = QStringLiteral(
+    "id, room, kind, value, expires, reason, by_name, created, target, shown_address, country, hdd, cpu");
 } // namespace
 
 QList<Ban> Store::bans(std::optional<int> room) const

@@ -124,11 +124,10 @@ void BanListPage::setLanguage(const QString &code)
     tabs->setTabText(0, tr2(code, "الاجهزة المحظورة", "Banned PCs "));
     tabs->setTabText(1, tr2(code, "العناوين المحظورة", "Banned IPs"));
     tabs->setTabText(2, tr2(code, "الدول", "Countries"));
-    lstBans->setHeaderLabels({QStringLiteral("MID"), tr2(code, "اسم المستخدم", "Username"),
-                              tr2(code, "عنوان البروتوكول", "IP Address"), tr2(code, "الموقع", "Location"),
-                              tr2(code, "حظر بواسطة", "Banned by"), tr2(code, "التاريخ", "Date"),
-                              tr2(code, "المتبقي", "Remain"), QStringLiteral("hdd"), QStringLiteral("cpu"),
-                              QStringLiteral("id_con")});
+    lstBans->setHeaderLabels(
+        {QStringLiteral("MID"), tr2(code, "اسم المستخدم", "Username"), tr2(code, "عنوان البروتوكول", "IP Address"),
+         tr2(code, "الموقع", "Location"), tr2(code, "حظر بواسطة", "Banned by"), tr2(code, "التاريخ", "Date"),
+         tr2(code, "المتبقي", "Remain"), QStringLiteral("hdd"), QStringLiteral("cpu"), QStringLiteral("id_con")});
     btnDelete->setText(tr2(code, "حذف", "Delete"));
     btnRefresh->setText(tr2(code, "تحديث", "Refresh"));
     mnuUnban->setText(tr2(code, "الغاء الحظر", "Unban"));
@@ -180,7 +179,8 @@ void BanListPage::takeReply(const QString &pageText)
         item->setText(col(BanListColumn::Mid), row.id);
         item->setText(col(BanListColumn::Username), row.name);
         item->setText(col(BanListColumn::Ip), row.ip);
-        item->setText(col(BanListColumn::Location), m_hooks.countryName ? m_hooks.countryName(row.country, ar) : row.country);
+        item->setText(col(BanListColumn::Location),
+                      m_hooks.countryName ? m_hooks.countryName(row.country, ar) : row.country);
         item->setText(col(BanListColumn::BannedBy), row.bannedBy);
         item->setText(col(BanListColumn::Date), row.date);
         item->setText(col(BanListColumn::Remain), room::durationText(row.remain));
@@ -188,6 +188,7 @@ void BanListPage::takeReply(const QString &pageText)
         item->setText(col(BanListColumn::Cpu), row.cpu);
         item->setText(col(BanListColumn::IdCon), row.country);
     }
+    lstBans->header()->resizeSections(QHeaderView::ResizeToContents);
     updateControls();
     emit loaded(lstBans->topLevelItemCount());
 }
@@ -210,7 +211,8 @@ ModerationTarget BanListPage::selectedTarget() const
     if (items.isEmpty())
         return {};
     const QTreeWidgetItem *i = items.first();
-    return {i->text(col(BanListColumn::Username)), QString(),
+    return {i->text(col(BanListColumn::Username)),
+            QString(),
             QString(),
             i->text(col(BanListColumn::Hdd)),
             i->text(col(BanListColumn::Cpu)),

@@ -29,9 +29,9 @@ struct BanListHooks {
     std::function<QString()> rank;
     std::function<QString()> privileges;
     LineSender send;
-    std::function<void(const QString &)> notify;   // the notification window
-    std::function<bool(const QString &)> confirm;  // Yes / No
-    std::function<void(const QString &)> message;  // a plain message box
+    std::function<void(const QString &)> notify;  // the notification window
+    std::function<bool(const QString &)> confirm; // Yes / No
+    std::function<void(const QString &)> message; // a plain message box
     // The country name shown for an id, in the interface language; empty when unknown.
     std::function<QString(const QString &id, bool arabic)> countryName;
 };
@@ -68,7 +68,7 @@ public:
     QPushButton *btnRefresh = nullptr;
     QMenu *mnuBans = nullptr;
     QAction *mnuUnban = nullptr;
-    QAction *mnuOther = nullptr; // "Block IP address" / "Ban Machine"
+    QAction *mnuOther = nullptr;  // "Block IP address" / "Ban Machine"
     QAction *mnuServer = nullptr; // "Bnd Server"
 
 signals:

@@ -17,7 +17,6 @@ namespace tarnelo::admin {
 
 using LineSender = std::function<bool(const QString &line)>;
 
-
 class TfrmBanUser : public QDialog {
     Q_OBJECT
 public:

@@ -86,7 +86,7 @@ ModerationWiring::ModerationWiring(TfrmMain &room, TfrmSoc &soc, ClientSession &
         if (m_banList) {
             m_banList->setLanguage(code);
             m_banWindow->setWindowTitle(code == QLatin1String("1") ? QStringLiteral("المحظورين")
-                                                                    : QStringLiteral("Banned Users"));
+                                                                   : QStringLiteral("Banned Users"));
         }
         m_menu->apply(m_state, code);
     });
@@ -150,9 +150,8 @@ admin::ModerationTarget ModerationWiring::targetOf(int row) const
 {
     const room::UserListModel *users = m_room.lv1()->users();
     const auto text = [&](UserColumn c) { return users->text(row, c); };
-    return {text(UserColumn::Nickname), text(UserColumn::Icon),      text(UserColumn::Type),
-            text(UserColumn::Hdd),      text(UserColumn::Cpu),       text(UserColumn::IpAddress),
-            text(UserColumn::IdContry)};
+    return {text(UserColumn::Nickname), text(UserColumn::Icon),      text(UserColumn::Type),    text(UserColumn::Hdd),
+            text(UserColumn::Cpu),      text(UserColumn::IpAddress), text(UserColumn::IdContry)};
 }
 
 bool ModerationWiring::permitted(MenuItem item)
@@ -262,9 +261,8 @@ void ModerationWiring::choose(MenuItem item)
         break;
     }
     if (room::isMicrophoneItem(item) && permitted(item)) {
-        const QString last = item == MenuItem::GiveMic && users->count() > 0
-                                 ? users->text(0, UserColumn::Nickname)
-                                 : target.rank;
+        const QString last =
+            item == MenuItem::GiveMic && users->count() > 0 ? users->text(0, UserColumn::Nickname) : target.rank;
         m_room.SendString(room::microphoneLine(item, target.name, me.own, me.room, last));
     }
 }
@@ -313,11 +311,11 @@ void ModerationWiring::viewProfile(int row)
     const bool first = !m_room.UserPro.contains(name);
     if (first)
         m_room.UserPro.append(name);
-    const QString address = m_deployment.webBase +
-                            (first ? QStringLiteral("get-setting-color.php?name=")
-                                   : QStringLiteral("get-setting-colorNo.php?name=")) +
-                            admin::MySqlUtfToCh(chat::NameToUrl(name)) + QStringLiteral("&time=") +
-                            QTime::currentTime().toString(QStringLiteral("hhmmss"));
+    const QString address =
+        m_deployment.webBase +
+        (first ? QStringLiteral("get-setting-color.php?name=") : QStringLiteral("get-setting-colorNo.php?name=")) +
+        admin::MySqlUtfToCh(chat::NameToUrl(name)) + QStringLiteral("&time=") +
+        QTime::currentTime().toString(QStringLiteral("hhmmss"));
     if (name != m_room.ownName())
         m_room.SendString(wire::LineBuilder(QStringLiteral("**ViewdProfile**"), wire::sfile2)
                               .add(name)
@@ -343,8 +341,8 @@ admin::TfrmBanUser *ModerationWiring::banDialog()
 admin::TfrmMuteUser *ModerationWiring::muteDialog()
 {
     if (!m_mute)
-        m_mute = std::make_unique<admin::TfrmMuteUser>(
-            [this](const QString &line) { return m_room.SendString(line); }, &m_room);
+        m_mute = std::make_unique<admin::TfrmMuteUser>([this](const QString &line) { return m_room.SendString(line); },
+                                                       &m_room);
     return m_mute.get();
 }
 

@@ -38,8 +38,7 @@ class ModerationWiring : public QObject, public ModerationSurface {
     Q_OBJECT
 public:
     ModerationWiring(TfrmMain &room, TfrmSoc &soc, ClientSession &session, AlertWindows &alerts, PrivateTabs &tabs,
-                     const Deployment &deployment, std::function<void(int row)> openPrivate,
-                     QObject *parent = nullptr);
+                     const Deployment &deployment, std::function<void(int row)> openPrivate, QObject *parent = nullptr);
     ~ModerationWiring() override;
 
     room::UserMenu *menu() const { return m_menu; }

@@ -16,7 +16,8 @@ AlertText alertText(Case which, const QString &language, const QString &moderato
         // The English title names the removal too: an alert without a title reads as
         // an error, and the kicked state no longer depends on this text.
         return ar ? AlertText{QStringLiteral("مطرود"), moderator + QStringLiteral(" قام بطردك من الغرفة ")}
-                  : AlertText{QStringLiteral("Kicked out"), QStringLiteral(" You have been Kicked out by ") + moderator};
+                  : AlertText{QStringLiteral("Kicked out"),
+                              QStringLiteral(" You have been Kicked out by ") + moderator};
         // clang-format off
     case Case::KickedAndBanned:
         return ar ? AlertText{QStringLiteral("مطرود"), moderator + QStringLiteral(" قام بطردك وحظرك من هذه الغرفة ")}
@@ -25,8 +26,8 @@ AlertText alertText(Case which, const QString &language, const QString &moderato
         // clang-format on
     case Case::Muted:
         return ar ? AlertText{QStringLiteral("تم ايقافك"), moderator + QStringLiteral(" قام بأيقافك ")}
-                  : AlertText{QStringLiteral("You have been Muted"), QStringLiteral(" You have been Muted out by ") +
-                                                                         moderator};
+                  : AlertText{QStringLiteral("You have been Muted"),
+                              QStringLiteral(" You have been Muted out by ") + moderator};
     case Case::Unmuted:
         return ar ? AlertText{QStringLiteral("تم الغاء الايقاف"),
                               moderator + QStringLiteral(" فام بالغاء الايقاف .. يمكنك المتابعة ")}
@@ -44,8 +45,8 @@ QString mutedPartName(int part, const QString &language)
 {
     static const QString ar[] = {QStringLiteral("الكتابة العامة"), QStringLiteral("الكتابة الخاصة"),
                                  QStringLiteral("التحدث"), QStringLiteral("الكاميرا")};
-    static const QString en[] = {QStringLiteral("Public Chat"), QStringLiteral("Private Chat"),
-                                 QStringLiteral("Voice"), QStringLiteral("Webcam")};
+    static const QString en[] = {QStringLiteral("Public Chat"), QStringLiteral("Private Chat"), QStringLiteral("Voice"),
+                                 QStringLiteral("Webcam")};
     if (part < 0 || part > 3)
         return {};
     if (language == QLatin1String("1"))
@@ -157,8 +158,7 @@ void muted(RoomContext &ctx, ModerationSurface &s, const QString &line)
         if (flags[2] == kOne)
             ctx.send(wire::LineBuilder(QStringLiteral("**Ma(0)**"), wire::sfile).add(ctx.ownName()).add(room).build());
         const QString language = ctx.roomLanguage();
-        moderation::AlertText text =
-            moderation::alertText(Case::Muted, language, field(line, sfile2, 4));
+        moderation::AlertText text = moderation::alertText(Case::Muted, language, field(line, sfile2, 4));
         s.showMuteMarks(flags[0] == kOne, flags[1] == kOne, flags[2] == kOne, flags[3] == kOne);
         s.setMuteSeconds(seconds);
         s.setOwnMutes(flags);
@@ -197,9 +197,8 @@ void unmuted(RoomContext &ctx, ModerationSurface &s, const QString &line, bool a
             s.setMuteSeconds(zero);
         s.showMuteMarks(false, false, false, false);
         s.setMutePanelVisible(false);
-        const moderation::AlertText text =
-            moderation::alertText(automatic ? Case::MuteEnded : Case::Unmuted, ctx.roomLanguage(),
-                                  field(line, sfile2, 4));
+        const moderation::AlertText text = moderation::alertText(automatic ? Case::MuteEnded : Case::Unmuted,
+                                                                 ctx.roomLanguage(), field(line, sfile2, 4));
         ctx.alerts().FormClone(text.title, text.message, s.alertCaption(), 4, false, false);
     }
     s.setListMutes(name, machine, none, QString());
@@ -215,9 +214,8 @@ void plugModerationHandlers(Dispatcher &dispatcher, ModerationSurface &surface)
     dispatcher.plug(QStringLiteral("**kickout(00)**"),
                     [s](RoomContext &ctx, const QString &line) { removal(ctx, *s, line, Case::Kicked); });
     for (const char *token : {"**Block(ID)**", "**Block(IP)**"})
-        dispatcher.plug(QString::fromLatin1(token), [s](RoomContext &ctx, const QString &line) {
-            removal(ctx, *s, line, Case::KickedAndBanned);
-        });
+        dispatcher.plug(QString::fromLatin1(token),
+                        [s](RoomContext &ctx, const QString &line) { removal(ctx, *s, line, Case::KickedAndBanned); });
     for (const char *token : {"**Block(ID)**OF", "**Block(IP)**OF"})
         dispatcher.plug(QString::fromLatin1(token),
                         [s](RoomContext &ctx, const QString &line) { absentBan(ctx, *s, line); });

@@ -19,9 +19,9 @@ struct ButtonSpec {
 
 // Same order as QuickButton; hints are set by the language rows.
 const ButtonSpec kButtons[kQuickButtonCount] = {
-    {"btnQ1", 21, 35, "طرد المستخدم"},     {"btnQ2", 18, 36, "حظر المستخدم"},
-    {"btnQ3", 20, 37, "معلومات المستخدم"}, {"btnQ4", 19, 38, "مسح النص للجميع"},
-    {"btnQ5", 16, 39, "Broadcast message"}, {"btnQ6", 40, 40, "Add/Edit Account"},
+    {"btnQ1", 21, 35, "طرد المستخدم"},         {"btnQ2", 18, 36, "حظر المستخدم"},
+    {"btnQ3", 20, 37, "معلومات المستخدم"},     {"btnQ4", 19, 38, "مسح النص للجميع"},
+    {"btnQ5", 16, 39, "Broadcast message"},    {"btnQ6", 40, 40, "Add/Edit Account"},
     {"btnSettings", 15, 41, "اعدادات الغرفة"},
 };
 
@@ -39,8 +39,7 @@ QuickBar::QuickBar(QWidget *parent) : QFrame(parent)
     row->setSpacing(1);
     for (int i = 0; i < kQuickButtonCount; ++i) {
         const ButtonSpec &spec = kButtons[i];
-        m_buttons[size_t(i)] =
-            toolButton(this, spec.name, spec.disabledPicture, QString::fromUtf8(spec.hint));
+        m_buttons[size_t(i)] = toolButton(this, spec.name, spec.disabledPicture, QString::fromUtf8(spec.hint));
         m_buttons[size_t(i)]->setEnabled(false);
         connect(m_buttons[size_t(i)], &QToolButton::clicked, this, [this, i] { emit chosen(QuickButton(i)); });
     }
@@ -77,7 +76,7 @@ UserMenu::UserMenu(QMenu *menu, QObject *parent) : QObject(parent), m_menu(menu)
     };
     m_status = named(new QMenu(QStringLiteral("Status"), menu), "Status2");
     m_actions[size_t(I::Status)] = menu->addMenu(m_status);
-    const char *states[][2] = {{"Available2", "Available"}, {"Away2", "Away"},   {"Busy2", "Busy"},
+    const char *states[][2] = {{"Available2", "Available"}, {"Away2", "Away"},    {"Busy2", "Busy"},
                                {"Phone1", "Phone"},         {"Lunch1", "Eating"}, {"Sleeping1", "Sleeping"}};
     for (int i = 0; i < 6; ++i) {
         QAction *a = menuAction(m_status, states[i][0], QString::fromUtf8(states[i][1]));

@@ -9,8 +9,8 @@ namespace {
 using I = MenuItem;
 using B = QuickButton;
 
-constexpr MenuItem kMicItems[] = {I::UpdateMicTime, I::UnlimitedMicTime, I::LowerHand,  I::LowerAllButMe,
-                                  I::LowerAllButSelected, I::GiveMic,    I::DuplexTalk};
+constexpr MenuItem kMicItems[] = {I::UpdateMicTime,       I::UnlimitedMicTime, I::LowerHand, I::LowerAllButMe,
+                                  I::LowerAllButSelected, I::GiveMic,          I::DuplexTalk};
 
 bool granted(const QString &privileges, int position)
 {

@@ -94,10 +94,10 @@ struct ModerationEndToEnd : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(service.start()) << service.output().toStdString();
-        ASSERT_TRUE(service
-                        .admin({"account", "add", service.roomText(), "Mod", "modpw", "3", "--privileges",
-                                "111111111111111"})
-                        .ok());
+        ASSERT_TRUE(
+            service
+                .admin({"account", "add", service.roomText(), "Mod", "modpw", "3", "--privileges", "111111111111111"})
+                .ok());
         mod = std::make_unique<Client>(service, QStringLiteral("DISK-MOD"));
         ASSERT_TRUE(mod->enter(QStringLiteral("Mod"), login::Rank::Member, QStringLiteral("modpw")));
         sara = std::make_unique<Client>(service, QStringLiteral("DISK-SARA"));
@@ -369,9 +369,7 @@ TEST_F(ModerationEndToEnd, InformationClearingForAllAndProfiles)
 
     // Clear The Text Chat for all: one line, and every client clears.
     mod->act(QStringLiteral("Sara"), MenuItem::ClearText);
-    ASSERT_TRUE(waitUntil([&] {
-        return sara->publicHtml().contains(QStringLiteral("has cleared the text chat"));
-    }));
+    ASSERT_TRUE(waitUntil([&] { return sara->publicHtml().contains(QStringLiteral("has cleared the text chat")); }));
     EXPECT_EQ(sara->received.filter(QStringLiteral("**Clear(Text)**")).size(), 1);
 
     // View Profile: the first opening of a user and the later ones use two pages; the

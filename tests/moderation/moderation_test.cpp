@@ -240,8 +240,7 @@ TEST_F(ModerationHandlers, LanguagesWithoutTextsAlertEmptyAndArabicHasItsOwn)
     ctx.roomWindow.menu = QStringLiteral("1");
     dispatcher.handle(mute("Ali", "HDD-1", "1001"));
     EXPECT_EQ(ctx.alertWindows.shown[1].title, QStringLiteral("تم ايقافك"));
-    EXPECT_EQ(ctx.alertWindows.shown[1].message,
-              QStringLiteral("Mod قام بأيقافك \r\nالكتابة العامة\r\nالكاميرا"));
+    EXPECT_EQ(ctx.alertWindows.shown[1].message, QStringLiteral("Mod قام بأيقافك \r\nالكتابة العامة\r\nالكاميرا"));
     EXPECT_TRUE(surface.notices.last().contains(QStringLiteral("تم ايقافه بواسطة")));
 }
 
@@ -250,8 +249,8 @@ TEST(TalkPermission, MuteFirstThenTheRoomsVoicePolicy)
     const struct {
         const char *mu3, *policy, *rank;
         std::optional<bool> allowed;
-    } cases[] = {{"1", "0", "9", false}, {"0", "0", "0", true},  {"0", "1", "0", false}, {"0", "1", "1", true},
-                 {"0", "2", "1", false}, {"0", "2", "2", true},  {"0", "3", "9", false}, {"0", "7", "3", std::nullopt}};
+    } cases[] = {{"1", "0", "9", false}, {"0", "0", "0", true}, {"0", "1", "0", false}, {"0", "1", "1", true},
+                 {"0", "2", "1", false}, {"0", "2", "2", true}, {"0", "3", "9", false}, {"0", "7", "3", std::nullopt}};
     for (const auto &c : cases)
         EXPECT_EQ(talkPermission(c.mu3, c.policy, c.rank), c.allowed) << c.mu3 << c.policy << c.rank;
 }
@@ -262,8 +261,9 @@ TEST(ModerationLines, OrdersCarryTheirFieldsInTheirOrder)
 {
     const admin::ModerationTarget t{"Sara", "3", "1", "HDD-S", "CPU-S", "1234", "98"};
     const admin::Sender s{"Mod", "100", "HDD-M"};
-    EXPECT_EQ(admin::kickLine(t, s),
-              "**kickout(00)**<Mv(@)Mv>*Sfile00Sara*Sfile01HDD-S*Sfile02CPU-S*Sfile03100*Sfile04Mod*Sfile05HDD-M*Sfile06");
+    EXPECT_EQ(
+        admin::kickLine(t, s),
+        "**kickout(00)**<Mv(@)Mv>*Sfile00Sara*Sfile01HDD-S*Sfile02CPU-S*Sfile03100*Sfile04Mod*Sfile05HDD-M*Sfile06");
     EXPECT_EQ(admin::banLine(admin::BanKind::Address, true, t, s, "3600"),
               "**Block(IP)**<Mv(@)Mv>*Sfile00Sara*Sfile01HDD-S*Sfile02CPU-S*Sfile03100*Sfile04Mod*Sfile05HDD-M"
               "*Sfile063600*Sfile071234*Sfile0898*Sfile09");
@@ -275,9 +275,11 @@ TEST(ModerationLines, OrdersCarryTheirFieldsInTheirOrder)
     voiceOnly.text = voiceOnly.priv = voiceOnly.webcam = false;
     EXPECT_TRUE(admin::muteLine(t, s, "900", voiceOnly)
                     .endsWith("*Sfile06900*Sfile071234*Sfile0898*Sfile090*Sfile100*Sfile111*Sfile120*Sfile13"));
-    EXPECT_TRUE(admin::unbanLine(admin::BanKind::Address, t, s).endsWith("*Sfile06-1*Sfile071234*Sfile0898*Sfile09IP*Sfile10"));
-    EXPECT_EQ(admin::serverBanLine(t, s),
-              "**BL(Srv22)**<Mv(@)Mv>*Sfile*0HDD-S*Sfile*1Sara*Sfile*2CPU-S*Sfile*3100*Sfile*4Mod*Sfile*5HDD-M*Sfile*6");
+    EXPECT_TRUE(
+        admin::unbanLine(admin::BanKind::Address, t, s).endsWith("*Sfile06-1*Sfile071234*Sfile0898*Sfile09IP*Sfile10"));
+    EXPECT_EQ(
+        admin::serverBanLine(t, s),
+        "**BL(Srv22)**<Mv(@)Mv>*Sfile*0HDD-S*Sfile*1Sara*Sfile*2CPU-S*Sfile*3100*Sfile*4Mod*Sfile*5HDD-M*Sfile*6");
     EXPECT_EQ(admin::clearTextLine(s), "**Clear(Text)**<Mv(@)Mv>*Sfile*0Mod*Sfile*1100*Sfile*2");
 }
 

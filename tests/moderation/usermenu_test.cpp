@@ -21,10 +21,12 @@ const QString kAdmin = QStringLiteral("111111000000000"); // the rights of an ad
 // inside a visible Admin Menu.
 QSet<MenuItem> offered(const MenuState &s)
 {
-    static const QSet<MenuItem> inAdmin = {
-        I::BanUser,  I::MuteUser,      I::UnMuteUser,  I::Kickout,  I::UpdateMicTime,      I::UnlimitedMicTime,
-        I::LowerHand, I::LowerAllButMe, I::LowerAllButSelected, I::GiveMic, I::DuplexTalk, I::SendWarning,
-        I::ClearText, I::SendVote,      I::UserInfo,    I::Broadcast, I::Manage};
+    static const QSet<MenuItem> inAdmin = {I::BanUser,   I::MuteUser,      I::UnMuteUser,
+                                           I::Kickout,   I::UpdateMicTime, I::UnlimitedMicTime,
+                                           I::LowerHand, I::LowerAllButMe, I::LowerAllButSelected,
+                                           I::GiveMic,   I::DuplexTalk,    I::SendWarning,
+                                           I::ClearText, I::SendVote,      I::UserInfo,
+                                           I::Broadcast, I::Manage};
     QSet<MenuItem> out;
     for (int i = 0; i < kMenuItemCount; ++i) {
         const MenuItem item = MenuItem(i);
@@ -76,8 +78,8 @@ MenuInputs inputs(const char *rank, const QString &privileges, const Target &t, 
 }
 
 const QSet<MenuItem> kUserItems = {I::PrivateChat, I::ViewWebcam, I::ViewProfile, I::Mention, I::Ignore};
-const QSet<MenuItem> kMicItems = {I::UpdateMicTime, I::UnlimitedMicTime, I::LowerHand, I::LowerAllButMe,
-                                  I::LowerAllButSelected, I::GiveMic, I::DuplexTalk};
+const QSet<MenuItem> kMicItems = {I::UpdateMicTime,       I::UnlimitedMicTime, I::LowerHand, I::LowerAllButMe,
+                                  I::LowerAllButSelected, I::GiveMic,          I::DuplexTalk};
 
 TEST(UserMenuRules, EntriesAndButtonsByRankPrivilegesAndSelectedRow)
 {
@@ -93,8 +95,8 @@ TEST(UserMenuRules, EntriesAndButtonsByRankPrivilegesAndSelectedRow)
         {"member with every right on another user", inputs("1", kAll, visitorRow), kUserItems, {}},
         {"administrator never kicks, bans or mutes, even with the rights",
          inputs("2", kAdmin, visitorRow),
-         kUserItems + QSet<MenuItem>{I::AdminMenu, I::SendWarning, I::ClearText, I::SendVote, I::UserInfo,
-                                     I::Broadcast},
+         kUserItems +
+             QSet<MenuItem>{I::AdminMenu, I::SendWarning, I::ClearText, I::SendVote, I::UserInfo, I::Broadcast},
          {B::Q4, B::Q5}},
         {"super admin on a visitor",
          inputs("3", kAll, visitorRow),
@@ -103,8 +105,7 @@ TEST(UserMenuRules, EntriesAndButtonsByRankPrivilegesAndSelectedRow)
          {B::Q1, B::Q2, B::Q3, B::Q4, B::Q5, B::Settings}},
         {"super admin on the same rank",
          inputs("3", kAll, sameRank3),
-         kUserItems +
-             QSet<MenuItem>{I::AdminMenu, I::ClearText, I::SendVote, I::UserInfo, I::Broadcast, I::Manage},
+         kUserItems + QSet<MenuItem>{I::AdminMenu, I::ClearText, I::SendVote, I::UserInfo, I::Broadcast, I::Manage},
          {B::Q3, B::Q4, B::Q5, B::Settings}},
         {"master on a girl master: no kick or ban",
          inputs("4", kAll, {false, "5"}),
@@ -114,13 +115,11 @@ TEST(UserMenuRules, EntriesAndButtonsByRankPrivilegesAndSelectedRow)
         {"girl master on a master: no kick or ban",
          inputs("5", kAll, {false, "4"}),
          kUserItems + kMicItems +
-             QSet<MenuItem>{I::AdminMenu, I::MuteUser, I::ClearText, I::SendVote, I::UserInfo, I::Broadcast,
-                            I::Manage},
+             QSet<MenuItem>{I::AdminMenu, I::MuteUser, I::ClearText, I::SendVote, I::UserInfo, I::Broadcast, I::Manage},
          {B::Q3, B::Q4, B::Q5, B::Settings}},
         {"owner on an owner",
          inputs("6", kAll, {false, "6"}),
-         kUserItems +
-             QSet<MenuItem>{I::AdminMenu, I::ClearText, I::SendVote, I::UserInfo, I::Broadcast, I::Manage},
+         kUserItems + QSet<MenuItem>{I::AdminMenu, I::ClearText, I::SendVote, I::UserInfo, I::Broadcast, I::Manage},
          {B::Q4, B::Q5, B::Settings}},
         {"staff on an owner",
          inputs("7", kAll, {false, "6"}),
@@ -129,10 +128,9 @@ TEST(UserMenuRules, EntriesAndButtonsByRankPrivilegesAndSelectedRow)
          {B::Q1, B::Q2, B::Q3, B::Q4, B::Q5, B::Settings}},
         {"top staff on a muted speaker",
          inputs("9", kAll, {false, "0", "1", "1"}),
-         kUserItems + QSet<MenuItem>{I::AdminMenu, I::BandServer, I::BanUser, I::UnMuteUser, I::Kickout,
-                                     I::SendWarning, I::UpdateMicTime, I::UnlimitedMicTime, I::LowerHand,
-                                     I::LowerAllButSelected, I::ClearText, I::SendVote, I::UserInfo, I::Broadcast,
-                                     I::Manage},
+         kUserItems + QSet<MenuItem>{I::AdminMenu, I::BandServer, I::BanUser, I::UnMuteUser, I::Kickout, I::SendWarning,
+                                     I::UpdateMicTime, I::UnlimitedMicTime, I::LowerHand, I::LowerAllButSelected,
+                                     I::ClearText, I::SendVote, I::UserInfo, I::Broadcast, I::Manage},
          {B::Q1, B::Q2, B::Q3, B::Q4, B::Q5, B::Settings}},
         {"super admin without microphone, clear or broadcast rights on a raised hand",
          inputs("3", QStringLiteral("111000000000000"), {false, "0", "2"}),
@@ -142,8 +140,8 @@ TEST(UserMenuRules, EntriesAndButtonsByRankPrivilegesAndSelectedRow)
         {"super admin holding the microphone, on a raised hand",
          inputs("3", kAll, {false, "0", "2"}, true),
          kUserItems + QSet<MenuItem>{I::AdminMenu, I::BanUser, I::MuteUser, I::Kickout, I::SendWarning, I::LowerHand,
-                                     I::LowerAllButMe, I::LowerAllButSelected, I::GiveMic, I::DuplexTalk,
-                                     I::ClearText, I::SendVote, I::UserInfo, I::Broadcast, I::Manage},
+                                     I::LowerAllButMe, I::LowerAllButSelected, I::GiveMic, I::DuplexTalk, I::ClearText,
+                                     I::SendVote, I::UserInfo, I::Broadcast, I::Manage},
          {B::Q1, B::Q2, B::Q3, B::Q4, B::Q5, B::Settings}},
         {"super admin on the own row while holding an unlimited turn",
          inputs("3", kAll, {true, "3", "1", "0", "0"}, true, 0),
@@ -152,8 +150,7 @@ TEST(UserMenuRules, EntriesAndButtonsByRankPrivilegesAndSelectedRow)
          {B::Q3, B::Q4, B::Q5, B::Settings}},
         {"super admin on the own row with a timed turn",
          inputs("3", kAll, {true, "3", "1", "0", "0"}, true, 45),
-         {I::Status, I::AdminMenu, I::LowerAllButMe, I::ClearText, I::SendVote, I::UserInfo, I::Broadcast,
-          I::Manage},
+         {I::Status, I::AdminMenu, I::LowerAllButMe, I::ClearText, I::SendVote, I::UserInfo, I::Broadcast, I::Manage},
          {B::Q3, B::Q4, B::Q5, B::Settings}},
         {"administrator on the own row",
          inputs("2", kAdmin, {true, "2", "0", "0", "1"}),
@@ -235,9 +232,9 @@ TEST(UserMenuRules, DurationText)
 {
     const struct {
         const char *seconds, *text;
-    } cases[] = {{"90061", "1 Days"}, {"90000", "1 Days"}, {"86399", "23 Hours"}, {"7200", "2 Hours"},
-                 {"150", "2 Mins"},   {"59", "59 Secs"},   {"-1", "Forever"},     {"-120", "2 Mins"},
-                 {"0", "0 Secs"}};
+    } cases[] = {{"90061", "1 Days"}, {"90000", "1 Days"}, {"86399", "23 Hours"},
+                 {"7200", "2 Hours"}, {"150", "2 Mins"},   {"59", "59 Secs"},
+                 {"-1", "Forever"},   {"-120", "2 Mins"},  {"0", "0 Secs"}};
     for (const auto &c : cases)
         EXPECT_EQ(durationText(QString::fromLatin1(c.seconds)), QString::fromLatin1(c.text)) << c.seconds;
 }

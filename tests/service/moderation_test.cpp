@@ -205,15 +205,16 @@ TEST_F(BanTest, OrdersNeedTheRankAboveTheTargetAndMastersCannotActOnEachOther)
     admin({"account", "add", r, "Boss", "pwBoss", "6"});
 
     const QStringList dropped{
-        order("**kickout(00)**", "Girl", r, "Master"),   order("**Block(ID)**", "Master", r, "Girl"),
-        order("**Mute(01)**", "Master", r, "Girl"),      order("**kickout(00)**", "Master", r, "Adm"),
-        order("**Block(IP)**OF", "Boss", r, "Master"),   order("**Block(ID)**", "Adm", r, "Sami"),
+        order("**kickout(00)**", "Girl", r, "Master"), order("**Block(ID)**", "Master", r, "Girl"),
+        order("**Mute(01)**", "Master", r, "Girl"),    order("**kickout(00)**", "Master", r, "Adm"),
+        order("**Block(IP)**OF", "Boss", r, "Master"), order("**Block(ID)**", "Adm", r, "Sami"),
         order("**Block(ID)**OF", "Nobody", r, "Sami"),
     };
     for (const QString &line : dropped)
-        (line.contains("*Sfile04Master") ? master : line.contains("*Sfile04Girl") ? girl
-                                                  : line.contains("*Sfile04Adm")  ? admin2
-                                                                                  : sami)
+        (line.contains("*Sfile04Master") ? master
+         : line.contains("*Sfile04Girl") ? girl
+         : line.contains("*Sfile04Adm")  ? admin2
+                                         : sami)
             ->send(line);
     // An allowed order behind them: everything before it has been looked at.
     const QString kick = order("**kickout(00)**", "Sami", r, "Girl");

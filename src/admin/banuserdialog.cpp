@@ -1,6 +1,7 @@
 #include "banuserdialog.h"
 
 #include "session/assets.h"
+#include "session/windowrows.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,30 +14,50 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace tarnelo::admin {
 
 namespace {
 
-bool arabic(const QString &code)
+template <typename W> W *named(W *widget, const char *name)
 {
-    return code == QLatin1String("1");
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
 }
 
-QString tr2(const QString &code, const char *ar, const char *en)
+// The target's picture and name in a row under the dialog's title.
+QHBoxLayout *targetRow(QWidget *dialog, QLabel *&label, QLabel *&name, QLabel *&avatar)
 {
-    return QString::fromUtf8(arabic(code) ? ar : en);
+    auto *row = new QHBoxLayout;
+    avatar = named(new QLabel(dialog), "imgAvatar");
+    avatar->setFixedSize(48, 48);
+    label = named(new QLabel(QStringLiteral("User :"), dialog), "Label1");
+    name = named(new QLabel(dialog), "lblUN");
+    row->addWidget(avatar);
+    row->addWidget(label);
+    row->addWidget(name, 1);
+    return row;
+}
+
+QComboBox *durationList(QWidget *dialog)
+{
+    auto *box = named(new QComboBox(dialog), "cmbTime");
+    box->addItems(lang::durationItems(false)); // the language rows replace them
+    box->setCurrentIndex(0);
+    return box;
+}
+
+QHBoxLayout *buttonRow(QPushButton *ok, QPushButton *cancel)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }
 
 } // namespace
-
-void fillDurations(QComboBox *box, const QString &language)
-{
-    box->clear();
-    for (const Duration &d : durations())
-        box->addItem(arabic(language) ? d.arabic : d.english);
-    box->setCurrentIndex(0);
-}
 
 void showTarget(QLabel *name, QLabel *avatar, const ModerationTarget &target)
 {
@@ -61,35 +82,22 @@ void showTarget(QLabel *name, QLabel *avatar, const ModerationTarget &target)
 TfrmBanUser::TfrmBanUser(LineSender send, QWidget *parent) : QDialog(parent), m_send(std::move(send))
 {
     setObjectName(QStringLiteral("TfrmBanUser"));
+    setWindowTitle(QStringLiteral("Ban User"));
     setModal(true);
     auto *column = new QVBoxLayout(this);
-    auto *head = new QHBoxLayout;
-    imgAvatar = new QLabel(this);
-    imgAvatar->setObjectName(QStringLiteral("imgAvatar"));
-    imgAvatar->setFixedSize(48, 48);
-    lblName = new QLabel(this);
-    lblName->setObjectName(QStringLiteral("lblName"));
-    head->addWidget(imgAvatar);
-    head->addWidget(lblName, 1);
-    column->addLayout(head);
+    lblTitle = named(new QLabel(QStringLiteral("Ban User"), this), "lblTitle");
+    QFont bold = lblTitle->font();
+    bold.setBold(true);
+    lblTitle->setFont(bold);
+    column->addWidget(lblTitle);
+    column->addLayout(targetRow(this, Label1, lblUN, imgAvatar));
 
-    m_typeLabel = new QLabel(this);
-    column->addWidget(m_typeLabel);
-    auto *types = new QHBoxLayout;
-    btnMachine = new QToolButton(this);
-    btnMachine->setObjectName(QStringLiteral("btnMachine"));
-    btnAddress = new QToolButton(this);
-    btnAddress->setObjectName(QStringLiteral("btnAddress"));
-    auto *group = new QButtonGroup(this);
-    group->setExclusive(true); // choosing one type clears the other
-    for (QToolButton *b : {btnMachine, btnAddress}) {
-        b->setCheckable(true);
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setIconSize(QSize(32, 32));
-        group->addButton(b);
-        types->addWidget(b);
-    }
-    // Image toggles: the picture shows which type is chosen.
+    // Image toggles: the picture shows which type is chosen; choosing one clears the other.
+    auto *types = new QGridLayout;
+    btnMachine = named(new QToolButton(this), "btnMachine");
+    btnAddress = named(new QToolButton(this), "btnAddress");
+    Label3 = named(new QLabel(QStringLiteral("Machine ID"), this), "Label3");
+    Label4 = named(new QLabel(QStringLiteral("IP Address"), this), "Label4");
     auto picture = [](const char *kind) {
         QIcon icon;
         icon.addFile(assetPath(QStringLiteral("icons/bantype/%1-0.png").arg(QLatin1String(kind))), {}, QIcon::Normal,
@@ -100,42 +108,30 @@ TfrmBanUser::TfrmBanUser(LineSender send, QWidget *parent) : QDialog(parent), m_
     };
     btnMachine->setIcon(picture("machine"));
     btnAddress->setIcon(picture("ip"));
+    auto *group = new QButtonGroup(this);
+    group->setExclusive(true);
+    int col = 0;
+    for (auto [button, label] : {std::pair{btnMachine, Label3}, std::pair{btnAddress, Label4}}) {
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(40, 40));
+        group->addButton(button);
+        label->setAlignment(Qt::AlignHCenter);
+        types->addWidget(button, 0, col, Qt::AlignHCenter);
+        types->addWidget(label, 1, col++);
+    }
     column->addLayout(types);
 
-    m_durationLabel = new QLabel(this);
-    column->addWidget(m_durationLabel);
-    cbDuration = new QComboBox(this);
-    cbDuration->setObjectName(QStringLiteral("cbDuration"));
-    column->addWidget(cbDuration);
-
-    auto *buttons = new QHBoxLayout;
-    btnBan = new QPushButton(this);
-    btnBan->setObjectName(QStringLiteral("btnBan"));
-    btnCancel = new QPushButton(this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addStretch(1);
-    buttons->addWidget(btnBan);
-    buttons->addWidget(btnCancel);
-    column->addLayout(buttons);
+    Label2 = named(new QLabel(QStringLiteral("Duration :"), this), "Label2");
+    column->addWidget(Label2);
+    cmbTime = durationList(this);
+    column->addWidget(cmbTime);
+    btnBan = named(new QPushButton(QStringLiteral("Ban"), this), "btnBan");
+    btnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel");
+    column->addLayout(buttonRow(btnBan, btnCancel));
     connect(btnBan, &QPushButton::clicked, this, &TfrmBanUser::banClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    setLanguage(QStringLiteral("2"));
     btnMachine->setChecked(true);
-}
-
-void TfrmBanUser::setLanguage(const QString &code)
-{
-    const int position = cbDuration->currentIndex();
-    setWindowTitle(tr2(code, "حظر المستخدم", "Ban User"));
-    m_typeLabel->setText(tr2(code, "نوع الحظر", "Ban type"));
-    btnMachine->setText(tr2(code, "رقم الجهاز", "Machine ID"));
-    btnAddress->setText(tr2(code, "عنوان البروتوكول", "IP Address"));
-    m_durationLabel->setText(tr2(code, "المدة", "Duration"));
-    btnBan->setText(tr2(code, "حظر", "Ban"));
-    btnCancel->setText(tr2(code, "الغاء", "Cancel"));
-    fillDurations(cbDuration, code);
-    cbDuration->setCurrentIndex(qMax(0, position));
-    setLayoutDirection(arabic(code) ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 void TfrmBanUser::setTarget(const ModerationTarget &target, const Sender &sender)
@@ -143,8 +139,8 @@ void TfrmBanUser::setTarget(const ModerationTarget &target, const Sender &sender
     m_target = target;
     m_sender = sender;
     btnMachine->setChecked(true);
-    cbDuration->setCurrentIndex(0);
-    showTarget(lblName, imgAvatar, target);
+    cmbTime->setCurrentIndex(0);
+    showTarget(lblUN, imgAvatar, target);
 }
 
 bool TfrmBanUser::machineChosen() const
@@ -155,35 +151,29 @@ bool TfrmBanUser::machineChosen() const
 void TfrmBanUser::banClick()
 {
     const BanKind kind = machineChosen() ? BanKind::Machine : BanKind::Address;
-    m_send(banLine(kind, true, m_target, m_sender, durationSeconds(cbDuration->currentIndex())));
+    m_send(banLine(kind, true, m_target, m_sender, durationSeconds(cmbTime->currentIndex())));
     accept();
 }
 
 TfrmMuteUser::TfrmMuteUser(LineSender send, QWidget *parent) : QDialog(parent), m_send(std::move(send))
 {
     setObjectName(QStringLiteral("TfrmMuteUser"));
+    setWindowTitle(QStringLiteral("Mute User"));
     setModal(true);
     auto *column = new QVBoxLayout(this);
-    auto *head = new QHBoxLayout;
-    imgAvatar = new QLabel(this);
-    imgAvatar->setObjectName(QStringLiteral("imgAvatar"));
-    imgAvatar->setFixedSize(48, 48);
-    lblName = new QLabel(this);
-    lblName->setObjectName(QStringLiteral("lblName"));
-    head->addWidget(imgAvatar);
-    head->addWidget(lblName, 1);
-    column->addLayout(head);
+    lblTitle = named(new QLabel(QStringLiteral("Mute User"), this), "lblTitle");
+    QFont bold = lblTitle->font();
+    bold.setBold(true);
+    lblTitle->setFont(bold);
+    column->addWidget(lblTitle);
+    column->addLayout(targetRow(this, Label1, lblUN, imgAvatar));
 
     // On screen: text, voice, private messages, webcam (the line orders them otherwise).
     auto *boxes = new QGridLayout;
-    chkText = new QCheckBox(this);
-    chkText->setObjectName(QStringLiteral("chkText"));
-    chkVoice = new QCheckBox(this);
-    chkVoice->setObjectName(QStringLiteral("chkVoice"));
-    chkPrivate = new QCheckBox(this);
-    chkPrivate->setObjectName(QStringLiteral("chkPrivate"));
-    chkWebcam = new QCheckBox(this);
-    chkWebcam->setObjectName(QStringLiteral("chkWebcam"));
+    chkText = named(new QCheckBox(QStringLiteral("Text"), this), "chkText");
+    chkVoice = named(new QCheckBox(QStringLiteral("Microphone"), this), "chkVoice");
+    chkPrivate = named(new QCheckBox(QStringLiteral("Private chat"), this), "chkPrivate");
+    chkWebcam = named(new QCheckBox(QStringLiteral("Webcam"), this), "chkWebcam");
     boxes->addWidget(chkText, 0, 0);
     boxes->addWidget(chkVoice, 0, 1);
     boxes->addWidget(chkPrivate, 1, 0);
@@ -192,47 +182,23 @@ TfrmMuteUser::TfrmMuteUser(LineSender send, QWidget *parent) : QDialog(parent), 
         box->setChecked(true);
     column->addLayout(boxes);
 
-    m_durationLabel = new QLabel(this);
-    column->addWidget(m_durationLabel);
-    cbDuration = new QComboBox(this);
-    cbDuration->setObjectName(QStringLiteral("cbDuration"));
-    column->addWidget(cbDuration);
-    auto *buttons = new QHBoxLayout;
-    btnMute = new QPushButton(this);
-    btnMute->setObjectName(QStringLiteral("btnMute"));
-    btnCancel = new QPushButton(this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addStretch(1);
-    buttons->addWidget(btnMute);
-    buttons->addWidget(btnCancel);
-    column->addLayout(buttons);
-    connect(btnMute, &QPushButton::clicked, this, &TfrmMuteUser::muteClick);
+    Label5 = named(new QLabel(QStringLiteral("Duration :"), this), "Label5");
+    column->addWidget(Label5);
+    cmbTime = durationList(this);
+    column->addWidget(cmbTime);
+    btnBan = named(new QPushButton(QStringLiteral("Mute"), this), "btnBan");
+    btnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel");
+    column->addLayout(buttonRow(btnBan, btnCancel));
+    connect(btnBan, &QPushButton::clicked, this, &TfrmMuteUser::muteClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    setLanguage(QStringLiteral("2"));
-}
-
-void TfrmMuteUser::setLanguage(const QString &code)
-{
-    const int position = cbDuration->currentIndex();
-    setWindowTitle(tr2(code, "ايقاف المستخدم", "Mute User"));
-    chkText->setText(tr2(code, "الكتابة", "Text"));
-    chkVoice->setText(tr2(code, "الصوت", "Voice"));
-    chkPrivate->setText(tr2(code, "الرسائل الخاصة", "Private messages"));
-    chkWebcam->setText(tr2(code, "الكاميرا", "Webcam"));
-    m_durationLabel->setText(tr2(code, "المدة", "Duration"));
-    btnMute->setText(tr2(code, "ايقاف", "Mute"));
-    btnCancel->setText(tr2(code, "الغاء", "Cancel"));
-    fillDurations(cbDuration, code);
-    cbDuration->setCurrentIndex(qMax(0, position));
-    setLayoutDirection(arabic(code) ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 void TfrmMuteUser::setTarget(const ModerationTarget &target, const Sender &sender)
 {
     m_target = target;
     m_sender = sender;
-    cbDuration->setCurrentIndex(0);
-    showTarget(lblName, imgAvatar, target);
+    cmbTime->setCurrentIndex(0);
+    showTarget(lblUN, imgAvatar, target);
 }
 
 void TfrmMuteUser::muteClick()
@@ -242,7 +208,7 @@ void TfrmMuteUser::muteClick()
     parts.priv = chkPrivate->isChecked();
     parts.voice = chkVoice->isChecked();
     parts.webcam = chkWebcam->isChecked();
-    m_send(muteLine(m_target, m_sender, durationSeconds(cbDuration->currentIndex()), parts));
+    m_send(muteLine(m_target, m_sender, durationSeconds(cmbTime->currentIndex()), parts));
     accept();
 }
 

@@ -17,6 +17,8 @@ namespace tarnelo::admin {
 
 using LineSender = std::function<bool(const QString &line)>;
 
+// The texts come from the language tables (the windows register their rows); the
+// controls carry the names the rows use.
 class TfrmBanUser : public QDialog {
     Q_OBJECT
 public:
@@ -24,14 +26,18 @@ public:
 
     // The target and who sends; resets the dialog to its opening state.
     void setTarget(const ModerationTarget &target, const Sender &sender);
-    void setLanguage(const QString &code);
     bool machineChosen() const;
 
-    QLabel *lblName = nullptr;
+    QLabel *lblTitle = nullptr;
+    QLabel *Label1 = nullptr; // "User :"
+    QLabel *lblUN = nullptr;  // the target's name, coloured by rank
     QLabel *imgAvatar = nullptr;
-    QToolButton *btnMachine = nullptr; // "Machine ID"
-    QToolButton *btnAddress = nullptr; // "IP Address"
-    QComboBox *cbDuration = nullptr;
+    QToolButton *btnMachine = nullptr; // image toggles of the ban type
+    QToolButton *btnAddress = nullptr;
+    QLabel *Label3 = nullptr; // "Machine ID"
+    QLabel *Label4 = nullptr; // "IP Address"
+    QLabel *Label2 = nullptr; // "Duration :"
+    QComboBox *cmbTime = nullptr;
     QPushButton *btnBan = nullptr;
     QPushButton *btnCancel = nullptr;
 
@@ -41,8 +47,6 @@ private:
     LineSender m_send;
     ModerationTarget m_target;
     Sender m_sender;
-    QLabel *m_typeLabel = nullptr;
-    QLabel *m_durationLabel = nullptr;
 };
 
 class TfrmMuteUser : public QDialog {
@@ -52,16 +56,18 @@ public:
 
     // The boxes keep their state from one use to the next.
     void setTarget(const ModerationTarget &target, const Sender &sender);
-    void setLanguage(const QString &code);
 
-    QLabel *lblName = nullptr;
+    QLabel *lblTitle = nullptr;
+    QLabel *Label1 = nullptr; // "User :"
+    QLabel *lblUN = nullptr;
     QLabel *imgAvatar = nullptr;
     QCheckBox *chkText = nullptr;
     QCheckBox *chkVoice = nullptr;
     QCheckBox *chkPrivate = nullptr;
     QCheckBox *chkWebcam = nullptr;
-    QComboBox *cbDuration = nullptr;
-    QPushButton *btnMute = nullptr;
+    QLabel *Label5 = nullptr; // "Duration :"
+    QComboBox *cmbTime = nullptr;
+    QPushButton *btnBan = nullptr; // "Mute"
     QPushButton *btnCancel = nullptr;
 
 private:
@@ -70,11 +76,8 @@ private:
     LineSender m_send;
     ModerationTarget m_target;
     Sender m_sender;
-    QLabel *m_durationLabel = nullptr;
 };
 
-// Fills a duration list with the eight durations in a language; position 0 chosen.
-void fillDurations(QComboBox *box, const QString &language);
 // The target's name coloured by rank and its avatar picture.
 void showTarget(QLabel *name, QLabel *avatar, const ModerationTarget &target);
 

@@ -19,16 +19,10 @@ LineBuilder targetFields(const QString &token, const ModerationTarget &t, const 
 
 const QList<Duration> &durations()
 {
-    static const QList<Duration> list = {
-        {QStringLiteral("15 minutes"), QStringLiteral("15 دقيقة"), QStringLiteral("900")},
-        {QStringLiteral("1 hour"), QStringLiteral("ساعة"), QStringLiteral("3600")},
-        {QStringLiteral("6 hours"), QStringLiteral("6 ساعات"), QStringLiteral("21600")},
-        {QStringLiteral("1 day"), QStringLiteral("يوم"), QStringLiteral("86400")},
-        {QStringLiteral("1 week"), QStringLiteral("اسبوع"), QStringLiteral("604800")},
-        {QStringLiteral("1 month"), QStringLiteral("شهر"), QStringLiteral("2592000")},
-        {QStringLiteral("1 year"), QStringLiteral("سنة"), QStringLiteral("31536000")},
-        {QStringLiteral("Forever"), QStringLiteral("للابد"), QStringLiteral("-1")},
-    };
+    static const QList<Duration> list = {{QStringLiteral("900")},      {QStringLiteral("3600")},
+                                         {QStringLiteral("21600")},    {QStringLiteral("86400")},
+                                         {QStringLiteral("604800")},   {QStringLiteral("2592000")},
+                                         {QStringLiteral("31536000")}, {QStringLiteral("-1")}};
     return list;
 }
 

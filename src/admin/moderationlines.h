@@ -23,10 +23,10 @@ struct Sender {
 enum class BanKind { Machine, Address };
 
 struct Duration {
-    QString english, arabic;
     QString seconds;
 };
-// The eight durations, from "15 minutes" to "Forever" ("-1").
+// The eight durations, from 15 minutes to for ever ("-1"), in the order the dialogs
+// list them (their captions are the language tables' duration items).
 const QList<Duration> &durations();
 // The seconds of a list position; position 0 for anything out of range.
 QString durationSeconds(int position);

@@ -159,7 +159,7 @@ void ClientApp::createRoomWindow()
     attachRoomEntry();
     m_admin = std::make_unique<AdminParts>(m_deployment, *m_room, *m_login, *m_session, *m_alerts, *m_entry);
     m_moderation = std::make_unique<ModerationWiring>(*m_room, *m_soc, *m_session, *m_alerts, *m_tabs, m_deployment,
-                                                      [this](int row) { openPrivateFromList(row); });
+                                                      m_texts.get(), [this](int row) { openPrivateFromList(row); });
 
     TfrmMain *room = m_room.get();
     auto play = [room](const QString &file) { room->PlaySnd(file); };

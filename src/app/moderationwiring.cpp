@@ -14,6 +14,8 @@
 #include "room/userlistview.h"
 #include "session/connectionform.h"
 #include "session/messagebox.h"
+#include "session/windowrows.h"
+#include "session/windowtexts.h"
 #include "session/wire.h"
 
 #include <QDialog>
@@ -34,10 +36,10 @@ using room::MenuItem;
 using room::UserColumn;
 
 ModerationWiring::ModerationWiring(TfrmMain &room, TfrmSoc &soc, ClientSession &session, AlertWindows &alerts,
-                                   PrivateTabs &tabs, const Deployment &deployment,
+                                   PrivateTabs &tabs, const Deployment &deployment, WindowTexts *texts,
                                    std::function<void(int row)> openPrivate, QObject *parent)
     : QObject(parent), m_room(room), m_soc(soc), m_session(session), m_alerts(alerts), m_tabs(tabs),
-      m_deployment(deployment), m_openPrivate(std::move(openPrivate))
+      m_deployment(deployment), m_texts(texts), m_openPrivate(std::move(openPrivate))
 {
     room::UserListView *list = m_room.lv1();
     m_menu = new room::UserMenu(list->ULMenu(), this);
@@ -79,10 +81,6 @@ ModerationWiring::ModerationWiring(TfrmMain &room, TfrmSoc &soc, ClientSession &
     plugModerationHandlers(m_session.dispatcher(), *this);
     // Open dialogs follow the language as it changes.
     connect(&m_room, &TfrmMain::languageMenuChosen, this, [this](const QString &code) {
-        if (m_ban)
-            m_ban->setLanguage(code);
-        if (m_mute)
-            m_mute->setLanguage(code);
         if (m_banList) {
             m_banList->setLanguage(code);
             m_banWindow->setWindowTitle(code == QLatin1String("1") ? QStringLiteral("المحظورين")
@@ -226,14 +224,12 @@ void ModerationWiring::choose(MenuItem item)
         return;
     case MenuItem::BanUser:
         if (permitted(item)) {
-            banDialog()->setLanguage(language);
             banDialog()->setTarget(target, me);
             banDialog()->show();
         }
         return;
     case MenuItem::MuteUser:
         if (permitted(item)) {
-            muteDialog()->setLanguage(language);
             muteDialog()->setTarget(target, me);
             muteDialog()->show();
         }
@@ -332,17 +328,23 @@ void ModerationWiring::openManage()
 
 admin::TfrmBanUser *ModerationWiring::banDialog()
 {
-    if (!m_ban)
+    if (!m_ban) {
         m_ban = std::make_unique<admin::TfrmBanUser>([this](const QString &line) { return m_room.SendString(line); },
                                                      &m_room);
+        if (m_texts)
+            m_texts->addWindow(m_ban.get(), lang::banDialogRows()); // takes the language in force
+    }
     return m_ban.get();
 }
 
 admin::TfrmMuteUser *ModerationWiring::muteDialog()
 {
-    if (!m_mute)
+    if (!m_mute) {
         m_mute = std::make_unique<admin::TfrmMuteUser>([this](const QString &line) { return m_room.SendString(line); },
                                                        &m_room);
+        if (m_texts)
+            m_texts->addWindow(m_mute.get(), lang::muteDialogRows());
+    }
     return m_mute.get();
 }
 

@@ -23,6 +23,7 @@ class ClientSession;
 class PrivateTabs;
 class TfrmMain;
 class TfrmSoc;
+class WindowTexts;
 
 namespace admin {
 class BanListPage;
@@ -38,7 +39,8 @@ class ModerationWiring : public QObject, public ModerationSurface {
     Q_OBJECT
 public:
     ModerationWiring(TfrmMain &room, TfrmSoc &soc, ClientSession &session, AlertWindows &alerts, PrivateTabs &tabs,
-                     const Deployment &deployment, std::function<void(int row)> openPrivate, QObject *parent = nullptr);
+                     const Deployment &deployment, WindowTexts *texts, std::function<void(int row)> openPrivate,
+                     QObject *parent = nullptr);
     ~ModerationWiring() override;
 
     room::UserMenu *menu() const { return m_menu; }
@@ -106,6 +108,7 @@ private:
     AlertWindows &m_alerts;
     PrivateTabs &m_tabs;
     Deployment m_deployment;
+    WindowTexts *m_texts;
     std::function<void(int)> m_openPrivate;
     std::function<void()> m_manage;
     room::UserMenu *m_menu = nullptr;

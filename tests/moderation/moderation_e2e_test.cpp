@@ -144,8 +144,8 @@ TEST_F(ModerationEndToEnd, BansByMachineAddressAndNameRefuseTheNextLogin)
     admin::TfrmBanUser *dialog = mod->moderation().banDialog();
     ASSERT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->machineChosen());
-    EXPECT_EQ(dialog->lblName->text(), QStringLiteral("Sara"));
-    dialog->cbDuration->setCurrentIndex(1); // 1 hour
+    EXPECT_EQ(dialog->lblUN->text(), QStringLiteral("Sara"));
+    dialog->cmbTime->setCurrentIndex(1); // 1 hour
     dialog->btnBan->click();
     EXPECT_FALSE(dialog->isVisible());
     ASSERT_TRUE(waitUntil([&] { return !sara->alerts.isEmpty(); }));
@@ -181,7 +181,7 @@ TEST_F(ModerationEndToEnd, ANameBanRefusesThatName)
 TEST_F(ModerationEndToEnd, UnbanFromTheListLetsTheUserBackIn)
 {
     mod->act(QStringLiteral("Sara"), MenuItem::BanUser);
-    mod->moderation().banDialog()->cbDuration->setCurrentIndex(7); // for ever
+    mod->moderation().banDialog()->cmbTime->setCurrentIndex(7); // for ever
     mod->moderation().banDialog()->btnBan->click();
     ASSERT_TRUE(saraGone());
 
@@ -237,7 +237,7 @@ TEST_F(ModerationEndToEnd, EachMuteKindLocksItsPartUntilLifted)
         ASSERT_TRUE(dialog->isVisible());
         for (QCheckBox *box : {dialog->chkText, dialog->chkPrivate, dialog->chkVoice, dialog->chkWebcam})
             box->setChecked(box == dialog->*k.box);
-        dialog->btnMute->click();
+        dialog->btnBan->click();
         ASSERT_TRUE(waitUntil([&] { return sara->room()->userSide->pnlMute->isVisible(); }));
         EXPECT_EQ(sara->room()->userSide->lblMuteSecs->text(), QStringLiteral("900"));
         const QString flags[] = {sara->room()->MU1, sara->room()->MU2, sara->room()->MU3, sara->room()->MU4};

@@ -6,6 +6,7 @@
 #include "dispatch/moderation.h"
 
 #include "../login/fakes.h"
+#include "session/windowrows.h"
 #include "session/wire.h"
 
 #include <gtest/gtest.h>
@@ -287,11 +288,11 @@ TEST(ModerationLines, Durations)
 {
     const QStringList seconds{"900", "3600", "21600", "86400", "604800", "2592000", "31536000", "-1"};
     ASSERT_EQ(admin::durations().size(), seconds.size());
-    for (int i = 0; i < seconds.size(); ++i) {
+    for (int i = 0; i < seconds.size(); ++i)
         EXPECT_EQ(admin::durationSeconds(i), seconds[i]);
-        EXPECT_FALSE(admin::durations()[i].arabic.isEmpty());
-    }
-    EXPECT_EQ(admin::durations()[7].english, QStringLiteral("Forever"));
+    // The captions the dialogs show are the language tables' items, one per duration.
+    EXPECT_EQ(lang::durationItems(true).size(), seconds.size());
+    EXPECT_EQ(lang::durationItems(false).last(), QStringLiteral("Forever"));
     EXPECT_EQ(admin::durationSeconds(8), QStringLiteral("900"));
 }
 

@@ -126,7 +126,8 @@ int UserListModel::addRow(UserRecord record)
         picture.clear();
     // Somebody ignored before they left is still ignored when they come back: the row
     // says so, so that the menu offers to lift it rather than to ignore them again.
-    record[UserColumn::IdUser] = m_ignore.contains(record[UserColumn::Nickname]) ? kOne : kZero;
+    if (m_ignore.contains(record[UserColumn::Nickname]))
+        record[UserColumn::IdUser] = kOne;
     const int row = count();
     beginInsertRows({}, row, row);
     m_rows.push_back(std::make_unique<UserRecord>(std::move(record)));

@@ -61,7 +61,7 @@ QHBoxLayout *buttonRow(QPushButton *ok, QPushButton *cancel)
 
 void showTarget(QLabel *name, QLabel *avatar, const ModerationTarget &target)
 {
-    const NameStyle style = nameStyle(target.rank);
+    const TargetStyle style = targetStyle(target.rank);
     name->setTextFormat(Qt::PlainText); // a name from the network
     name->setText(target.name);
     QPalette pal = name->palette();

@@ -86,7 +86,7 @@ QString clearTextLine(const Sender &s)
     return LineBuilder(QStringLiteral("**Clear(Text)**"), wire::sfile).add(s.own).add(s.room).build();
 }
 
-NameStyle nameStyle(const QString &rank)
+TargetStyle targetStyle(const QString &rank)
 {
     static const struct {
         const char *rank;

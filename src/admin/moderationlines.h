@@ -44,11 +44,11 @@ QString unbanLine(BanKind kind, const ModerationTarget &t, const Sender &s);
 QString serverBanLine(const ModerationTarget &t, const Sender &s);
 QString clearTextLine(const Sender &s);
 
-struct NameStyle {
+struct TargetStyle {
     quint32 rgb = 0; // 0xRRGGBB
     bool bold = false;
 };
-NameStyle nameStyle(const QString &rank);
+TargetStyle targetStyle(const QString &rank);
 
 // One row of a ban list reply.
 struct BanRow {

@@ -1,6 +1,9 @@
 #include "clientapp.h"
 
 #include "adminparts.h"
+#include "admin/broadcastdialog.h"
+#include "admin/logpages.h"
+#include "admin/votewindows.h"
 #include "dispatch/chathandlers.h"
 #include "dispatch/clientsession.h"
 #include "dispatch/roomentrywindow.h"
@@ -160,6 +163,7 @@ void ClientApp::createRoomWindow()
     m_admin = std::make_unique<AdminParts>(m_deployment, *m_room, *m_login, *m_session, *m_alerts, *m_entry);
     m_moderation = std::make_unique<ModerationWiring>(*m_room, *m_soc, *m_session, *m_alerts, *m_tabs, m_deployment,
                                                       m_texts.get(), [this](int row) { openPrivateFromList(row); });
+    attachModeration();
 
     TfrmMain *room = m_room.get();
     auto play = [room](const QString &file) { room->PlaySnd(file); };
@@ -224,6 +228,24 @@ void ClientApp::attachRoomEntry()
         {[chats](const QString &name, const QString &notice) { chats->PrvIn(name, notice); },
          [chats](const QString &name, const QString &notice) { chats->PrvOut(name, notice); },
          [chats](const QString &name, int avatar) { chats->setPartnerAvatar(name, QString::number(avatar)); }});
+}
+
+void ClientApp::attachModeration()
+{
+    AdminParts *parts = m_admin.get();
+    ModerationWiring *moderation = m_moderation.get();
+    moderation->setProfileViewer([parts](const QString &nickname) { parts->viewProfile(nickname); });
+    connect(moderation, &ModerationWiring::warningRequested, parts, &AdminParts::warn);
+    connect(moderation, &ModerationWiring::broadcastRequested, parts, [parts] { parts->broadcast()->openBroadcast(); });
+    connect(moderation, &ModerationWiring::voteRequested, parts, [parts] { parts->votes()->openCompose(); });
+    parts->setBanHandler([moderation](admin::BanAction action, const admin::BanTarget &t) {
+        const admin::ModerationTarget target{t.name, {}, {}, t.hdd, t.cpu, t.address, t.countryId};
+        if (action == admin::BanAction::Server)
+            moderation->serverBanRow(target);
+        else
+            moderation->banFromHistory(
+                action == admin::BanAction::Machine ? admin::BanKind::Machine : admin::BanKind::Address, target);
+    });
 }
 
 void ClientApp::attachLanguage()

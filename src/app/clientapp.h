@@ -66,6 +66,9 @@ private:
     void attachChat();
     void attachRoomEntry();
     void attachLanguage();
+    // The user menu's entries that open administration windows, and bans from the
+    // login history through the moderation orders.
+    void attachModeration();
     // A double-click on a user row: the conversation with that user opens when the
     // room lets us have one, else the refusal shows.
     void openPrivateFromList(int row);

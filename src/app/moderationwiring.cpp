@@ -304,6 +304,10 @@ void ModerationWiring::showUserInfo(int row)
 void ModerationWiring::viewProfile(int row)
 {
     const QString name = m_room.lv1()->users()->text(row, UserColumn::Nickname);
+    if (m_profileViewer) {
+        m_profileViewer(name); // the viewer keeps its own list of first views and tells the user
+        return;
+    }
     const bool first = !m_room.UserPro.contains(name);
     if (first)
         m_room.UserPro.append(name);

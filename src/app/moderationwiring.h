@@ -56,6 +56,8 @@ public:
     // "Bnd Server" on a history or ban list row: only for own ranks 8 and 9; without the
     // kick privilege the permission message shows instead.
     bool serverBanRow(const admin::ModerationTarget &row);
+    // Who shows a user's profile (the profile viewer); unset, the address is only announced.
+    void setProfileViewer(std::function<void(const QString &nickname)> view) { m_profileViewer = std::move(view); }
     // What Manage and the settings button open; by default the ban list window.
     void setManageHandler(std::function<void()> open) { m_manage = std::move(open); }
 
@@ -111,6 +113,7 @@ private:
     WindowTexts *m_texts;
     std::function<void(int)> m_openPrivate;
     std::function<void()> m_manage;
+    std::function<void(const QString &)> m_profileViewer;
     room::UserMenu *m_menu = nullptr;
     room::QuickBar *m_bar = nullptr;
     room::MenuState m_state;

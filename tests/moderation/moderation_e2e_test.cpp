@@ -4,6 +4,8 @@
 
 #include "admin/banlistpage.h"
 #include "admin/banuserdialog.h"
+#include "admin/profileviewer.h"
+#include "app/adminparts.h"
 #include "app/moderationwiring.h"
 #include "room/alertwindows.h"
 #include "room/chatcontroller.h"
@@ -372,16 +374,16 @@ TEST_F(ModerationEndToEnd, InformationClearingForAllAndProfiles)
     ASSERT_TRUE(waitUntil([&] { return sara->publicHtml().contains(QStringLiteral("has cleared the text chat")); }));
     EXPECT_EQ(sara->received.filter(QStringLiteral("**Clear(Text)**")).size(), 1);
 
-    // View Profile: the first opening of a user and the later ones use two pages; the
-    // viewed user hears of it each time.
-    QStringList addresses;
-    QObject::connect(&mod->moderation(), &ModerationWiring::profileViewRequested,
-                     [&](const QString &, const QString &address) { addresses << address; });
+    // View Profile: the viewer loads the first opening of a user and the later ones from
+    // two pages, the name in its address form; the viewed user hears of it each time.
     mod->act(QStringLiteral("Sara"), MenuItem::ViewProfile);
+    admin::TfrmUserProfile *viewer = mod->startup->admin()->viewer();
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(viewer->Url.startsWith(service.webBase() + QStringLiteral("get-setting-color.php?name=Sara&time=")))
+        << viewer->Url.toStdString();
     mod->act(QStringLiteral("Sara"), MenuItem::ViewProfile);
-    ASSERT_EQ(addresses.size(), 2);
-    EXPECT_TRUE(addresses[0].startsWith(service.webBase() + QStringLiteral("get-setting-color.php?name=Sara&time=")));
-    EXPECT_TRUE(addresses[1].startsWith(service.webBase() + QStringLiteral("get-setting-colorNo.php?name=Sara&time=")));
+    EXPECT_TRUE(mod->startup->admin()->viewer()->Url.startsWith(
+        service.webBase() + QStringLiteral("get-setting-colorNo.php?name=Sara&time=")));
     EXPECT_TRUE(waitUntil([&] { return sara->received.filter(QStringLiteral("**ViewdProfile**")).size() == 2; }));
 }
 

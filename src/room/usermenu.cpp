@@ -11,14 +11,14 @@ namespace tarnelo::room {
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonLook {
     const char *name;
     int enabledPicture, disabledPicture;
     const char *hint;
 };
 
 // Same order as QuickButton; hints are set by the language rows.
-const ButtonSpec kButtons[kQuickButtonCount] = {
+const ButtonLook kButtons[kQuickButtonCount] = {
     {"btnQ1", 21, 35, "طرد المستخدم"},         {"btnQ2", 18, 36, "حظر المستخدم"},
     {"btnQ3", 20, 37, "معلومات المستخدم"},     {"btnQ4", 19, 38, "مسح النص للجميع"},
     {"btnQ5", 16, 39, "Broadcast message"},    {"btnQ6", 40, 40, "Add/Edit Account"},
@@ -38,8 +38,8 @@ QuickBar::QuickBar(QWidget *parent) : QFrame(parent)
     row->setContentsMargins(2, 1, 2, 1);
     row->setSpacing(1);
     for (int i = 0; i < kQuickButtonCount; ++i) {
-        const ButtonSpec &spec = kButtons[i];
-        m_buttons[size_t(i)] = toolButton(this, spec.name, spec.disabledPicture, QString::fromUtf8(spec.hint));
+        const ButtonLook &look = kButtons[i];
+        m_buttons[size_t(i)] = toolButton(this, look.name, look.disabledPicture, QString::fromUtf8(look.hint));
         m_buttons[size_t(i)]->setEnabled(false);
         connect(m_buttons[size_t(i)], &QToolButton::clicked, this, [this, i] { emit chosen(QuickButton(i)); });
     }

@@ -9,6 +9,7 @@
 #include "app/moderationwiring.h"
 #include "room/alertwindows.h"
 #include "room/chatcontroller.h"
+#include "room/chatwebview.h"
 #include "room/usermenu.h"
 
 #include "roomclient.h"
@@ -385,6 +386,42 @@ TEST_F(ModerationEndToEnd, InformationClearingForAllAndProfiles)
     EXPECT_TRUE(mod->startup->admin()->viewer()->Url.startsWith(
         service.webBase() + QStringLiteral("get-setting-colorNo.php?name=Sara&time=")));
     EXPECT_TRUE(waitUntil([&] { return sara->received.filter(QStringLiteral("**ViewdProfile**")).size() == 2; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModerationEndToEnd, ANameInTheChatOpensTheMenuAndIgnoringSurvivesALeaveAndReturn)
+{
+    // A click on a name in the chat selects that user and prepares the menu for them.
+    emit mod->room()->wb1()->nameClicked(QStringLiteral("Sara"));
+    EXPECT_EQ(mod->room()->lv1()->selectedNickname(), QStringLiteral("Sara"));
+    QAction *mention = mod->moderation().menu()->action(MenuItem::Mention);
+    EXPECT_TRUE(mention->isVisible());
+    EXPECT_EQ(mention->text(), QStringLiteral("Sara, "));
+    mod->room()->lv1()->ULMenu()->close();
+    mod->moderation().choose(MenuItem::Mention);
+    EXPECT_EQ(mod->room()->chatSide->txtMessage->text(), QStringLiteral("Sara, "));
+
+    // Ignore, leave, return: the returning row shows the ignore, and lifting it lasts.
+    QAction *ignore = mod->moderation().menu()->action(MenuItem::Ignore);
+    mod->act(QStringLiteral("Sara"), MenuItem::Ignore);
+    EXPECT_TRUE(mod->room()->isIgnored(QStringLiteral("Sara")));
+    sara.reset();
+    ASSERT_TRUE(waitUntil([&] { return !mod->lists(QStringLiteral("Sara")); }));
+    sara = std::make_unique<Client>(service, QStringLiteral("DISK-SARA"));
+    ASSERT_TRUE(sara->enter(QStringLiteral("Sara")));
+    ASSERT_TRUE(waitUntil([&] { return mod->lists(QStringLiteral("Sara")); }));
+    EXPECT_EQ(mod->column(QStringLiteral("Sara"), UserColumn::IdUser), QStringLiteral("1"));
+    EXPECT_TRUE(mod->offers(QStringLiteral("Sara"), MenuItem::Ignore));
+    EXPECT_EQ(ignore->text(), QStringLiteral("UnIgnore"));
+    mod->moderation().choose(MenuItem::Ignore);
+    EXPECT_FALSE(mod->room()->isIgnored(QStringLiteral("Sara")));
+    EXPECT_TRUE(mod->room()->lv1()->users()->ignoreList().isEmpty());
+    sara->room()->chatSide->txtMessage->setText(QStringLiteral("heard again"));
+    sara->room()->chatSide->btnSend->click();
+    EXPECT_TRUE(waitUntil([&] { return mod->publicHtml().contains(QStringLiteral("heard again")); }));
 }
 
 } // namespace

@@ -144,6 +144,11 @@ bool storeBan(RoomServer &s, ClientConnection &c, const QString &line, BanKind k
     ban.kind = kind;
     ban.byName = c.user.name;
     ban.expires = ok && secs > 0 ? QDateTime::currentSecsSinceEpoch() + secs : 0;
+    ban.target = name;
+    ban.hdd = wire::field(line, wire::sfile2, 1);
+    ban.cpu = wire::field(line, wire::sfile2, 2);
+    ban.shownAddress = wire::field(line, wire::sfile2, 7);
+    ban.country = wire::field(line, wire::sfile2, 8);
     if (kind == BanKind::Machine) {
         ban.value = who ? who->user.machine : wire::field(line, wire::sfile2, 1);
     } else {
@@ -190,15 +195,24 @@ bool endBanEverywhereTarget(RoomServer &s, ClientConnection &, const QString &li
     return true;
 }
 
+// An unban names the list it comes from ("ID" machines, "IP" addresses) and the row's
+// user; without a list it lifts the name and machine bans of the user.
 bool unban(RoomServer &s, ClientConnection &, const QString &line)
 {
     const QString name = wire::field(line, wire::sfile2, 0);
     const QString machine = wire::field(line, wire::sfile2, 1);
+    const QString kind = wire::field(line, wire::sfile2, 9);
+    const bool machines = kind != QLatin1String("IP");
+    const bool addresses = kind == QLatin1String("IP");
     Store &store = RoomActions::store(s);
     bool any = false;
     for (const Ban &b : store.bans(s.room())) {
-        if ((b.kind == BanKind::Name && b.value.compare(name, Qt::CaseInsensitive) == 0) ||
-            (b.kind == BanKind::Machine && !machine.isEmpty() && b.value == machine))
+        const bool sameName = !b.target.isEmpty() && b.target.compare(name, Qt::CaseInsensitive) == 0;
+        const bool match =
+            (b.kind == BanKind::Name && kind.isEmpty() && b.value.compare(name, Qt::CaseInsensitive) == 0) ||
+            (b.kind == BanKind::Machine && machines && (sameName || (!machine.isEmpty() && b.value == machine))) ||
+            (b.kind == BanKind::Address && addresses && sameName);
+        if (match)
             any = store.removeBan(b.id) || any;
     }
     return any;
@@ -351,20 +365,20 @@ const QHash<QString, LineRule> &lineRules()
         t.insert(QStringLiteral("**NewTimMic**(2)"), {S(2), S(1), {}, 4, 0, false, Scope::Room, act::openTurnTime});
         // Moderation.
         t.insert(QStringLiteral("**kickout(00)**"),
-                 {S2(3), S2(4), S2(0), 3, 0, true, Scope::Room, nullptr, act::kickAfterAction});
+                 {S2(3), S2(4), S2(0), 3, 2, true, Scope::Room, nullptr, act::kickAfterAction});
         t.insert(QStringLiteral("**Block(ID)**"),
-                 {S2(3), S2(4), S2(0), 1, 0, true, Scope::Room, act::banMachine, act::kickAfterAction});
+                 {S2(3), S2(4), S2(0), 1, 2, true, Scope::Room, act::banMachine, act::kickAfterAction});
         t.insert(QStringLiteral("**Block(IP)**"),
-                 {S2(3), S2(4), S2(0), 1, 0, true, Scope::Room, act::banAddress, act::kickAfterAction});
+                 {S2(3), S2(4), S2(0), 1, 2, true, Scope::Room, act::banAddress, act::kickAfterAction});
         t.insert(QStringLiteral("**Block(ID)**OF"),
-                 {S2(3), S2(4), S2(0), 1, 0, true, Scope::Room, act::banMachine, act::kickAfterAction});
+                 {S2(3), S2(4), S2(0), 1, 2, true, Scope::Room, act::banMachine, act::kickAfterAction});
         t.insert(QStringLiteral("**Block(IP)**OF"),
-                 {S2(3), S2(4), S2(0), 1, 0, true, Scope::Room, act::banAddress, act::kickAfterAction});
+                 {S2(3), S2(4), S2(0), 1, 2, true, Scope::Room, act::banAddress, act::kickAfterAction});
         t.insert(QStringLiteral("**BL(Srv22)**"),
-                 {S(3), S(4), S(1), 3, 7, true, Scope::Room, act::banEverywhere, act::endBanEverywhereTarget});
+                 {S(3), S(4), S(1), 3, 8, true, Scope::Room, act::banEverywhere, act::endBanEverywhereTarget});
         t.insert(QStringLiteral("**DelBlock()**"), {S2(3), S2(4), {}, 7, 0, false, Scope::Room, act::unban});
-        t.insert(QStringLiteral("**Mute(01)**"), {S2(3), S2(4), S2(0), 2, 0, true, Scope::Room, act::mute});
-        t.insert(QStringLiteral("**Mute(00)**"), {S2(3), S2(4), S2(0), 2, 0, true, Scope::Room, act::unmute});
+        t.insert(QStringLiteral("**Mute(01)**"), {S2(3), S2(4), S2(0), 2, 2, true, Scope::Room, act::mute});
+        t.insert(QStringLiteral("**Mute(00)**"), {S2(3), S2(4), S2(0), 2, 2, true, Scope::Room, act::unmute});
         t.insert(QStringLiteral("**Mute(Auto)**"), {S2(2), S2(0), {}, 0, 0, false, Scope::Room, act::muteOver});
         // Room settings.
         t.insert(QStringLiteral("**Design(Setting)**"),

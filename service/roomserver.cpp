@@ -367,7 +367,7 @@ void RoomServer::handleLogin(ClientConnection *client, const QString &line)
     if (capacity > 0 && roomClients().size() >= capacity && who.rank < 6)
         return refuseWith(reply::RoomFull);
 
-    if (const auto m = m_mutes.constFind(r.machine); m != m_mutes.constEnd()) {
+    if (const auto m = m_store.mute(m_room, r.machine, now)) {
         who.muteText = m->text;
         who.mutePrivate = m->priv;
         who.muteMic = m->mic;
@@ -424,11 +424,8 @@ void RoomServer::handleRoomLine(ClientConnection *client, const QString &line)
     if (client->user.rank < rule.minRank || (rule.privilege && !hasPrivilege(client->user, rule.privilege)))
         return;
     const QString targetName = rule.target.read(line);
-    if (rule.outranksTarget) {
-        const ClientConnection *target = findClient(targetName);
-        if (target && target->user.rank >= client->user.rank)
-            return;
-    }
+    if (rule.outranksTarget && !outranks(client->user.rank, targetRank(targetName)))
+        return;
     if (rule.before && !rule.before(*this, *client, line))
         return;
 
@@ -466,13 +463,38 @@ void RoomServer::noteLeft(ClientConnection &client)
     m_openVotes.remove(client.user.name);
 }
 
+std::optional<int> RoomServer::targetRank(const QString &name) const
+{
+    for (const auto &c : m_clients)
+        if (c->loggedIn && !c->closing && c->user.name == name)
+            return c->user.rank;
+    // Somebody not present (a ban from the lists): the rank of their account, if any.
+    if (const auto account = m_store.account(m_room, name))
+        return account->rank;
+    return std::nullopt;
+}
+
+bool RoomServer::outranks(int moderator, std::optional<int> target)
+{
+    if (!target)
+        return true;
+    // The two master ranks cannot act on each other.
+    const bool masters = (moderator == 4 || moderator == 5) && (*target == 4 || *target == 5);
+    return !masters && *target < moderator;
+}
+
 void RoomServer::rememberMute(const UserState &u)
 {
-    if (!u.anyMute()) {
-        m_mutes.remove(u.machine);
-        return;
-    }
-    m_mutes.insert(u.machine, Mute{u.muteText, u.mutePrivate, u.muteMic, u.muteCam, u.muteUntilMs});
+    StoredMute m;
+    m.room = m_room;
+    m.machine = u.machine;
+    m.name = u.name;
+    m.text = u.muteText;
+    m.priv = u.mutePrivate;
+    m.mic = u.muteMic;
+    m.cam = u.muteCam;
+    m.untilMs = u.muteUntilMs;
+    m_store.setMute(m);
 }
 
 void RoomServer::startTurn(UserState &user, int rank)

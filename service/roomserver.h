@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <list>
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 
@@ -105,6 +106,10 @@ private:
     ClientConnection *findClient(const QString &name);
     QList<ClientConnection *> roomClients();
     int talkDuration(int rank) const;
+    // The rank of the user an order is about: present, or by their account.
+    std::optional<int> targetRank(const QString &name) const;
+    // A moderator may act only on lower ranks, and never master on master.
+    static bool outranks(int moderator, std::optional<int> target);
 
     // Microphone queue.
     void raiseHand(ClientConnection *client);
@@ -112,13 +117,9 @@ private:
     void releaseMicOf(UserState &user); // the queue moves up behind the user
     void startTurn(UserState &user, int rank);
 
-    // Mutes outlive the connection: a muted user who comes back is still muted.
-    struct Mute {
-        bool text = false, priv = false, mic = false, cam = false;
-        qint64 untilMs = 0;
-    };
+    // Mutes outlive the connection (and the service): a muted user who comes back is
+    // still muted. Kept in the store by machine.
     void rememberMute(const UserState &user);
-    QHash<QString, Mute> m_mutes; // by machine identifier
     void noteLeft(ClientConnection &client);
 
     LogBook *m_log = nullptr;

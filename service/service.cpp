@@ -4,6 +4,7 @@
 #include "adminpages.h"
 #include "demo.h"
 #include "directorypages.h"
+#include "moderationpages.h"
 #include "pictureupload.h"
 #include "scripteduser.h"
 #include "scriptedprivate.h"
@@ -73,6 +74,7 @@ void Service::addPages()
                    [this](const WebRequest &r) { return usersReply(*this, r); });
     // Pages of other parts of the product register here.
     registerAccountPages(m_web, *this);
+    registerModerationPages(m_web, m_store, kWebRoot);
     registerPictureUpload(m_web, QFileInfo(m_options.dbPath).absoluteDir().filePath(QStringLiteral("pictures")));
     registerAdminPages(
         m_web, base, m_log, m_store, [this](int number) { return room(number); },

@@ -11,7 +11,7 @@
 namespace tarnelo::service {
 
 namespace {
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 QAtomicInt g_connections;
 
 const char *const kSchema[] = {
@@ -33,6 +33,17 @@ const char *const kSchema[] = {
     " room INTEGER NOT NULL, name TEXT NOT NULL, address TEXT NOT NULL, machine TEXT NOT NULL,"
     " rank INTEGER NOT NULL, result TEXT NOT NULL)",
     "CREATE INDEX login_history_room ON login_history (room, id)",
+};
+
+// Schema 2: what the ban lists show, and mutes that outlive the service.
+const char *const kSchema2[] = {
+    "ALTER TABLE bans ADD COLUMN target TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE bans ADD COLUMN shown_address TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE bans ADD COLUMN country TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE bans ADD COLUMN hdd TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE bans ADD COLUMN cpu TEXT NOT NULL DEFAULT ''",
+    "CREATE TABLE mutes (room INTEGER NOT NULL, machine TEXT NOT NULL, name TEXT NOT NULL DEFAULT '',"
+    " parts TEXT NOT NULL, until_ms INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (room, machine))",
 };
 
 // SQLite stores a null QString as NULL; the columns hold text, so bind "" instead.
@@ -202,8 +213,12 @@ bool Store::migrate()
     }
     if (version == kSchemaVersion)
         return true;
-    return transaction([this] {
-        for (const char *sql : kSchema)
+    return transaction([this, version] {
+        if (version < 1)
+            for (const char *sql : kSchema)
+                if (!exec(QString::fromLatin1(sql)))
+                    return false;
+        for (const char *sql : kSchema2)
             if (!exec(QString::fromLatin1(sql)))
                 return false;
         return exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
@@ -271,7 +286,8 @@ bool Store::removeRoom(int number)
 {
     return transaction([&] {
         return exec(QStringLiteral("DELETE FROM rooms WHERE number = ?"), {number}) &&
-               exec(QStringLiteral("DELETE FROM bans WHERE room = ?"), {number});
+               exec(QStringLiteral("DELETE FROM bans WHERE room = ?"), {number}) &&
+               exec(QStringLiteral("DELETE FROM mutes WHERE room = ?"), {number});
     });
 }
 
@@ -454,11 +470,12 @@ qint64 Store::addBan(const Ban &ban)
     qint64 id = 0;
     transaction([&] {
         QSqlQuery q(QSqlDatabase::database(m_connection, false));
-        q.prepare(QStringLiteral("INSERT INTO bans (room, kind, value, expires, reason, by_name, created)"
-                                 " VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        q.prepare(QStringLiteral("INSERT INTO bans (room, kind, value, expires, reason, by_name, created, target,"
+                                 " shown_address, country, hdd, cpu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         const qint64 created = ban.created ? ban.created : QDateTime::currentSecsSinceEpoch();
         for (const QVariant &v :
-             QVariantList{ban.room, banKindText(ban.kind), ban.value, ban.expires, ban.reason, ban.byName, created})
+             QVariantList{ban.room, banKindText(ban.kind), ban.value, ban.expires, ban.reason, ban.byName, created,
+                          ban.target, ban.shownAddress, ban.country, ban.hdd, ban.cpu})
             q.addBindValue(bindable(v));
         if (!q.exec()) {
             m_lastError = q.lastError().text();
@@ -497,9 +514,15 @@ Ban banFrom(const QSqlQuery &q)
     b.reason = q.value(5).toString();
     b.byName = q.value(6).toString();
     b.created = q.value(7).toLongLong();
+    b.target = q.value(8).toString();
+    b.shownAddress = q.value(9).toString();
+    b.country = q.value(10).toString();
+    b.hdd = q.value(11).toString();
+    b.cpu = q.value(12).toString();
     return b;
 }
-const QString kBanColumns = QStringLiteral("id, room, kind, value, expires, reason, by_name, created");
+const QString kBanColumns = QStringLiteral(
+    "id, room, kind, value, expires, reason, by_name, created, target, shown_address, country, hdd, cpu");
 } // namespace
 
 QList<Ban> Store::bans(std::optional<int> room) const
@@ -532,6 +555,45 @@ std::optional<Ban> Store::findBan(int room, const QString &name, const QString &
     if (!q.exec() || !q.next())
         return std::nullopt;
     return banFrom(q);
+}
+
+bool Store::setMute(const StoredMute &m)
+{
+    return transaction([&] {
+        if (!m.any())
+            return exec(QStringLiteral("DELETE FROM mutes WHERE room = ? AND machine = ?"), {m.room, m.machine});
+        const QString parts = QString::fromLatin1(m.text ? "1" : "0") + QLatin1String(m.priv ? "1" : "0") +
+                              QLatin1String(m.mic ? "1" : "0") + QLatin1String(m.cam ? "1" : "0");
+        return exec(QStringLiteral("INSERT OR REPLACE INTO mutes (room, machine, name, parts, until_ms)"
+                                   " VALUES (?, ?, ?, ?, ?)"),
+                    {m.room, m.machine, m.name, parts, m.untilMs});
+    });
+}
+
+std::optional<StoredMute> Store::mute(int room, const QString &machine, qint64 nowMs)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT name, parts, until_ms FROM mutes WHERE room = ? AND machine = ?"));
+    q.addBindValue(room);
+    q.addBindValue(bindable(machine));
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    StoredMute m;
+    m.room = room;
+    m.machine = machine;
+    m.name = q.value(0).toString();
+    const QString parts = q.value(1).toString();
+    m.text = parts.mid(0, 1) == QLatin1String("1");
+    m.priv = parts.mid(1, 1) == QLatin1String("1");
+    m.mic = parts.mid(2, 1) == QLatin1String("1");
+    m.cam = parts.mid(3, 1) == QLatin1String("1");
+    m.untilMs = q.value(2).toLongLong();
+    q.finish();
+    if (m.untilMs > 0 && nowMs >= m.untilMs) {
+        exec(QStringLiteral("DELETE FROM mutes WHERE room = ? AND machine = ?"), {room, machine});
+        return std::nullopt;
+    }
+    return m;
 }
 
 bool Store::recordLogin(const LoginRecord &r)

@@ -61,6 +61,19 @@ struct Ban {
     QString reason;
     QString byName;
     qint64 created = 0;
+    // What the ban lists show of the user: the name, the address as the clients saw it,
+    // the country id and the two machine identifiers the order carried.
+    QString target, shownAddress, country, hdd, cpu;
+};
+
+// A mute outlives the connection: kept by room and machine until it ends.
+struct StoredMute {
+    int room = 0;
+    QString machine;
+    QString name;
+    bool text = false, priv = false, mic = false, cam = false;
+    qint64 untilMs = 0; // 0: until a moderator lifts it
+    bool any() const { return text || priv || mic || cam; }
 };
 
 struct LoginRecord {
@@ -118,6 +131,11 @@ public:
     // address, for the room or for the whole program (room 0).
     std::optional<Ban> findBan(int room, const QString &name, const QString &machine, const QString &address,
                                qint64 now) const;
+
+    // Stores the mute of a machine; one without any part muted removes it.
+    bool setMute(const StoredMute &mute);
+    // The mute in force at `nowMs`; an ended one is removed and not returned.
+    std::optional<StoredMute> mute(int room, const QString &machine, qint64 nowMs);
 
     bool recordLogin(const LoginRecord &record);
     QList<LoginRecord> loginHistory(int room, int limit = 100) const;

@@ -1,5 +1,7 @@
 #include "profile.h"
 
+#include "nameconversion.h"
+
 #include <QHash>
 
 #include "room/chatformat.h"
@@ -235,7 +237,7 @@ QString profileAddress(const QString &webBase, const QString &addressName, const
 
 QString defaultAddressName(const QString &nickname)
 {
-    return chat::NameToUrl(nickname);
+    return MySqlUtfToCh(chat::NameToUrl(nickname));
 }
 
 } // namespace tarnelo::admin

@@ -91,8 +91,7 @@ QRect fitPicture(QSize picture, int box = 160);
 // "get-setting-colorNo.php" afterwards (so that only first views are counted).
 QString profileAddress(const QString &webBase, const QString &addressName, const QString &stamp, bool firstView);
 // A nickname's form in profile addresses, as the client sends it and the service
-// matches it: the name encoding (the character conversion of profile addresses goes
-// here too once the client has it).
+// matches it: the name encoding, then the character conversion of profile addresses.
 QString defaultAddressName(const QString &nickname);
 
 } // namespace tarnelo::admin

@@ -7,12 +7,10 @@
 #include "admin/logpagewidget.h"
 #include "admin/managewindow.h"
 #include "dispatch/clientsession.h"
-#include "dispatch/roomentrywindow.h"
 #include "room/alertwindows.h"
 #include "room/privatetabs.h"
 #include "room/roomwindow.h"
 #include "room/userlistview.h"
-#include "room/usersidepanel.h"
 #include "session/loginwindow.h"
 #include "session/messagebox.h"
 #include "session/windowtexts.h"
@@ -22,8 +20,8 @@
 
 namespace tarnelo {
 
-AdminWiring::AdminWiring(const Deployment &deployment, TfrmMain &room, ClientSession &session, RoomEntryWindow &entry,
-                         TfrmLogin &login, AlertWindows &alerts, PrivateTabs &tabs, WindowTexts &texts, QObject *parent)
+AdminWiring::AdminWiring(const Deployment &deployment, TfrmMain &room, ClientSession &session, TfrmLogin &login,
+                         AlertWindows &alerts, PrivateTabs &tabs, WindowTexts &texts, QObject *parent)
     : QObject(parent), m_room(room), m_session(session), m_login(login), m_alerts(alerts), m_tabs(tabs)
 {
     m_editor = std::make_unique<admin::TfrmAddUser>();
@@ -77,13 +75,8 @@ AdminWiring::AdminWiring(const Deployment &deployment, TfrmMain &room, ClientSes
     plugSettingsReplies(session.dispatcher(), *this);
     plugAccountReplies(session.dispatcher(), *this);
 
-    connect(&m_room, &TfrmMain::manageRequested, this, &AdminWiring::openManage);
     connect(&m_room, &TfrmMain::languageMenuChosen, this, &AdminWiring::setLanguageCode);
     connect(&m_login, &TfrmLogin::languageChosen, this, &AdminWiring::setLanguageCode);
-    // The own rank arrives with the room entry and may change with an account answer.
-    connect(&entry, &RoomEntryWindow::entered, this, &AdminWiring::updateSettingsButton);
-    connect(&session, &ClientSession::lineHandled, this, &AdminWiring::updateSettingsButton);
-    updateSettingsButton();
 }
 
 AdminWiring::~AdminWiring() = default;
@@ -123,11 +116,6 @@ void AdminWiring::hostLogPages(AdminParts &parts)
     });
 }
 
-void AdminWiring::updateSettingsButton()
-{
-    m_room.userSide->btnSettings->setEnabled(admin::mayOpenPanel(m_room.RTBA));
-}
-
 void AdminWiring::ChangeSetting(int group)
 {
     m_room.ChangeSetting(group);
@@ -149,7 +137,6 @@ void AdminWiring::setOwnAccount(const QString &rank, const QString &privileges)
 {
     m_room.RTBA = rank;
     m_room.SLAH = privileges;
-    updateSettingsButton();
     if (m_parts)
         m_parts->updateMenuEntries();
     if (m_manage->isVisible() && !admin::mayOpenPanel(rank))

@@ -1,6 +1,7 @@
 #pragma once
 // The administration panel and the account editor put together with the room: the
-// settings button opens the panel, the panel and the editor send through the room
+// user menu's "Manage" and the quick bar's settings button open the panel (see
+// ClientApp), the panel and the editor send through the room
 // window, the settings broadcasts and the account answers are plugged into the
 // dispatcher, and both windows follow the chosen language. The log pages of the other
 // administration windows become pages of the panel (hostLogPages).
@@ -18,7 +19,6 @@ class AdminParts;
 class AlertWindows;
 class ClientSession;
 class PrivateTabs;
-class RoomEntryWindow;
 class TfrmLogin;
 class TfrmMain;
 class WindowTexts;
@@ -32,9 +32,8 @@ class TfrmManage;
 class AdminWiring : public QObject, public SettingsReplySurface, public AccountReplySurface {
     Q_OBJECT
 public:
-    AdminWiring(const Deployment &deployment, TfrmMain &room, ClientSession &session, RoomEntryWindow &entry,
-                TfrmLogin &login, AlertWindows &alerts, PrivateTabs &tabs, WindowTexts &texts,
-                QObject *parent = nullptr);
+    AdminWiring(const Deployment &deployment, TfrmMain &room, ClientSession &session, TfrmLogin &login,
+                AlertWindows &alerts, PrivateTabs &tabs, WindowTexts &texts, QObject *parent = nullptr);
     ~AdminWiring() override;
 
     admin::TfrmManage *manage() const { return m_manage.get(); }
@@ -58,8 +57,6 @@ public:
     room::UserListModel &users() override;
 
 private:
-    void updateSettingsButton();
-
     TfrmMain &m_room;
     ClientSession &m_session;
     TfrmLogin &m_login;

@@ -1,10 +1,14 @@
 #include "clientapp.h"
 
 #include "adminparts.h"
+#include "admin/broadcastdialog.h"
+#include "admin/logpages.h"
+#include "admin/votewindows.h"
 #include "adminwiring.h"
 #include "dispatch/chathandlers.h"
 #include "dispatch/clientsession.h"
 #include "dispatch/roomentrywindow.h"
+#include "moderationwiring.h"
 #include "room/alertwindows.h"
 #include "room/composerbar.h"
 #include "room/privatechats.h"
@@ -44,6 +48,7 @@ ClientApp::~ClientApp()
         m_session->attachRoom(nullptr);
     if (m_alerts)
         m_alerts->setColourSource({});
+    m_moderation.reset();
     m_admin.reset();
     m_panel.reset();
     m_entry.reset();
@@ -158,6 +163,9 @@ void ClientApp::createRoomWindow()
     attachChat();
     attachRoomEntry();
     m_admin = std::make_unique<AdminParts>(m_deployment, *m_room, *m_login, *m_session, *m_alerts, *m_entry);
+    m_moderation = std::make_unique<ModerationWiring>(*m_room, *m_soc, *m_session, *m_alerts, *m_tabs, m_deployment,
+                                                      m_texts.get(), [this](int row) { openPrivateFromList(row); });
+    attachModeration();
 
     TfrmMain *room = m_room.get();
     auto play = [room](const QString &file) { room->PlaySnd(file); };
@@ -168,9 +176,11 @@ void ClientApp::createRoomWindow()
     connect(room, &TfrmMain::openAddressRequested, this,
             [](const QString &address) { QDesktopServices::openUrl(QUrl(address)); });
     attachLanguage();
-    m_panel = std::make_unique<AdminWiring>(m_deployment, *m_room, *m_session, *m_entry, *m_login, *m_alerts, *m_tabs,
-                                            *m_texts);
+    m_panel = std::make_unique<AdminWiring>(m_deployment, *m_room, *m_session, *m_login, *m_alerts, *m_tabs, *m_texts);
     m_panel->hostLogPages(*m_admin);
+    // "Manage" and the quick bar's settings button open the panel.
+    AdminWiring *panel = m_panel.get();
+    m_moderation->setManageHandler([panel] { panel->openManage(); });
 }
 
 void ClientApp::attachChat()
@@ -225,6 +235,24 @@ void ClientApp::attachRoomEntry()
         {[chats](const QString &name, const QString &notice) { chats->PrvIn(name, notice); },
          [chats](const QString &name, const QString &notice) { chats->PrvOut(name, notice); },
          [chats](const QString &name, int avatar) { chats->setPartnerAvatar(name, QString::number(avatar)); }});
+}
+
+void ClientApp::attachModeration()
+{
+    AdminParts *parts = m_admin.get();
+    ModerationWiring *moderation = m_moderation.get();
+    moderation->setProfileViewer([parts](const QString &nickname) { parts->viewProfile(nickname); });
+    connect(moderation, &ModerationWiring::warningRequested, parts, &AdminParts::warn);
+    connect(moderation, &ModerationWiring::broadcastRequested, parts, [parts] { parts->broadcast()->openBroadcast(); });
+    connect(moderation, &ModerationWiring::voteRequested, parts, [parts] { parts->votes()->openCompose(); });
+    parts->setBanHandler([moderation](admin::BanAction action, const admin::BanTarget &t) {
+        const admin::ModerationTarget target{t.name, {}, {}, t.hdd, t.cpu, t.address, t.countryId};
+        if (action == admin::BanAction::Server)
+            moderation->serverBanRow(target);
+        else
+            moderation->banFromHistory(
+                action == admin::BanAction::Machine ? admin::BanKind::Machine : admin::BanKind::Address, target);
+    });
 }
 
 void ClientApp::attachLanguage()

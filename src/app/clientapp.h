@@ -19,6 +19,7 @@ class AdminWiring;
 class AlertWindows;
 class ClientSession;
 class ComposerBar;
+class ModerationWiring;
 class PrivateTabs;
 class RoomEntryWindow;
 class TfrmMain;
@@ -61,12 +62,16 @@ public:
     // The administration windows: logs, broadcasts and votes, profiles and passwords.
     AdminParts *admin() const { return m_admin.get(); }
     ComposerBar *composer() const { return m_composer; }
+    ModerationWiring *moderation() const { return m_moderation.get(); }
 
 private:
     void createRoomWindow();
     void attachChat();
     void attachRoomEntry();
     void attachLanguage();
+    // The user menu's entries that open administration windows, and bans from the
+    // login history through the moderation orders.
+    void attachModeration();
     // A double-click on a user row: the conversation with that user opens when the
     // room lets us have one, else the refusal shows.
     void openPrivateFromList(int row);
@@ -85,6 +90,7 @@ private:
     // The panel hosts the log pages that AdminParts owns: AdminParts goes first.
     std::unique_ptr<AdminWiring> m_panel;
     std::unique_ptr<AdminParts> m_admin;
+    std::unique_ptr<ModerationWiring> m_moderation;
     PrivateTabs *m_tabs = nullptr;     // owned by the room window
     ComposerBar *m_composer = nullptr; // owned by the room window
     QPointer<TfrmAboutPro> m_about;    // owned by the room window while open

@@ -46,6 +46,14 @@ const OwnRow kOwnRows[] = {
     {"B7", Property::ToolHint, "تصغير", "Smaller"},
     {"btnStatus", Property::ToolHint, "ملفي الشخصي", "My profile"},
     {"pnlTPC", Property::ToolHint, "الرسائل المنتظرة", "Waiting messages"},
+    {"btnQ1", Property::ToolHint, "طرد المستخدم", "Kick the user"},
+    {"btnQ2", Property::ToolHint, "حظر المستخدم", "Ban the user"},
+    {"btnQ3", Property::ToolHint, "معلومات المستخدم", "User information"},
+    {"btnQ4", Property::ToolHint, "مسح النص للجميع", "Clear text for all"},
+    {"btnQ5", Property::ToolHint, "رسالة عامة", "Broadcast message"},
+    {"btnQ6", Property::ToolHint, "اضافة / تعديل حساب", "Add/Edit Account"},
+    {"btnSettings", Property::ToolHint, "اعدادات الغرفة", "Room settings"},
+    {"BandServer1", Property::Caption, "حظر من السيرفر", "Band Server"},
 };
 
 QList<Row> ownRows(bool arabic)

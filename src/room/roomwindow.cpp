@@ -160,7 +160,6 @@ void TfrmMain::connectPanels()
 
     connect(userSide, &room::UserSidePanel::audioPanelToggled, this, &TfrmMain::audioPanelToggled);
     connect(userSide->btnVOL, &QToolButton::clicked, menus->MenuItem4, &QAction::trigger);
-    connect(userSide->btnSettings, &QToolButton::clicked, this, &TfrmMain::manageRequested);
     connect(audioPanel(), &room::AudioDevicePanel::entryPicked, this, &TfrmMain::chooseDevice);
     connect(lv1()->users(), &room::UserListModel::countChanged, this, &TfrmMain::updateCount);
 

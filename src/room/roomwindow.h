@@ -191,7 +191,6 @@ signals:
     void voiceChanged(bool on);                    // `SrtStp`
     void deviceChosen(room::DeviceDirection direction, int deviceNumber);
     void audioPanelToggled(bool shown);
-    void manageRequested(); // `btnSettings` and "Manage": the administration panel
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

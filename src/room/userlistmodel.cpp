@@ -124,6 +124,10 @@ int UserListModel::addRow(UserRecord record)
     QString &picture = record[UserColumn::ImageUrl];
     if (!picture.isEmpty() && !picture.contains(kHttp))
         picture.clear();
+    // Somebody ignored before they left is still ignored when they come back: the row
+    // says so, so that the menu offers to lift it rather than to ignore them again.
+    if (m_ignore.contains(record[UserColumn::Nickname]))
+        record[UserColumn::IdUser] = kOne;
     const int row = count();
     beginInsertRows({}, row, row);
     m_rows.push_back(std::make_unique<UserRecord>(std::move(record)));
@@ -277,13 +281,15 @@ bool UserListModel::toggleIgnore(int row)
 {
     if (row < 0 || row >= count())
         return false;
+    // The ignore list decides, and holds each name once: every row of the name follows it.
     const QString nickname = rec(row)[UserColumn::Nickname];
-    const bool nowIgnored = rec(row)[UserColumn::IdUser] != kOne;
-    setText(row, UserColumn::IdUser, nowIgnored ? kOne : kZero);
+    const bool nowIgnored = !m_ignore.contains(nickname);
     if (nowIgnored)
         m_ignore.append(nickname);
     else
-        m_ignore.removeOne(nickname);
+        m_ignore.removeAll(nickname);
+    for (const int r : rowsOf(nickname))
+        setText(r, UserColumn::IdUser, nowIgnored ? kOne : kZero);
     return nowIgnored;
 }
 

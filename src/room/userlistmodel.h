@@ -66,8 +66,9 @@ public:
     // The ignore list, kept in step with the id_user column.
     const QStringList &ignoreList() const { return m_ignore; }
     bool isIgnored(const QString &nickname) const { return m_ignore.contains(nickname); }
-    // Toggles id_user of the row between "0" and "1" and adds the nickname to the ignore
-    // list (now "1") or removes its first occurrence (now "0"). Returns the new state.
+    // Ignores the row's nickname, or lifts it when it is ignored: the ignore list holds
+    // each name once, and id_user of every row of the name follows it. A row added for
+    // an ignored name starts ignored. Returns the new state.
     bool toggleIgnore(int row);
 
     // Picture column. A row whose picture field holds an address not yet queued gives it

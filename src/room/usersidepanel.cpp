@@ -53,7 +53,6 @@ void UserSidePanel::buildAudioBar()
     se6->setRange(0, 99999);
     se6->hide();
     btnVOL = toolButton(audioBar, "btnVOL", 25, QStringLiteral("Audio Settings"));
-    btnSettings = toolButton(audioBar, "btnSettings", 15, QStringLiteral("Room Settings"));
     vstprbrVoice = named(new QProgressBar(audioBar), "vstprbrVoice");
     vstprbrVoice->setTextVisible(false);
     vstprbrVoice->setFixedWidth(60);
@@ -63,7 +62,6 @@ void UserSidePanel::buildAudioBar()
     row->addWidget(lblTTime);
     row->addWidget(vstprbrVoice);
     row->addWidget(btnVOL);
-    row->addWidget(btnSettings);
     layout()->addWidget(audioBar);
 }
 

@@ -41,7 +41,6 @@ public:
     QProgressBar *vstprbrVoice = nullptr; // the own turn's time, shown while we hold the microphone
     QSpinBox *se6 = nullptr;
     QToolButton *btnVOL = nullptr;
-    QToolButton *btnSettings = nullptr; // opens the administration panel
     // The own bans: one mark each for public text, private messages, microphone, webcam.
     QFrame *pnlMute = nullptr;
     QLabel *ImgxTxt = nullptr;

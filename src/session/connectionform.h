@@ -57,8 +57,12 @@ public:
     void C1Connected();
     // The connection went down while wanted: the service closed it.
     void C1Disconnected();
+    // A moderator has taken us out of the room: the close that follows is no lost
+    // connection. A new login attempt forgets it.
+    void markRemoved(RemovedBy reason) { m_removed = reason; }
+    RemovedBy removed() const { return m_removed; }
     // Writes one line; false when it could not be written. A failure runs the
-    // connection-lost procedure unless the last alert was a kick or a ban.
+    // connection-lost procedure unless we were kicked or banned.
     bool SendString(const QString &line);
     // The room window's send path: the same, but only a kick stops the procedure.
     bool sendFromRoom(const QString &line);
@@ -117,6 +121,7 @@ private:
     std::function<void(const QString &)> m_lineHandler;
 
     QTcpSocket *m_cl1 = nullptr;
+    QList<QTcpSocket *> m_retired; // closed while a line was being handled
     QTimer m_connectTimer;
     QTimer m_replyTimer; // the login line's first answer
     wire::LineReader m_reader;
@@ -127,6 +132,7 @@ private:
     bool m_closedInRoom = false;      // the service closed it; the loss waits for the lines before the close
     bool m_closedBeforeEntry = false; // the service closed it while the room entry was still to come
     bool m_countFromZero = true;      // the next loss restarts the attempt counter
+    RemovedBy m_removed = RemovedBy::None;
 };
 
 } // namespace tarnelo

@@ -101,6 +101,11 @@ public:
     virtual void showMentionToast(const QString &text) = 0;
 };
 
+// Why the room ended for us, as the moderation notices record it. A kick (a ban of a
+// present user kicks too) keeps every send path out of reconnecting; a ban from the
+// whole program keeps only the connection form's own send out of it.
+enum class RemovedBy { None, Kick, Ban };
+
 inline const QString kKickedTitle = QStringLiteral("مطرود");
 inline const QString kBannedTitle = QStringLiteral("محظور");
 

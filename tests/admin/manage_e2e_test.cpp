@@ -9,8 +9,10 @@
 #include "admin/managewindow.h"
 #include "admin/settingseditor.h"
 #include "app/adminwiring.h"
+#include "app/moderationwiring.h"
 #include "dispatch/clientsession.h"
 #include "room/roomwindow.h"
+#include "room/usermenu.h"
 #include "room/usersidepanel.h"
 #include "session/settingsstore.h"
 #include "session/wire.h"
@@ -43,6 +45,17 @@ struct Client : RoomClient {
     admin::TfrmManage &manage() const { return *startup->panel()->manage(); }
     admin::TfrmAddUser &editor() const { return *startup->panel()->editor(); }
     QString slot(int i) const { return session()->settings().slot(i); }
+    // The quick bar's settings button as the list's rules leave it after a click on
+    // the list (nothing selected): true when it was enabled and the panel opened.
+    bool clickSettings()
+    {
+        startup->moderation()->listClicked();
+        QToolButton *button = startup->moderation()->quickBar()->button(room::QuickButton::Settings);
+        if (!button->isEnabled())
+            return false;
+        button->click();
+        return manage().isVisible();
+    }
     bool got(const QString &token, qsizetype from = 0) const
     {
         for (qsizetype i = from; i < received.size(); ++i)
@@ -70,7 +83,8 @@ protected:
     }
     bool openAccounts()
     {
-        owner->room()->userSide->btnSettings->click();
+        if (!owner->clickSettings())
+            return false;
         if (!owner->manage().isVisible())
             return false;
         int shown = -1;
@@ -125,7 +139,10 @@ TEST_F(PanelEndToEnd, AnAccountIsAddedUsedEditedLiveAndDeleted)
     EXPECT_EQ(member.room()->RTBA, QStringLiteral("2"));
     EXPECT_EQ(member.room()->SLAH, QStringLiteral("110111         "));
     // An administrator has no panel page to open but the general one; the button works.
-    EXPECT_TRUE(member.room()->userSide->btnSettings->isEnabled());
+    EXPECT_TRUE(member.startup->panel()->openManage());
+    member.manage().hide();
+    // The settings button follows the user menu's rules: off for an administrator.
+    EXPECT_FALSE(member.clickSettings());
 
     // Edit: Lina becomes a super admin; her own rank changes at once.
     owner->manage().selectRow(accountRow(QStringLiteral("Lina")));
@@ -141,6 +158,8 @@ TEST_F(PanelEndToEnd, AnAccountIsAddedUsedEditedLiveAndDeleted)
     ASSERT_TRUE(waitUntil([&] { return member.got(QStringLiteral("**Adm(edt)**"), before); }, 10000));
     EXPECT_EQ(member.room()->RTBA, QStringLiteral("3"));
     EXPECT_EQ(member.room()->SLAH, QStringLiteral("11011101       "));
+    EXPECT_TRUE(member.clickSettings());
+    EXPECT_TRUE(member.manage().isVisible());
     EXPECT_EQ(owner->column(QStringLiteral("Lina"), room::UserColumn::Type), QStringLiteral("3"));
 
     // Delete: she is a visitor from now on.
@@ -156,7 +175,8 @@ TEST_F(PanelEndToEnd, AnAccountIsAddedUsedEditedLiveAndDeleted)
     ASSERT_TRUE(waitUntil([&] { return member.got(QStringLiteral("**Adm(Del)**"), beforeDelete); }, 10000));
     EXPECT_EQ(member.room()->RTBA, QStringLiteral("0"));
     EXPECT_EQ(member.room()->SLAH, QStringLiteral("000000000000000"));
-    EXPECT_FALSE(member.room()->userSide->btnSettings->isEnabled());
+    EXPECT_FALSE(member.manage().isVisible()); // a visitor's panel closes
+    EXPECT_FALSE(member.startup->panel()->openManage());
     EXPECT_FALSE(service.admin({"account", "list", service.roomText()}).output.contains(QStringLiteral("Lina")));
 }
 
@@ -167,7 +187,7 @@ TEST_F(PanelEndToEnd, SettingsReachTheRoomAtOnceAndAfterANewLoginButNotFromAMemb
     ASSERT_TRUE(other->enter(QStringLiteral("Sami"), login::Rank::Member, QStringLiteral("sami-pw")));
     ASSERT_EQ(other->room()->RTBA, QStringLiteral("3"));
 
-    owner->room()->userSide->btnSettings->click();
+    ASSERT_TRUE(owner->clickSettings());
     ASSERT_TRUE(owner->manage().isVisible());
     owner->manage().btnSettings->click();
     admin::SettingsEditor *s = owner->manage().settingsEditor();

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "admin/banlistpage.h"
+#include "admin/banuserdialog.h"
 #include "app/clientapp.h"
+#include "app/moderationwiring.h"
 #include "dispatch/clientsession.h"
 #include "languagecheck.h"
 #include "room/alertwindows.h"
@@ -35,6 +38,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using namespace tarnelo;
 
@@ -214,6 +218,32 @@ TEST_P(EveryWindow, TheEmoticonPicker)
     test::expectOneLanguage(picker, arabic(), roomOptions());
     picker->close();
     program.room().hide();
+}
+
+TEST_P(EveryWindow, TheBanAndMuteDialogsAndTheBanList)
+{
+    Program program(QString::fromLatin1(GetParam()));
+    ModerationWiring &moderation = *program.app->moderation();
+    admin::ModerationTarget target;
+    target.name = QStringLiteral("Sara");
+    target.rank = QStringLiteral("2");
+    moderation.banDialog()->setTarget(target, {});
+    test::LanguageOptions banOptions = roomOptions();
+    banOptions.names << QStringLiteral("IP حظر"); // the table's own caption
+    test::expectOneLanguage(moderation.banDialog(), arabic(), banOptions);
+    moderation.muteDialog()->setTarget(target, {});
+    test::expectOneLanguage(moderation.muteDialog(), arabic(), roomOptions());
+    // The ban list follows the room window's language entry.
+    moderation.banList()->takeReply(QStringLiteral("<0>4<1>Sara<2>1234<3>236<4>Omar<5>01/01/2026<6>h<7>c<8>-1<9>"));
+    test::LanguageOptions options = roomOptions();
+    options.names << QStringLiteral("MID") << QStringLiteral("hdd") << QStringLiteral("cpu") << QStringLiteral("id_con")
+                  << QStringLiteral("Bnd Server") << QStringLiteral("01/01/2026");
+    test::expectOneLanguage(moderation.banListWindow(), arabic(), options);
+    EXPECT_EQ(moderation.banList()->lstBans->topLevelItem(0)->text(int(admin::BanListColumn::Location)),
+              arabic() ? QStringLiteral("غير معروف") : QStringLiteral("Unknown"));
+    moderation.banDialog()->close();
+    moderation.muteDialog()->close();
+    moderation.banListWindow()->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Language, EveryWindow, ::testing::Values("1", "2"),

@@ -237,21 +237,23 @@ TEST(Connection, LostRoomRetriesThenGivesUpAfterTheLastAttempt)
 TEST(Connection, KickedOrBannedUsersAreNotReconnected)
 {
     struct Case {
-        QString title;
+        RemovedBy removed;
         bool viaRoomSend;
         bool expectLost;
     } cases[] = {
-        {kKickedTitle, false, false}, {kBannedTitle, false, false},           {kKickedTitle, true, false},
-        {kBannedTitle, true, true},   {QStringLiteral("other"), false, true},
+        {RemovedBy::Kick, false, false}, {RemovedBy::Ban, false, false}, {RemovedBy::Kick, true, false},
+        {RemovedBy::Ban, true, true},    {RemovedBy::None, false, true},
     };
     for (const Case &c : cases) {
         Rig rig;
         rig.room.enter();
-        rig.alerts.title = c.title;
+        // The alert's title plays no part: an English alert has none.
+        rig.alerts.title = c.removed == RemovedBy::None ? kKickedTitle : QString();
+        rig.soc.markRemoved(c.removed);
         const bool ok = c.viaRoomSend ? rig.soc.sendFromRoom(QStringLiteral("x<Mv(@)Mv>"))
                                       : rig.soc.SendString(QStringLiteral("x<Mv(@)Mv>"));
         EXPECT_FALSE(ok);
-        EXPECT_EQ(rig.room.panel, c.expectLost) << c.title.toStdString() << c.viaRoomSend;
+        EXPECT_EQ(rig.room.panel, c.expectLost) << int(c.removed) << c.viaRoomSend;
         EXPECT_EQ(rig.soc.ReConnect, c.expectLost);
     }
 }
@@ -282,21 +284,21 @@ TEST(Connection, AServiceThatClosesInTheRoomLosesTheRoomAtOnce)
     // ends the program there); a kick or ban alert means no reconnecting.
     struct Case {
         const char *what;
-        QString title;
+        RemovedBy removed;
         bool held; // a modal alert holds the lines when the close comes
         bool lost;
     } cases[] = {
-        {"plain close", {}, false, true},
-        {"close behind a modal alert", {}, true, true},
-        {"after a kick", kKickedTitle, false, false},
-        {"after a ban", kBannedTitle, false, false},
+        {"plain close", RemovedBy::None, false, true},
+        {"close behind a modal alert", RemovedBy::None, true, true},
+        {"after a kick", RemovedBy::Kick, false, false},
+        {"after a ban", RemovedBy::Ban, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         FakeServer server;
         Rig rig(handDriven());
         ASSERT_NO_FATAL_FAILURE(enterRoom(rig, server));
-        rig.alerts.title = c.title;
+        rig.soc.markRemoved(c.removed);
         QStringList order;
         rig.onLine = [&](const QString &line) { order << line; };
         QObject::connect(&rig.soc, &TfrmSoc::connectionLostRan, [&] { order << QStringLiteral("lost"); });

@@ -1,12 +1,14 @@
 // Losing the service while in the room and getting back, with the real client windows
 // against a real tarnelo-service; timers come from the client config's [timing] section.
 
+#include "room/alertwindows.h"
 #include "roomclient.h"
 #include "session/deployment.h"
 
 #include <QFrame>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -108,6 +110,13 @@ TEST_F(ReconnectEndToEnd, AKickedUserEndsBeforeTheClosedConnectionCouldReconnect
         ++ali.ends;
         lossesAtEnd = losses;
     });
+    // The kick's alert is modal and its End button ends the program; the user presses it.
+    ali.startup->alerts()->setEndAction([&] {
+        ++ali.ends;
+        lossesAtEnd = losses;
+    });
+    QObject::connect(ali.startup->alerts(), &AlertWindows::alertShown,
+                     [](TfrmAlert *alert) { QTimer::singleShot(50, alert, [alert] { alert->btnEnd->click(); }); });
     RoomClient mod(*deployment, service, QStringLiteral("MOD-DISK"));
     ASSERT_TRUE(mod.enter(QStringLiteral("Mod"), login::Rank::Member, QStringLiteral("modpw")));
 

@@ -305,7 +305,7 @@ TEST(SendFailure, AKickedUserDoesNotReconnectButABannedOneDoes)
 {
     {
         Connected r;
-        r.alerts.title = kKickedTitle;
+        r.soc.markRemoved(RemovedBy::Kick);
         EXPECT_FALSE(r.w.SendString(QStringLiteral("**ChAck**<Mv(@)Mv>")));
         EXPECT_TRUE(r.w.reconnectPanel->isHidden());
         EXPECT_TRUE(r.w.pnlMain->isEnabled());
@@ -315,7 +315,7 @@ TEST(SendFailure, AKickedUserDoesNotReconnectButABannedOneDoes)
     {
         // The room window's own send stops only for a kick.
         Connected r;
-        r.alerts.title = kBannedTitle;
+        r.soc.markRemoved(RemovedBy::Ban);
         r.w.SendString(QStringLiteral("**ChAck**<Mv(@)Mv>"));
         EXPECT_FALSE(r.w.reconnectPanel->isHidden());
         EXPECT_TRUE(r.soc.ReConnect);

@@ -1,6 +1,9 @@
 // Mutes: what a muted user may still do, and that a mute outlives the connection.
 #include "servicetest.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
 namespace tarnelo::test {
 namespace {
 
@@ -105,6 +108,158 @@ TEST_F(MuteTest, TimedMuteEndsByItselfAndTheClientsEndLineIsRelayed)
     const QString words = chat("Sami", r, "talking again");
     user->send(words);
     EXPECT_TRUE(mod->waitForLine(words, fm));
+}
+
+QString order(const QString &token, const QString &target, const QString &room, const QString &own,
+              const QString &secs = QStringLiteral("-1"), const QString &kind = QString())
+{
+    LineBuilder b(token, wire::sfile2);
+    b.add(target).add(machineFor(target)).add("cpu-" + target).add(room).add(own).add(machineFor(own));
+    if (token != QLatin1String("**kickout(00)**") && token != QLatin1String("**Mute(00)**"))
+        b.add(secs).add("4321").add("98");
+    if (!kind.isEmpty())
+        b.add(kind);
+    return b.build();
+}
+
+QString page(const QString &url)
+{
+    QNetworkAccessManager nam;
+    QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(url)));
+    waitUntil([reply] { return reply->isFinished(); }, 10000);
+    const QString text = QString::fromUtf8(reply->readAll());
+    reply->deleteLater();
+    return text;
+}
+
+class BanTest : public ServiceTest {
+protected:
+    std::unique_ptr<LineClient> staff(const QString &name, const QString &rank)
+    {
+        admin({"account", "add", service.roomText(), name, "pw" + name, rank, "--privileges", "111111111111111"});
+        LoginFields f = as(name);
+        f.roomPassword = "pw" + name;
+        return enter(f);
+    }
+    QString list(const QString &type)
+    {
+        return page(service.webBase() + "getBlock.php?room=" + service.roomText() + "&time=1&type=" + type);
+    }
+};
+
+TEST_F(BanTest, BanListPagesServeTheBansInForceAndUnbanLiftsOneList)
+{
+    const QString r = service.roomText();
+    auto mod = staff("Mod", "3");
+    auto sara = enter("Sami");
+    mod->send(order("**Block(ID)**", "Sami", r, "Mod", "3600"));
+    ASSERT_TRUE(sara->waitDisconnected());
+    // An absent user, banned by address from a list.
+    auto huda = enter("Huda");
+    huda->socket().abort();
+    ASSERT_TRUE(mod->waitFor("**MrM**()").has_value());
+    const qsizetype fm = mod->count();
+    const QString absent = order("**Block(IP)**OF", "Huda", r, "Mod");
+    mod->send(absent);
+    ASSERT_TRUE(mod->waitForLine(absent, fm));
+
+    const QString machines = list("ID");
+    const QString row = "&lt;0&gt;1&lt;1&gt;Sami&lt;2&gt;4321&lt;3&gt;98&lt;4&gt;Mod&lt;5&gt;";
+    EXPECT_TRUE(machines.contains(row)) << machines.toStdString();
+    EXPECT_TRUE(machines.contains("&lt;6&gt;" + machineFor("Sami") + "&lt;7&gt;cpu-Sami&lt;8&gt;"));
+    const int remain = machines.section("&lt;8&gt;", 1).section("&lt;9&gt;", 0, 0).toInt();
+    EXPECT_GT(remain, 3590);
+    EXPECT_LE(remain, 3600);
+    EXPECT_FALSE(machines.contains("Huda"));
+    const QString addresses = list("IP");
+    EXPECT_TRUE(addresses.contains("&lt;1&gt;Huda&lt;2&gt;4321&lt;3&gt;98&lt;4&gt;Mod&lt;5&gt;"));
+    EXPECT_TRUE(addresses.contains("&lt;8&gt;-1&lt;9&gt;"));
+    EXPECT_FALSE(addresses.contains("Sami"));
+
+    // Both are refused at the door.
+    LineClient again;
+    ASSERT_TRUE(again.connectTo(service.controlPort()));
+    EXPECT_EQ(again.login(as("Sami")), "*Mr2*");
+
+    // Unbanning from the address list leaves the machine list alone.
+    const QString unban = order("**DelBlock()**", "Huda", r, "Mod", "-1", "IP");
+    mod->send(unban);
+    ASSERT_TRUE(mod->waitForLine(unban));
+    EXPECT_FALSE(list("IP").contains("Huda"));
+    EXPECT_TRUE(list("ID").contains("Sami"));
+    mod->send(order("**DelBlock()**", "Sami", r, "Mod", "-1", "ID"));
+    ASSERT_TRUE(waitUntil([&] { return !list("ID").contains("Sami"); }));
+    auto back = enter("Sami");
+    EXPECT_TRUE(back->connected());
+    EXPECT_EQ(page(service.webBase() + "getBlock.php?room=" + r + "&type=XX"), page(service.webBase() + "nothing"));
+}
+
+TEST_F(BanTest, OrdersNeedTheRankAboveTheTargetAndMastersCannotActOnEachOther)
+{
+    const QString r = service.roomText();
+    auto master = staff("Master", "4");
+    auto girl = staff("Girl", "5");
+    auto admin2 = staff("Adm", "2");
+    auto sami = enter("Sami");
+    // The account of somebody not present counts too.
+    admin({"account", "add", r, "Boss", "pwBoss", "6"});
+
+    const QStringList dropped{
+        order("**kickout(00)**", "Girl", r, "Master"), order("**Block(ID)**", "Master", r, "Girl"),
+        order("**Mute(01)**", "Master", r, "Girl"),    order("**kickout(00)**", "Master", r, "Adm"),
+        order("**Block(IP)**OF", "Boss", r, "Master"), order("**Block(ID)**", "Adm", r, "Sami"),
+        order("**Block(ID)**OF", "Nobody", r, "Sami"),
+    };
+    for (const QString &line : dropped)
+        (line.contains("*Sfile04Master") ? master
+         : line.contains("*Sfile04Girl") ? girl
+         : line.contains("*Sfile04Adm")  ? admin2
+                                         : sami)
+            ->send(line);
+    // An allowed order behind them: everything before it has been looked at.
+    const QString kick = order("**kickout(00)**", "Sami", r, "Girl");
+    girl->send(kick);
+    ASSERT_TRUE(master->waitForLine(kick));
+    for (const QString &line : dropped)
+        EXPECT_FALSE(master->lines().contains(line)) << line.toStdString();
+    EXPECT_TRUE(girl->connected());
+    EXPECT_TRUE(master->connected());
+    EXPECT_TRUE(sami->waitDisconnected());
+    EXPECT_FALSE(list("ID").contains("Nobody"));
+    EXPECT_FALSE(list("IP").contains("Boss"));
+}
+
+TEST_F(BanTest, AMuteOutlivesTheServiceAndEndsWhenItsTimeIsOver)
+{
+    const QString r = service.roomText();
+    auto mod = staff("Mod", "3");
+    auto sami = enter("Sami");
+    const QString mute = muteLine("**Mute(01)**", "Sami", r, "Mod", "3", "0011");
+    mod->send(mute);
+    ASSERT_TRUE(sami->waitForLine(mute));
+    mod.reset();
+    sami.reset();
+    ASSERT_TRUE(service.restart()) << service.output().toStdString();
+
+    auto watcher = enter("Huda");
+    const qsizetype fw = watcher->count();
+    auto back = enter("Sami");
+    const auto join = watcher->waitFor("**MeMo()**", fw);
+    ASSERT_TRUE(join.has_value());
+    const QString record = watcher->lines()[*join];
+    EXPECT_EQ(wire::field(record, wire::sf, 18), "1");
+    EXPECT_EQ(wire::field(record, wire::sf, 19), "1");
+    EXPECT_EQ(wire::field(record, wire::sf, 16), "0");
+
+    // Once the time is over, a new login finds no mute.
+    back.reset();
+    ASSERT_TRUE(watcher->waitFor("**MrM**()", fw).has_value());
+    waitUntil([] { return false; }, 3000);
+    const qsizetype fw2 = watcher->count();
+    auto later = enter("Sami");
+    const auto join2 = watcher->waitFor("**MeMo()**", fw2);
+    ASSERT_TRUE(join2.has_value());
+    EXPECT_EQ(wire::field(watcher->lines()[*join2], wire::sf, 18), "0");
 }
 
 } // namespace

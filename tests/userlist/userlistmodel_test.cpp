@@ -176,16 +176,22 @@ TEST(UserListModel, IgnoreTogglesTheColumnAndTheList)
     EXPECT_TRUE(m.toggleIgnore(1));
     EXPECT_EQ(m.text(1, UserColumn::IdUser), QStringLiteral("1"));
     EXPECT_TRUE(m.isIgnored(QStringLiteral("b")));
-    // The list outlives the row: a rejoin starts at "0" but stays on the list.
+    // The list outlives the row, and the row of a rejoin shows it.
+    m.removeUser(QStringLiteral("b"));
+    m.addRow(user(QStringLiteral("b")));
+    EXPECT_EQ(m.text(1, UserColumn::IdUser), QStringLiteral("1"));
+    EXPECT_TRUE(m.isIgnored(QStringLiteral("b")));
+    EXPECT_EQ(m.ignoreList(), (QStringList{"b"}));
+    // Un-ignoring after the rejoin lifts it for good; the name is never listed twice.
+    EXPECT_FALSE(m.toggleIgnore(1));
+    EXPECT_TRUE(m.ignoreList().isEmpty());
+    EXPECT_FALSE(m.isIgnored(QStringLiteral("b")));
+    EXPECT_EQ(m.text(1, UserColumn::IdUser), QStringLiteral("0"));
     m.removeUser(QStringLiteral("b"));
     m.addRow(user(QStringLiteral("b")));
     EXPECT_EQ(m.text(1, UserColumn::IdUser), QStringLiteral("0"));
-    EXPECT_TRUE(m.isIgnored(QStringLiteral("b")));
-    // Toggling the fresh row adds a second entry; un-ignoring removes one at a time.
     EXPECT_TRUE(m.toggleIgnore(1));
-    EXPECT_EQ(m.ignoreList(), (QStringList{"b", "b"}));
-    EXPECT_FALSE(m.toggleIgnore(1));
-    EXPECT_EQ(m.ignoreList(), (QStringList{"b"}));
+    EXPECT_TRUE(m.toggleIgnore(1) == false && m.ignoreList().isEmpty());
     EXPECT_FALSE(m.isIgnored(QStringLiteral("a")));
 }
 

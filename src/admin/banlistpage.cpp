@@ -1,0 +1,267 @@
+#include "banlistpage.h"
+
+#include "room/usermenurules.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTime>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace tarnelo::admin {
+
+namespace {
+
+bool arabic(const QString &code)
+{
+    return code == QLatin1String("1");
+}
+
+QString tr2(const QString &code, const char *ar, const char *en)
+{
+    return QString::fromUtf8(arabic(code) ? ar : en);
+}
+
+constexpr int col(BanListColumn c)
+{
+    return int(c);
+}
+
+} // namespace
+
+BanListPage::BanListPage(QNetworkAccessManager *network, BanListHooks hooks, QWidget *parent)
+    : QWidget(parent), m_hooks(std::move(hooks)), m_loader(network, this)
+{
+    setObjectName(QStringLiteral("pnlBans"));
+    auto *column = new QVBoxLayout(this);
+    tabs = new QTabBar(this);
+    tabs->setObjectName(QStringLiteral("tabBans"));
+    for (int i = 0; i < 3; ++i)
+        tabs->addTab(QString());
+    column->addWidget(tabs);
+
+    auto *stack = new QStackedWidget(this);
+    lstBans = new QTreeWidget(this);
+    lstBans->setObjectName(QStringLiteral("lstBans"));
+    lstBans->setColumnCount(10);
+    lstBans->setRootIsDecorated(false);
+    lstBans->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstBans->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (const BanListColumn hidden : {BanListColumn::Hdd, BanListColumn::Cpu, BanListColumn::IdCon})
+        lstBans->setColumnHidden(col(hidden), true);
+    stack->addWidget(lstBans);
+
+    // The countries tab: the controls are there; the service has no country rule yet.
+    pnlCountries = new QWidget(this);
+    pnlCountries->setObjectName(QStringLiteral("pnlCountries"));
+    auto *countries = new QVBoxLayout(pnlCountries);
+    auto *countryList = new QTreeWidget(pnlCountries);
+    countryList->setObjectName(QStringLiteral("lstCountries"));
+    countryList->setColumnCount(2);
+    countries->addWidget(countryList);
+    countries->addWidget(new QRadioButton(pnlCountries));
+    countries->addWidget(new QRadioButton(pnlCountries));
+    auto *addRow = new QHBoxLayout;
+    addRow->addWidget(new QComboBox(pnlCountries));
+    addRow->addWidget(new QPushButton(pnlCountries));
+    addRow->addWidget(new QPushButton(pnlCountries));
+    countries->addLayout(addRow);
+    stack->addWidget(pnlCountries);
+    column->addWidget(stack, 1);
+
+    auto *buttons = new QHBoxLayout;
+    btnRefresh = new QPushButton(this);
+    btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
+    btnDelete = new QPushButton(this);
+    btnDelete->setObjectName(QStringLiteral("btnDelete"));
+    buttons->addStretch(1);
+    buttons->addWidget(btnRefresh);
+    buttons->addWidget(btnDelete);
+    column->addLayout(buttons);
+
+    mnuBans = new QMenu(this);
+    mnuBans->setObjectName(QStringLiteral("mnuBans"));
+    mnuUnban = mnuBans->addAction(QString());
+    mnuUnban->setObjectName(QStringLiteral("mnuUnban"));
+    mnuOther = mnuBans->addAction(QString());
+    mnuOther->setObjectName(QStringLiteral("mnuOther"));
+    mnuServer = mnuBans->addAction(QStringLiteral("Bnd Server"));
+    mnuServer->setObjectName(QStringLiteral("mnuServer"));
+
+    connect(tabs, &QTabBar::currentChanged, this, [this, stack](int tab) {
+        stack->setCurrentIndex(tab == 2 ? 1 : 0);
+        showTab(tab);
+    });
+    connect(lstBans, &QTreeWidget::itemSelectionChanged, this, &BanListPage::updateControls);
+    connect(lstBans, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { mnuBans->popup(lstBans->viewport()->mapToGlobal(at)); });
+    connect(btnDelete, &QPushButton::clicked, this, &BanListPage::unbanSelected);
+    connect(btnRefresh, &QPushButton::clicked, this, [this] { showTab(m_tab); });
+    connect(mnuUnban, &QAction::triggered, this, &BanListPage::unbanSelected);
+    connect(mnuOther, &QAction::triggered, this, &BanListPage::banOtherKind);
+    connect(mnuServer, &QAction::triggered, this, &BanListPage::serverBan);
+    connect(&m_loader, &PageLoader::loaded, this, &BanListPage::takeReply);
+    setLanguage(language());
+    updateControls();
+}
+
+QString BanListPage::language() const
+{
+    return m_hooks.language ? m_hooks.language() : QStringLiteral("2");
+}
+
+void BanListPage::setLanguage(const QString &code)
+{
+    tabs->setTabText(0, tr2(code, "الاجهزة المحظورة", "Banned PCs "));
+    tabs->setTabText(1, tr2(code, "العناوين المحظورة", "Banned IPs"));
+    tabs->setTabText(2, tr2(code, "الدول", "Countries"));
+    lstBans->setHeaderLabels(
+        {QStringLiteral("MID"), tr2(code, "اسم المستخدم", "Username"), tr2(code, "عنوان البروتوكول", "IP Address"),
+         tr2(code, "الموقع", "Location"), tr2(code, "حظر بواسطة", "Banned by"), tr2(code, "التاريخ", "Date"),
+         tr2(code, "المتبقي", "Remain"), QStringLiteral("hdd"), QStringLiteral("cpu"), QStringLiteral("id_con")});
+    btnDelete->setText(tr2(code, "حذف", "Delete"));
+    btnRefresh->setText(tr2(code, "تحديث", "Refresh"));
+    mnuUnban->setText(tr2(code, "الغاء الحظر", "Unban"));
+    mnuOther->setText(m_tab == 1 ? tr2(code, "حظر الجهاز", "Ban Machine")
+                                 : tr2(code, "حظر عنوان البروتوكول", "Block IP address"));
+    auto *countries = pnlCountries->findChild<QTreeWidget *>(QStringLiteral("lstCountries"));
+    countries->setHeaderLabels({tr2(code, "الدولة", "Country"), tr2(code, "الرمز", "Code")});
+    const auto radios = pnlCountries->findChildren<QRadioButton *>();
+    radios.at(0)->setText(tr2(code, "السماح للدول المحددة فقط", "Allow only the selected Countries"));
+    radios.at(1)->setText(tr2(code, "السماح لكل الدول عدا المحددة", "Allow all Countries But the selected"));
+    const auto buttons = pnlCountries->findChildren<QPushButton *>();
+    buttons.at(0)->setText(tr2(code, "اضافة", "Add"));
+    buttons.at(1)->setText(tr2(code, "حذف", "Delete"));
+    setLayoutDirection(arabic(code) ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+void BanListPage::open()
+{
+    if (tabs->currentIndex() != 0)
+        tabs->setCurrentIndex(0); // runs showTab
+    else
+        showTab(0);
+}
+
+void BanListPage::showTab(int tab)
+{
+    m_tab = tab;
+    setLanguage(language());
+    if (tab == 2)
+        return;
+    lstBans->clear();
+    updateControls();
+    request();
+}
+
+void BanListPage::request()
+{
+    const Sender s = m_hooks.sender ? m_hooks.sender() : Sender{};
+    const QString stamp = QTime::currentTime().toString(QStringLiteral("hhmmsszzz"));
+    m_loader.navigate(QUrl(m_hooks.webBase + banListPath(s.room, stamp, kind())));
+}
+
+void BanListPage::takeReply(const QString &pageText)
+{
+    lstBans->clear();
+    const bool ar = arabic(language());
+    for (const BanRow &row : parseBanList(pageText)) {
+        auto *item = new QTreeWidgetItem(lstBans);
+        item->setText(col(BanListColumn::Mid), row.id);
+        item->setText(col(BanListColumn::Username), row.name);
+        item->setText(col(BanListColumn::Ip), row.ip);
+        item->setText(col(BanListColumn::Location),
+                      m_hooks.countryName ? m_hooks.countryName(row.country, ar) : row.country);
+        item->setText(col(BanListColumn::BannedBy), row.bannedBy);
+        item->setText(col(BanListColumn::Date), row.date);
+        item->setText(col(BanListColumn::Remain), room::durationText(row.remain));
+        item->setText(col(BanListColumn::Hdd), row.hdd);
+        item->setText(col(BanListColumn::Cpu), row.cpu);
+        item->setText(col(BanListColumn::IdCon), row.country);
+    }
+    lstBans->header()->resizeSections(QHeaderView::ResizeToContents);
+    updateControls();
+    emit loaded(lstBans->topLevelItemCount());
+}
+
+void BanListPage::updateControls()
+{
+    const bool any = !lstBans->selectedItems().isEmpty();
+    mnuUnban->setEnabled(any);
+    mnuOther->setEnabled(any);
+    btnDelete->setEnabled(any);
+    const QString rank = m_hooks.rank ? m_hooks.rank() : QString();
+    const bool staff = rank == QLatin1String("8") || rank == QLatin1String("9");
+    mnuServer->setVisible(any && staff);
+    mnuServer->setEnabled(any && staff);
+}
+
+ModerationTarget BanListPage::selectedTarget() const
+{
+    const auto items = lstBans->selectedItems();
+    if (items.isEmpty())
+        return {};
+    const QTreeWidgetItem *i = items.first();
+    return {i->text(col(BanListColumn::Username)),
+            QString(),
+            QString(),
+            i->text(col(BanListColumn::Hdd)),
+            i->text(col(BanListColumn::Cpu)),
+            i->text(col(BanListColumn::Ip)),
+            i->text(col(BanListColumn::IdCon))};
+}
+
+bool BanListPage::unbanSelected()
+{
+    const auto items = lstBans->selectedItems();
+    if (items.isEmpty())
+        return false;
+    const QString name = items.first()->text(col(BanListColumn::Username));
+    const QString question = QStringLiteral("الغاء حظر ") + name + QStringLiteral("\rمتاكد ؟");
+    if (m_hooks.confirm && !m_hooks.confirm(question))
+        return false;
+    // The selection may have gone while the question was open.
+    const auto still = lstBans->selectedItems();
+    if (still.isEmpty())
+        return false;
+    const ModerationTarget target = selectedTarget();
+    m_hooks.send(unbanLine(kind(), target, m_hooks.sender()));
+    delete still.first();
+    const QString lang = language();
+    if (m_hooks.notify && (lang == QLatin1String("1") || lang == QLatin1String("2")))
+        m_hooks.notify(tr2(lang, "تم الغاء الحظر", "The ban has been canceled"));
+    updateControls();
+    return true;
+}
+
+bool BanListPage::banOtherKind()
+{
+    if (lstBans->selectedItems().isEmpty())
+        return false;
+    const BanKind other = kind() == BanKind::Machine ? BanKind::Address : BanKind::Machine;
+    return m_hooks.send(banLine(other, false, selectedTarget(), m_hooks.sender(), QStringLiteral("-1")));
+}
+
+bool BanListPage::serverBan()
+{
+    if (lstBans->selectedItems().isEmpty())
+        return false;
+    const QString privileges = m_hooks.privileges ? m_hooks.privileges() : QString();
+    if (privileges.mid(2, 1) != QLatin1String("1")) {
+        if (m_hooks.message)
+            m_hooks.message(QStringLiteral("لا تملك صلاحيات كافية لاجراء هذا الامر"));
+        return false;
+    }
+    return m_hooks.send(serverBanLine(selectedTarget(), m_hooks.sender()));
+}
+
+} // namespace tarnelo::admin

@@ -1,0 +1,427 @@
+// Moderation between real clients in one room of a real tarnelo-service: a moderator's
+// menu, dialogs and ban list against a visitor's client, and what the service does
+// with each order.
+
+#include "admin/banlistpage.h"
+#include "admin/banuserdialog.h"
+#include "admin/profileviewer.h"
+#include "app/adminparts.h"
+#include "app/moderationwiring.h"
+#include "room/alertwindows.h"
+#include "room/chatcontroller.h"
+#include "room/chatwebview.h"
+#include "room/usermenu.h"
+
+#include "roomclient.h"
+#include "servicefixture.h"
+#include "testenv.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace tarnelo;
+using namespace tarnelo::test;
+using room::MenuItem;
+using room::UserColumn;
+
+namespace {
+
+struct Client : RoomClient {
+    Client(const ServiceFixture &service, const QString &disk)
+        // reconnecting is what a kicked client must not do; a short timer would show it
+        : RoomClient(service, disk, QStringLiteral("2"), 300)
+    {
+        QObject::connect(session(), &ClientSession::lineHandled, [this](const QString &line) { received << line; });
+        startup->alerts()->setEndAction([this] { ++alertEnds; });
+        QObject::connect(startup->alerts(), &AlertWindows::alertShown, [this](TfrmAlert *alert) {
+            const auto &r = startup->alerts()->alertTemplate().request();
+            alerts << r.title + QStringLiteral("|") + r.message;
+            shown << alert;
+            if (r.modal) // the End button, a moment after it shows
+                QTimer::singleShot(50, alert, [alert] { alert->btnEnd->click(); });
+        });
+    }
+    ~Client() override
+    {
+        // An alert left open would outlive the windows it takes its colours from.
+        for (const QPointer<TfrmAlert> &alert : shown)
+            delete alert.data();
+    }
+    ModerationWiring &moderation() const { return *startup->moderation(); }
+    QString publicHtml() const { return room()->chat().publicDocument().html(); }
+    // Selects a user's row as a click would and runs an entry of the menu on it.
+    void act(const QString &name, MenuItem item)
+    {
+        ASSERT_TRUE(room()->lv1()->selectUser(name));
+        moderation().menuOpening();
+        moderation().choose(item);
+    }
+    bool offers(const QString &name, MenuItem item)
+    {
+        room()->lv1()->selectUser(name);
+        moderation().menuOpening();
+        QAction *a = moderation().menu()->action(item);
+        const bool inAdminMenu = moderation().menu()->adminMenu()->actions().contains(a);
+        return a->isVisible() && a->isEnabled() &&
+               (!inAdminMenu || moderation().menu()->action(MenuItem::AdminMenu)->isVisible());
+    }
+    // Tries to log in; true when the room was entered, false when the login was refused.
+    bool tryEnter(const QString &name)
+    {
+        const int before = entries;
+        login()->lblError2->clear();
+        login()->edtName->setText(name);
+        login()->selectRank(login::Rank::Guest);
+        login()->btnLogin->click();
+        waitUntil([&] { return entries > before || !login()->lblError2->text().isEmpty(); }, 20000);
+        return entries > before;
+    }
+
+    QStringList received, alerts;
+    QList<QPointer<TfrmAlert>> shown;
+    int alertEnds = 0;
+};
+
+struct ModerationEndToEnd : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.start()) << service.output().toStdString();
+        ASSERT_TRUE(
+            service
+                .admin({"account", "add", service.roomText(), "Mod", "modpw", "3", "--privileges", "111111111111111"})
+                .ok());
+        mod = std::make_unique<Client>(service, QStringLiteral("DISK-MOD"));
+        ASSERT_TRUE(mod->enter(QStringLiteral("Mod"), login::Rank::Member, QStringLiteral("modpw")));
+        sara = std::make_unique<Client>(service, QStringLiteral("DISK-SARA"));
+        ASSERT_TRUE(sara->enter(QStringLiteral("Sara")));
+        ASSERT_TRUE(waitUntil([&] { return mod->lists(QStringLiteral("Sara")); }));
+        ASSERT_TRUE(waitUntil([&] { return sara->lists(QStringLiteral("Mod")); }));
+    }
+    void TearDown() override
+    {
+        sara.reset();
+        mod.reset();
+    }
+    bool saraGone()
+    {
+        return waitUntil([&] { return !mod->lists(QStringLiteral("Sara")) && !sara->soc()->isConnected(); });
+    }
+
+    ServiceFixture service;
+    std::unique_ptr<Client> mod, sara;
+};
+
+TEST_F(ModerationEndToEnd, AKickEndsTheTargetWhoDoesNotComeBack)
+{
+    ASSERT_TRUE(mod->offers(QStringLiteral("Sara"), MenuItem::Kickout));
+    mod->act(QStringLiteral("Sara"), MenuItem::Kickout);
+    ASSERT_TRUE(waitUntil([&] { return !sara->alerts.isEmpty(); }));
+    EXPECT_EQ(sara->alerts.first(), QStringLiteral("Kicked out| You have been Kicked out by Mod"));
+    EXPECT_EQ(sara->soc()->removed(), RemovedBy::Kick);
+    ASSERT_TRUE(saraGone());
+    EXPECT_TRUE(mod->publicHtml().contains(QStringLiteral("Sara</strong> has been kicked out by <strong>Mod")));
+    EXPECT_FALSE(sara->publicHtml().contains(QStringLiteral("has been kicked out")));
+    // The close that follows the kick is no lost connection: no reconnect, no panel.
+    waitUntil([] { return false; }, 800);
+    EXPECT_FALSE(sara->soc()->ReConnect);
+    EXPECT_TRUE(sara->room()->reconnectPanel->isHidden());
+    EXPECT_FALSE(sara->soc()->isConnected());
+    EXPECT_EQ(sara->alertEnds, 1);
+}
+
+TEST_F(ModerationEndToEnd, BansByMachineAddressAndNameRefuseTheNextLogin)
+{
+    // By machine, from the dialog: the same machine cannot come back under another name.
+    mod->act(QStringLiteral("Sara"), MenuItem::BanUser);
+    admin::TfrmBanUser *dialog = mod->moderation().banDialog();
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->machineChosen());
+    EXPECT_EQ(dialog->lblUN->text(), QStringLiteral("Sara"));
+    dialog->cmbTime->setCurrentIndex(1); // 1 hour
+    dialog->btnBan->click();
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !sara->alerts.isEmpty(); }));
+    EXPECT_EQ(sara->alerts.first(), QStringLiteral("Kicked & Banned| You have been Kicked & Ban out by Mod"));
+    ASSERT_TRUE(saraGone());
+    EXPECT_TRUE(mod->publicHtml().contains(QStringLiteral("Sara</strong> has been Ban by <strong>Mod")));
+    Client again(service, QStringLiteral("DISK-SARA"));
+    EXPECT_FALSE(again.tryEnter(QStringLiteral("Sara2")));
+    EXPECT_EQ(again.login()->lblError2->text(), QStringLiteral("You are Blocked in this room"));
+
+    // By address: every client of the address is refused, whatever its machine.
+    Client huda(service, QStringLiteral("DISK-HUDA"));
+    ASSERT_TRUE(huda.tryEnter(QStringLiteral("Huda")));
+    ASSERT_TRUE(waitUntil([&] { return mod->lists(QStringLiteral("Huda")); }));
+    mod->act(QStringLiteral("Huda"), MenuItem::BanUser);
+    dialog->btnAddress->click();
+    EXPECT_FALSE(dialog->machineChosen());
+    dialog->btnBan->click();
+    ASSERT_TRUE(waitUntil([&] { return !mod->lists(QStringLiteral("Huda")); }));
+    Client other(service, QStringLiteral("DISK-OTHER"));
+    EXPECT_FALSE(other.tryEnter(QStringLiteral("Nobody")));
+}
+
+TEST_F(ModerationEndToEnd, ANameBanRefusesThatName)
+{
+    ASSERT_TRUE(service.admin({"ban", "add", service.roomText(), "name", "Omar"}).ok());
+    Client omar(service, QStringLiteral("DISK-OMAR"));
+    EXPECT_FALSE(omar.tryEnter(QStringLiteral("omar")));
+    Client omari(service, QStringLiteral("DISK-OMAR"));
+    EXPECT_TRUE(omari.tryEnter(QStringLiteral("Omari")));
+}
+
+TEST_F(ModerationEndToEnd, UnbanFromTheListLetsTheUserBackIn)
+{
+    mod->act(QStringLiteral("Sara"), MenuItem::BanUser);
+    mod->moderation().banDialog()->cmbTime->setCurrentIndex(7); // for ever
+    mod->moderation().banDialog()->btnBan->click();
+    ASSERT_TRUE(saraGone());
+
+    admin::BanListPage *page = mod->moderation().banList();
+    int loaded = -1;
+    QObject::connect(page, &admin::BanListPage::loaded, [&](int rows) { loaded = rows; });
+    QString asked;
+    page->hooks().confirm = [&](const QString &question) {
+        asked = question;
+        return true;
+    };
+    page->open();
+    ASSERT_TRUE(waitUntil([&] { return loaded >= 0; }));
+    ASSERT_EQ(loaded, 1);
+    QTreeWidgetItem *row = page->lstBans->topLevelItem(0);
+    EXPECT_EQ(row->text(int(admin::BanListColumn::Username)), QStringLiteral("Sara"));
+    EXPECT_EQ(row->text(int(admin::BanListColumn::BannedBy)), QStringLiteral("Mod"));
+    EXPECT_EQ(row->text(int(admin::BanListColumn::Remain)), QStringLiteral("Forever"));
+    EXPECT_FALSE(page->btnDelete->isEnabled());
+    page->lstBans->setCurrentItem(row);
+    EXPECT_TRUE(page->btnDelete->isEnabled());
+    page->btnDelete->click();
+    EXPECT_EQ(asked, QStringLiteral("الغاء حظر Sara\rمتاكد ؟"));
+    EXPECT_EQ(page->lstBans->topLevelItemCount(), 0);
+    EXPECT_FALSE(page->btnDelete->isEnabled());
+
+    // The address list is empty; the machine list, asked again, too.
+    loaded = -1;
+    page->showTab(1);
+    ASSERT_TRUE(waitUntil([&] { return loaded >= 0; }));
+    EXPECT_EQ(loaded, 0);
+    Client back(service, QStringLiteral("DISK-SARA"));
+    EXPECT_TRUE(back.tryEnter(QStringLiteral("Sara")));
+}
+
+TEST_F(ModerationEndToEnd, EachMuteKindLocksItsPartUntilLifted)
+{
+    admin::TfrmMuteUser *dialog = mod->moderation().muteDialog();
+    struct Kind {
+        const char *what;
+        QCheckBox *admin::TfrmMuteUser::*box;
+        int flag; // 0 text, 1 private, 2 voice, 3 webcam
+    } kinds[] = {{"text", &admin::TfrmMuteUser::chkText, 0},
+                 {"private", &admin::TfrmMuteUser::chkPrivate, 1},
+                 {"voice", &admin::TfrmMuteUser::chkVoice, 2},
+                 {"webcam", &admin::TfrmMuteUser::chkWebcam, 3}};
+    const UserColumn columns[] = {UserColumn::MuteTx, UserColumn::MutePr, UserColumn::MuteAu, UserColumn::MuteCa};
+    QLabel *marks[] = {sara->room()->userSide->ImgxTxt, sara->room()->userSide->ImgxPVT,
+                       sara->room()->userSide->imgxMic, sara->room()->userSide->imgxCam};
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.what);
+        mod->act(QStringLiteral("Sara"), MenuItem::MuteUser);
+        ASSERT_TRUE(dialog->isVisible());
+        for (QCheckBox *box : {dialog->chkText, dialog->chkPrivate, dialog->chkVoice, dialog->chkWebcam})
+            box->setChecked(box == dialog->*k.box);
+        dialog->btnBan->click();
+        ASSERT_TRUE(waitUntil([&] { return sara->room()->userSide->pnlMute->isVisible(); }));
+        EXPECT_EQ(sara->room()->userSide->lblMuteSecs->text(), QStringLiteral("900"));
+        const QString flags[] = {sara->room()->MU1, sara->room()->MU2, sara->room()->MU3, sara->room()->MU4};
+        for (int f = 0; f < 4; ++f) {
+            EXPECT_EQ(flags[f], f == k.flag ? QStringLiteral("1") : QStringLiteral("0")) << f;
+            EXPECT_EQ(marks[f]->isVisible(), f == k.flag) << f;
+        }
+        EXPECT_EQ(sara->room()->chatSide->txtMessage->isReadOnly(), k.flag == 0);
+        EXPECT_EQ(sara->room()->userSide->btnTalk->isEnabled(), k.flag != 2);
+        EXPECT_EQ(sara->room()->chatSide->btnCam->isEnabled(), k.flag != 3);
+        ASSERT_TRUE(waitUntil([&] { return mod->column(QStringLiteral("Sara"), columns[k.flag]) == "1"; }));
+        // The menu now offers to lift it.
+        EXPECT_TRUE(mod->offers(QStringLiteral("Sara"), MenuItem::UnMuteUser));
+        EXPECT_FALSE(mod->offers(QStringLiteral("Sara"), MenuItem::MuteUser));
+        if (k.flag == 0) {
+            // The service holds the text back whatever the client does.
+            const qsizetype before = mod->received.size();
+            sara->room()->chatSide->txtMessage->setReadOnly(false);
+            sara->room()->chatSide->txtMessage->setText(QStringLiteral("muted words"));
+            sara->room()->chatSide->btnSend->click();
+            mod->room()->chatSide->txtMessage->setText(QStringLiteral("marker"));
+            mod->room()->chatSide->btnSend->click();
+            ASSERT_TRUE(waitUntil([&] { return mod->publicHtml().contains(QStringLiteral("marker")); }));
+            EXPECT_FALSE(mod->publicHtml().contains(QStringLiteral("muted words")));
+            EXPECT_GT(mod->received.size(), before);
+        }
+
+        mod->act(QStringLiteral("Sara"), MenuItem::UnMuteUser);
+        ASSERT_TRUE(waitUntil([&] { return sara->room()->userSide->pnlMute->isHidden(); }));
+        EXPECT_EQ(sara->room()->MU1 + sara->room()->MU2 + sara->room()->MU3 + sara->room()->MU4, "0000");
+        EXPECT_EQ(sara->room()->userSide->lblMuteSecs->text(), QStringLiteral("0"));
+        EXPECT_FALSE(sara->room()->chatSide->txtMessage->isReadOnly());
+        EXPECT_TRUE(sara->room()->chatSide->btnCam->isEnabled());
+        ASSERT_TRUE(waitUntil([&] { return mod->column(QStringLiteral("Sara"), columns[k.flag]) == "0"; }));
+        EXPECT_TRUE(mod->publicHtml().contains(QStringLiteral("Sara</strong> has been UnMute by <strong>Mod")));
+    }
+    EXPECT_TRUE(mod->publicHtml().contains(QStringLiteral("Sara</strong> has been Mute by <strong>Mod")));
+}
+
+TEST_F(ModerationEndToEnd, ATimedMuteSurvivesAReconnectAndEndsWhenItsTimeIsOver)
+{
+    // A two-second mute of public text, written as the dialog writes it.
+    admin::ModerationTarget t;
+    t.name = QStringLiteral("Sara");
+    t.hdd = sara->column(QStringLiteral("Sara"), UserColumn::Hdd);
+    admin::MuteParts textOnly;
+    textOnly.priv = textOnly.voice = textOnly.webcam = false;
+    mod->room()->SendString(admin::muteLine(t, mod->moderation().sender(), QStringLiteral("3"), textOnly));
+    ASSERT_TRUE(waitUntil([&] { return sara->room()->MU1 == QLatin1String("1"); }));
+
+    // Coming back does not lift it: the room entry shows it again.
+    sara.reset();
+    ASSERT_TRUE(waitUntil([&] { return !mod->lists(QStringLiteral("Sara")); }));
+    sara = std::make_unique<Client>(service, QStringLiteral("DISK-SARA"));
+    ASSERT_TRUE(sara->enter(QStringLiteral("Sara")));
+    EXPECT_EQ(sara->room()->MU1, QStringLiteral("1"));
+    EXPECT_TRUE(sara->room()->userSide->pnlMute->isVisible());
+
+    // When the time is over the muted client's own end of the mute lifts it everywhere.
+    waitUntil([] { return false; }, 3200);
+    const QString over = wire::LineBuilder(QStringLiteral("**Mute(Auto)**"), wire::sfile2)
+                             .add(QStringLiteral("Sara"))
+                             .add(sara->session()->machineId())
+                             .add(service.roomText())
+                             .build();
+    sara->room()->SendString(over);
+    ASSERT_TRUE(waitUntil([&] { return sara->room()->MU1 == QLatin1String("0"); }));
+    EXPECT_TRUE(sara->alerts.contains(QStringLiteral("You have been UnMuted|UnMuted has been .. You can continue")));
+    EXPECT_TRUE(sara->room()->userSide->pnlMute->isHidden());
+    ASSERT_TRUE(waitUntil([&] { return mod->column(QStringLiteral("Sara"), UserColumn::MuteTx) == "0"; }));
+    sara->room()->chatSide->txtMessage->setText(QStringLiteral("free again"));
+    sara->room()->chatSide->btnSend->click();
+    EXPECT_TRUE(waitUntil([&] { return mod->publicHtml().contains(QStringLiteral("free again")); }));
+}
+
+TEST_F(ModerationEndToEnd, AVisitorsForgedOrdersChangeNothing)
+{
+    // The visitor's menu has no such entries and its checks refuse them ...
+    EXPECT_FALSE(sara->offers(QStringLiteral("Mod"), MenuItem::Kickout));
+    EXPECT_FALSE(sara->offers(QStringLiteral("Mod"), MenuItem::BanUser));
+    // ... so it writes the orders itself, in its own name and in the moderator's.
+    admin::ModerationTarget target;
+    target.name = QStringLiteral("Mod");
+    target.hdd = sara->column(QStringLiteral("Mod"), UserColumn::Hdd);
+    const admin::Sender own = sara->moderation().sender();
+    admin::Sender posing = own;
+    posing.own = QStringLiteral("Mod");
+    for (const admin::Sender &s : {own, posing}) {
+        sara->room()->SendString(admin::kickLine(target, s));
+        sara->room()->SendString(admin::banLine(admin::BanKind::Machine, true, target, s, QStringLiteral("-1")));
+        sara->room()->SendString(admin::banLine(admin::BanKind::Address, false, target, s, QStringLiteral("-1")));
+        sara->room()->SendString(admin::muteLine(target, s, QStringLiteral("-1"), admin::MuteParts()));
+    }
+    sara->room()->chatSide->txtMessage->setText(QStringLiteral("marker"));
+    sara->room()->chatSide->btnSend->click();
+    ASSERT_TRUE(waitUntil([&] { return mod->publicHtml().contains(QStringLiteral("marker")); }));
+    for (const Client *c : {mod.get(), sara.get()})
+        for (const QString &line : c->received)
+            EXPECT_FALSE(line.contains(QStringLiteral("kickout")) || line.contains(QStringLiteral("Block(")) ||
+                         line.contains(QStringLiteral("Mute(01)")))
+                << line.toStdString();
+    EXPECT_TRUE(mod->alerts.isEmpty());
+    EXPECT_EQ(mod->room()->MU1, QStringLiteral("0"));
+    EXPECT_TRUE(mod->soc()->isConnected());
+    // Nothing was stored: the moderator comes back in after leaving.
+    mod.reset();
+    mod = std::make_unique<Client>(service, QStringLiteral("DISK-MOD"));
+    EXPECT_TRUE(mod->enter(QStringLiteral("Mod"), login::Rank::Member, QStringLiteral("modpw")));
+    EXPECT_EQ(mod->room()->MU1, QStringLiteral("0"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModerationEndToEnd, InformationClearingForAllAndProfiles)
+{
+    // Get User's Info: the row's values, the login seconds as a duration.
+    mod->act(QStringLiteral("Sara"), MenuItem::UserInfo);
+    ASSERT_FALSE(mod->alerts.isEmpty());
+    const auto col = [&](UserColumn c) { return mod->column(QStringLiteral("Sara"), c); };
+    EXPECT_EQ(mod->alerts.last(), QStringLiteral("Sara|Username : Sara\r\nCountry : ") + col(UserColumn::EnContry) +
+                                      QStringLiteral("\r\nIP Address : ") + col(UserColumn::IpAddress) +
+                                      QStringLiteral("\r\nDuration : ") +
+                                      room::durationText(col(UserColumn::LoginTime)) +
+                                      QStringLiteral("\r\nDevice type : ") + col(UserColumn::DeviceType));
+    EXPECT_TRUE(mod->alerts.last().contains(QStringLiteral(" Secs")) ||
+                mod->alerts.last().contains(QStringLiteral(" Mins")));
+
+    // Clear The Text Chat for all: one line, and every client clears.
+    mod->act(QStringLiteral("Sara"), MenuItem::ClearText);
+    ASSERT_TRUE(waitUntil([&] { return sara->publicHtml().contains(QStringLiteral("has cleared the text chat")); }));
+    EXPECT_EQ(sara->received.filter(QStringLiteral("**Clear(Text)**")).size(), 1);
+
+    // View Profile: the viewer loads the first opening of a user and the later ones from
+    // two pages, the name in its address form; the viewed user hears of it each time.
+    mod->act(QStringLiteral("Sara"), MenuItem::ViewProfile);
+    admin::TfrmUserProfile *viewer = mod->startup->admin()->viewer();
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(viewer->Url.startsWith(service.webBase() + QStringLiteral("get-setting-color.php?name=Sara&time=")))
+        << viewer->Url.toStdString();
+    mod->act(QStringLiteral("Sara"), MenuItem::ViewProfile);
+    EXPECT_TRUE(mod->startup->admin()->viewer()->Url.startsWith(
+        service.webBase() + QStringLiteral("get-setting-colorNo.php?name=Sara&time=")));
+    EXPECT_TRUE(waitUntil([&] { return sara->received.filter(QStringLiteral("**ViewdProfile**")).size() == 2; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModerationEndToEnd, ANameInTheChatOpensTheMenuAndIgnoringSurvivesALeaveAndReturn)
+{
+    // A click on a name in the chat selects that user and prepares the menu for them.
+    emit mod->room()->wb1()->nameClicked(QStringLiteral("Sara"));
+    EXPECT_EQ(mod->room()->lv1()->selectedNickname(), QStringLiteral("Sara"));
+    QAction *mention = mod->moderation().menu()->action(MenuItem::Mention);
+    EXPECT_TRUE(mention->isVisible());
+    EXPECT_EQ(mention->text(), QStringLiteral("Sara, "));
+    mod->room()->lv1()->ULMenu()->close();
+    mod->moderation().choose(MenuItem::Mention);
+    EXPECT_EQ(mod->room()->chatSide->txtMessage->text(), QStringLiteral("Sara, "));
+
+    // Ignore, leave, return: the returning row shows the ignore, and lifting it lasts.
+    QAction *ignore = mod->moderation().menu()->action(MenuItem::Ignore);
+    mod->act(QStringLiteral("Sara"), MenuItem::Ignore);
+    EXPECT_TRUE(mod->room()->isIgnored(QStringLiteral("Sara")));
+    sara.reset();
+    ASSERT_TRUE(waitUntil([&] { return !mod->lists(QStringLiteral("Sara")); }));
+    sara = std::make_unique<Client>(service, QStringLiteral("DISK-SARA"));
+    ASSERT_TRUE(sara->enter(QStringLiteral("Sara")));
+    ASSERT_TRUE(waitUntil([&] { return mod->lists(QStringLiteral("Sara")); }));
+    EXPECT_EQ(mod->column(QStringLiteral("Sara"), UserColumn::IdUser), QStringLiteral("1"));
+    EXPECT_TRUE(mod->offers(QStringLiteral("Sara"), MenuItem::Ignore));
+    EXPECT_EQ(ignore->text(), QStringLiteral("UnIgnore"));
+    mod->moderation().choose(MenuItem::Ignore);
+    EXPECT_FALSE(mod->room()->isIgnored(QStringLiteral("Sara")));
+    EXPECT_TRUE(mod->room()->lv1()->users()->ignoreList().isEmpty());
+    sara->room()->chatSide->txtMessage->setText(QStringLiteral("heard again"));
+    sara->room()->chatSide->btnSend->click();
+    EXPECT_TRUE(waitUntil([&] { return mod->publicHtml().contains(QStringLiteral("heard again")); }));
+}
+
+} // namespace

@@ -200,7 +200,7 @@ void CamViewing::grant(const QString &publisher)
         return;
     if (!m_granted.contains(publisher)) {
         if (m_granted.size() >= kMaxPublishers)
-            forget(m_granted.first());
+            forget(QString(m_granted.first())); // a copy: forget() edits the list
         m_granted.append(publisher);
     }
     emit grantArrived(publisher);

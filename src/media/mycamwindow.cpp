@@ -81,7 +81,7 @@ TfrmMyCam::TfrmMyCam(CamPublishing &publishing, QWidget *parent)
     lblCamNote->setGeometry(4, 178, 200, 24);
     lblCamNote->setWordWrap(true);
     lblCamNote->setAlignment(Qt::AlignCenter);
-    lblCamNote->setStyleSheet(QStringLiteral("color: #A00000;"));
+    lblCamNote->setStyleSheet(QStringLiteral("color: #A00000; font-size: 11px;"));
     lblCamNote->hide();
 
     btnCamera = new QToolButton(this);
@@ -199,6 +199,8 @@ void TfrmMyCam::updateNote()
         lblCamNote->setText(arabic ? QStringLiteral("صورة اختبار متحركة بدل الكاميرا")
                                    : QStringLiteral("Moving test picture instead of a camera"));
         lblCamNote->show();
+        // The test picture is not a device: its name follows the language too.
+        btnCamera->setText(arabic ? QStringLiteral("صورة اختبار") : QStringLiteral("Test picture"));
     } else if (m_noCamera) {
         lblCamNote->setText(arabic ? QStringLiteral("لا توجد كاميرا على هذا الجهاز")
                                    : QStringLiteral("No camera was found on this computer"));

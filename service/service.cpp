@@ -4,6 +4,7 @@
 #include "demo.h"
 #include "directorypages.h"
 #include "pictureupload.h"
+#include "scriptedcam.h"
 #include "scripteduser.h"
 #include "scriptedprivate.h"
 
@@ -157,6 +158,8 @@ bool Service::start(QString *error)
             o.seed = quint32(i + 1);
             auto bot = std::make_unique<ScriptedUser>(o);
             attachPrivateReplies(*bot, o.room, o.seed);
+            if (m_options.demo && i == 0)
+                attachScriptedCamera(*bot, *this, o.room, demoCameraFrames());
             bot->start();
             m_bots.push_back(std::move(bot));
         }

@@ -164,9 +164,15 @@ void TfrmMyCam::setSource(FrameSource *source, bool testPicture)
         m_source->disconnect(this);
     m_source = source;
     m_testPicture = testPicture;
-    imgPreview->clear();
+    showOffline();
     if (m_source)
         connect(m_source, &FrameSource::frameChanged, this, &TfrmMyCam::showPicture);
+}
+
+void TfrmMyCam::showOffline()
+{
+    // `OfflineImage`: what the preview shows until the first picture.
+    imgPreview->setPixmap(QPixmap(assetPath(QStringLiteral("icons/webcam/offline.png"))));
 }
 
 void TfrmMyCam::setCameras(const QStringList &names)

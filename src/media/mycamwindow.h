@@ -34,6 +34,7 @@ public:
     // The source whose pictures the preview shows, and whether it is the test picture
     // (the note under the preview says so) or a machine without a camera.
     void setSource(FrameSource *source, bool testPicture);
+    void showOffline();
     // Fills the camera button and its menu (at most ten) and shows the first name.
     void setCameras(const QStringList &names);
     // "1" Arabic, anything else English: the texts this window builds itself.

@@ -1,5 +1,7 @@
 #include "viewcamwindow.h"
 
+#include "session/assets.h"
+
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
@@ -39,16 +41,20 @@ TfrmViewCam::TfrmViewCam(CamViewer &viewer, QWidget *parent)
     btnClose->setText(QStringLiteral("x"));
     connect(btnClose, &QToolButton::clicked, this, &TfrmViewCam::closeRequested);
 
-    auto tool = [this](const char *name, const QString &text) {
+    auto tool = [this](const char *name, const QString &text, const char *picture) {
         auto *button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
-        button->setText(text);
+        const QIcon icon(assetPath(QStringLiteral("icons/webcam/") + QLatin1String(picture)));
+        if (icon.isNull())
+            button->setText(text);
+        else
+            button->setIcon(icon);
         return button;
     };
-    btnNormal = tool("btnNormal", QStringLiteral("1x"));
-    btn2x = tool("btn2x", QStringLiteral("2x"));
-    btn3x = tool("btn3x", QStringLiteral("3x"));
-    btnReport = tool("btnReport", QStringLiteral("!"));
+    btnNormal = tool("btnNormal", QStringLiteral("1x"), "normal.png");
+    btn2x = tool("btn2x", QStringLiteral("2x"), "2x.png");
+    btn3x = tool("btn3x", QStringLiteral("3x"), "3x.png");
+    btnReport = tool("btnReport", QStringLiteral("!"), "report.png");
     btnReport->setEnabled(false); // reports go to the room's staff by other ways
     connect(btnNormal, &QToolButton::clicked, this, [this] { setScale(1); });
     connect(btn2x, &QToolButton::clicked, this, [this] { setScale(2); });

@@ -96,6 +96,7 @@ void WebcamWindows::openOwnCam()
         return;
     m_publishing.reset();
     m_myCam->refreshRequests();
+    m_myCam->showOffline();
     if (m_hooks.cameraButton)
         m_hooks.cameraButton(true);
     const QStringList names = m_source->cameraNames();

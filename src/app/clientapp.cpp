@@ -222,6 +222,7 @@ void ClientApp::attachRoomEntry()
 {
     // The room entry and the presence handlers act on the room window from now on.
     m_entry = std::make_unique<RoomEntryWindow>(*m_room, *m_login, *m_soc, *m_session);
+    connect(m_entry.get(), &RoomEntryWindow::entered, m_webcams.get(), &media::WebcamWindows::roomEntered);
     chat::PrivateChats *chats = &m_tabs->chats();
     media::WebcamWindows *webcams = m_webcams.get();
     m_entry->setPrivateHooks(
@@ -263,6 +264,9 @@ void ClientApp::attachWebcams()
         room->chatSide->btnCam->setChecked(down);
     };
     hooks.mainWindow = [room]() -> QWidget * { return room; };
+    hooks.mayWatch = [room, session] {
+        return room->MU4 != QLatin1String("1") && session->settings().slot(room::kWhoPublishes) != QLatin1String("3");
+    };
     m_webcams = std::make_unique<media::WebcamWindows>(
         m_deployment, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), std::move(hooks));
     m_webcams->setLanguage(m_login->Lang);

@@ -148,6 +148,13 @@ TfrmViewCam *WebcamWindows::viewWebcam(const QString &publisher)
 {
     if (publisher.isEmpty() || publisher == m_hooks.ownName())
         return nullptr;
+    if (m_hooks.mayWatch && !m_hooks.mayWatch()) {
+        m_lastNotice = m_language == QLatin1String("1") ? QStringLiteral("لا يمكنك مشاهدة الكاميرات في هذه الغرفة")
+                                                        : QStringLiteral("You may not watch webcams in this room");
+        if (m_hooks.notify)
+            m_hooks.notify(m_lastNotice);
+        return nullptr;
+    }
     m_hooks.send(chkCamLine(publisher, m_hooks.ownIcon(), m_hooks.ownRank(), m_hooks.currentRoom(), m_hooks.ownName(),
                             m_hooks.machineId()));
     auto it = m_viewers.find(publisher);
@@ -213,6 +220,21 @@ void WebcamWindows::userLeft(const QString &name)
     if (isOwnCamOpen())
         m_myCam->refreshRequests();
     endViewer(name, noticeText(m_language, true, name));
+}
+
+void WebcamWindows::roomEntered()
+{
+    std::vector<QString> open;
+    for (const auto &entry : m_viewers)
+        open.push_back(entry.first);
+    for (const QString &publisher : open)
+        closeViewer(publisher);
+    m_viewing.clear();
+    if (!isOwnCamOpen())
+        return;
+    m_publishing.reset();
+    m_myCam->refreshRequests();
+    m_hooks.send(camButtonLine(true, m_hooks.ownName(), m_hooks.currentRoom()));
 }
 
 bool WebcamWindows::markCamera(const QString &user, const QString &flag)

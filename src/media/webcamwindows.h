@@ -35,6 +35,7 @@ struct WebcamHooks {
     std::function<void(const QString &)> notify; // a short notice window
     std::function<void(bool down)> cameraButton; // the room window's `btnCam`
     std::function<QWidget *()> mainWindow;       // the own webcam opens centred on it
+    std::function<bool()> mayWatch;              // false: the room or a webcam ban forbids it
 };
 
 class WebcamWindows : public QObject, public WebcamSurface {
@@ -60,6 +61,10 @@ public:
     // A user left the room: not a requester or viewer of ours any more, and not a
     // publisher we watch.
     void userLeft(const QString &name);
+    // The room was entered (again, after a lost connection): the service has
+    // forgotten our camera and every grant, so the camera is announced again and
+    // nothing granted before counts.
+    void roomEntered();
     void setLanguage(const QString &code);
     // "1" Arabic, "2" English: the texts of the notices.
     QString language() const { return m_language; }

@@ -173,6 +173,22 @@ TEST_F(WebcamE2E, ThePublisherLeavingClosesTheViewer)
     EXPECT_EQ(saraCams().viewing().frameRows(), 0);
 }
 
+TEST_F(WebcamE2E, AWebcamBanOrDisabledWebcamsKeepTheViewerShut)
+{
+    startPublishing();
+    sara->room()->MU4 = QStringLiteral("1");
+    EXPECT_EQ(saraCams().viewWebcam(QStringLiteral("Ali")), nullptr);
+    EXPECT_EQ(saraCams().openViewers(), 0);
+    EXPECT_EQ(saraCams().lastNotice(), QStringLiteral("You may not watch webcams in this room"));
+
+    sara->room()->MU4 = QStringLiteral("0");
+    sara->session()->settings().store(29, QStringLiteral("3"));
+    EXPECT_EQ(saraCams().viewWebcam(QStringLiteral("Ali")), nullptr);
+    sara->session()->settings().store(29, QStringLiteral("0"));
+    EXPECT_NE(saraCams().viewWebcam(QStringLiteral("Ali")), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return aliCams().publishing().pending().size() == 1; }));
+}
+
 TEST_F(WebcamE2E, TheWindowsFollowTheChosenLanguage)
 {
     startPublishing();

@@ -173,6 +173,37 @@ TEST_F(WebcamE2E, ThePublisherLeavingClosesTheViewer)
     EXPECT_EQ(saraCams().viewing().frameRows(), 0);
 }
 
+TEST_F(WebcamE2E, AKickedViewerGetsNoMoreFrames)
+{
+    startPublishing();
+    media::TfrmMyCam *window = aliCams().myCam();
+    window->chkAALL->setChecked(true);
+    sara->startup->viewWebcam(QStringLiteral("Ali"));
+    CamViewer *logic = saraCams().viewerLogic(QStringLiteral("Ali"));
+    ASSERT_NE(logic, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return logic->state() == CamViewer::State::Showing; }, 20000));
+    // "Accept All" answers at once: Sara is watching but not on the list of viewers.
+    EXPECT_EQ(window->UL->count(), 0);
+    window->chkAALL->setChecked(false);
+
+    saraCams().closeViewer(QStringLiteral("Ali"));
+    ask();
+    window->btnAccept->click();
+    ASSERT_EQ(window->UL->count(), 1);
+    EXPECT_FALSE(window->btnKick->isEnabled());
+    window->UL->setCurrentRow(0);
+    ASSERT_TRUE(window->btnKick->isEnabled());
+    window->btnKick->click();
+    EXPECT_EQ(window->UL->count(), 0);
+    EXPECT_TRUE(aliCams().publishing().viewers().isEmpty());
+
+    ASSERT_TRUE(waitBatches(1)); // whatever was on its way has arrived
+    const QStringList before = saraCams().viewing().frames(QStringLiteral("Ali"));
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(waitBatches(2));
+    EXPECT_EQ(saraCams().viewing().frames(QStringLiteral("Ali")), before);
+}
+
 TEST_F(WebcamE2E, AWebcamBanOrDisabledWebcamsKeepTheViewerShut)
 {
     startPublishing();

@@ -290,8 +290,10 @@ TEST(WebcamTexts, OnlyOwnHostsServeFrames)
 TEST(WebcamTexts, TheTestPictureIsChosenOnlyWhenAskedFor)
 {
     QTemporaryDir dir;
-    auto write = [&dir](const QByteArray &text) {
-        const QString path = dir.filePath(QStringLiteral("t.ini"));
+    int files = 0;
+    auto write = [&dir, &files](const QByteArray &text) {
+        // A new file each time: the settings reader keeps what it read of a path.
+        const QString path = dir.filePath(QStringLiteral("t%1.ini").arg(++files));
         QFile f(path);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(text);

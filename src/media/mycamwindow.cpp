@@ -194,6 +194,7 @@ void TfrmMyCam::setCameras(const QStringList &names)
 void TfrmMyCam::applyLanguage(const QString &code)
 {
     m_language = code;
+    setLayoutDirection(code == QLatin1String("1") ? Qt::RightToLeft : Qt::LeftToRight);
     updateNote();
     refreshRequests();
 }
@@ -206,7 +207,10 @@ void TfrmMyCam::updateNote()
                                    : QStringLiteral("Moving test picture instead of a camera"));
         lblCamNote->show();
         // The test picture is not a device: its name follows the language too.
-        btnCamera->setText(arabic ? QStringLiteral("صورة اختبار") : QStringLiteral("Test picture"));
+        const QString name = arabic ? QStringLiteral("صورة اختبار") : QStringLiteral("Test picture");
+        btnCamera->setText(name);
+        for (QAction *action : mnuCameras->actions())
+            action->setText(name);
     } else if (m_noCamera) {
         lblCamNote->setText(arabic ? QStringLiteral("لا توجد كاميرا على هذا الجهاز")
                                    : QStringLiteral("No camera was found on this computer"));

@@ -10,6 +10,7 @@
 #include "room/chatsidepanel.h"
 #include "room/userrecord.h"
 
+#include "languagecheck.h"
 #include "roomclient.h"
 #include "servicefixture.h"
 #include "testenv.h"
@@ -230,11 +231,17 @@ TEST_F(WebcamE2E, TheWindowsFollowTheChosenLanguage)
     ali->startup->applyLanguage(QStringLiteral("1"));
     sara->startup->applyLanguage(QStringLiteral("1"));
     EXPECT_EQ(window->btnAccept->text(), QStringLiteral("قبول"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("كاميرتي"));
+    EXPECT_EQ(window->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(window->chkAALL->text(), QStringLiteral("قبول الجميع"));
     EXPECT_EQ(window->lblCamNote->text(), QStringLiteral("صورة اختبار متحركة بدل الكاميرا"));
     EXPECT_TRUE(window->pnlCount->text().startsWith(QStringLiteral("طلبات المشاهدة")));
     EXPECT_EQ(viewer->lblStatus->text(), QStringLiteral("... جاري الطلب"));
     EXPECT_EQ(viewer->btn2x->toolTip(), QStringLiteral("ضعف الحجم"));
+    LanguageOptions options;
+    options.names = {QStringLiteral("Ali"), QStringLiteral("Sara")};
+    expectOneLanguage(window, true, options);
+    expectOneLanguage(viewer, true, options);
 
     ali->startup->applyLanguage(QStringLiteral("2"));
     sara->startup->applyLanguage(QStringLiteral("2"));
@@ -242,6 +249,8 @@ TEST_F(WebcamE2E, TheWindowsFollowTheChosenLanguage)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("My Cam"));
     EXPECT_EQ(viewer->lblStatus->text(), QStringLiteral("Requesting ..."));
     EXPECT_EQ(viewer->btn2x->toolTip(), QStringLiteral("2x Size"));
+    expectOneLanguage(window, false, options);
+    expectOneLanguage(viewer, false, options);
 }
 
 } // namespace

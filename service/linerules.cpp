@@ -4,6 +4,9 @@
 #include "adminlines.h"
 #include "login.h"
 #include "voicerelay.h"
+#include "webcamframes.h"
+
+#include <media/webcam.h>
 
 #include <admin/settingslines.h>
 #include <session/connectionform.h>
@@ -20,6 +23,7 @@ struct RoomActions {
     static void startTurn(RoomServer &s, UserState &u, int rank) { s.startTurn(u, rank); }
     static Store &store(RoomServer &s) { return s.m_store; }
     static void rememberMute(RoomServer &s, const UserState &u) { s.rememberMute(u); }
+    static WebcamFrames *webcams(RoomServer &s) { return s.m_webcams; }
 };
 
 namespace act {
@@ -51,13 +55,71 @@ bool speakerMute(RoomServer &, ClientConnection &c, const QString &line)
     return true;
 }
 
-bool camera(RoomServer &, ClientConnection &c, const QString &line)
+// The room's webcam policy: "0" everybody, "1" members and above, "2" administrators
+// and above, "3" nobody.
+bool webcamAllowed(RoomServer &s, const UserState &u)
+{
+    const QString policy = s.settings().value(slot::WhoCanPublish);
+    if (u.muteCam || policy == QLatin1String("3"))
+        return false;
+    return !(policy == QLatin1String("1") && u.rank < 1) && !(policy == QLatin1String("2") && u.rank < 2);
+}
+
+bool camera(RoomServer &s, ClientConnection &c, const QString &line)
 {
     const bool on = wire::field(line, wire::sfile, 0) == QLatin1String("1");
-    if (on && c.user.muteCam)
+    if (on && !webcamAllowed(s, c.user))
         return false;
     c.user.cam = on;
+    if (!on)
+        if (WebcamFrames *frames = RoomActions::webcams(s))
+            frames->dropPublisher(s.room(), c.user.name);
     return true;
+}
+
+// A request to watch goes only to a publisher whose camera is on, from a user the
+// room lets use webcams at all.
+bool askCamera(RoomServer &s, ClientConnection &c, const QString &line)
+{
+    const ClientConnection *publisher = RoomActions::target(s, wire::field(line, wire::sfile2, 0));
+    return publisher && publisher->user.cam && !c.user.muteCam &&
+           s.settings().value(slot::WhoCanPublish) != QLatin1String("3");
+}
+
+bool grantCamera(RoomServer &s, ClientConnection &c, const QString &line)
+{
+    const ClientConnection *viewer = RoomActions::target(s, wire::field(line, wire::sfile, 2));
+    WebcamFrames *frames = RoomActions::webcams(s);
+    if (!c.user.cam || !viewer || viewer == &c || viewer->user.muteCam || !frames)
+        return false;
+    frames->grant(s.room(), c.user.name, viewer->user.name);
+    return true;
+}
+
+bool refuseCamera(RoomServer &s, ClientConnection &c, const QString &line)
+{
+    if (WebcamFrames *frames = RoomActions::webcams(s))
+        frames->revoke(s.room(), c.user.name, wire::field(line, wire::sfile, 2));
+    return true;
+}
+
+// Frames are announced only by a publisher, and only frames this publisher uploaded.
+bool announceFrames(RoomServer &s, ClientConnection &c, const QString &line)
+{
+    WebcamFrames *frames = RoomActions::webcams(s);
+    if (!frames || !c.user.cam || !webcamAllowed(s, c.user))
+        return false;
+    const QStringList entries = media::batchEntries(wire::field(line, wire::sfile, 2));
+    if (entries.isEmpty() || entries.size() > media::CamPublishing::kBatchSize)
+        return false;
+    QStringList ids;
+    for (const QString &entry : entries) {
+        const QString id = WebcamFrames::idOf(entry);
+        if (id.isEmpty())
+            return false;
+        ids.append(id);
+    }
+    return frames->announce(s.room(), c.user.name, c.user.address, ids);
 }
 
 bool releaseMic(RoomServer &s, ClientConnection &c, const QString &line)
@@ -414,10 +476,11 @@ const QHash<QString, LineRule> &lineRules()
         t.insert(QStringLiteral("**change(Password)master**"),
                  {S2(3), S2(4), {}, 0, 1, false, Scope::Pair, act::masterPassword});
         // Webcams.
-        t.insert(QStringLiteral("*ChkCam(XX)*"), {S2(3), S2(4), S2(0), 0, 0, false, Scope::Pair});
-        t.insert(QStringLiteral("*ShoCam(XX)*"), {S(1), S(0), S(2), 0, 0, false, Scope::Pair});
-        t.insert(QStringLiteral("*CancelCam(XX)*"), {S(1), S(0), S(2), 0, 0, false, Scope::Pair});
-        t.insert(QStringLiteral("*SendVideo*"), {S(1), S(0), {}, 0, 0, false, Scope::Room});
+        t.insert(QStringLiteral("*ChkCam(XX)*"), {S2(3), S2(4), S2(0), 0, 0, false, Scope::Pair, act::askCamera});
+        t.insert(QStringLiteral("*ShoCam(XX)*"), {S(1), S(0), S(2), 0, 0, false, Scope::Pair, act::grantCamera});
+        t.insert(QStringLiteral("*CancelCam(XX)*"), {S(1), S(0), S(2), 0, 0, false, Scope::Pair, act::refuseCamera});
+        // Frame addresses go only to the viewers the publisher granted.
+        t.insert(QStringLiteral("*SendVideo*"), {S(1), S(0), {}, 0, 0, false, Scope::Viewers, act::announceFrames});
         return t;
     }();
     return table;

@@ -29,7 +29,9 @@ struct FieldRef {
     QString read(const QString &line) const { return valid() ? wire::field(line, family, index) : QString(); }
 };
 
-enum class Scope { Room, Pair };
+// Room: everybody in the room; Pair: the sender and the target; Viewers: the sender
+// and the viewers the sender (a webcam publisher) granted.
+enum class Scope { Room, Pair, Viewers };
 
 using Action = bool (*)(RoomServer &, ClientConnection &, const QString &line);
 

@@ -6,6 +6,7 @@
 #include "logbook.h"
 #include "login.h"
 #include "voicerelay.h"
+#include "webcamframes.h"
 
 #include <session/connectionform.h>
 #include <session/machineid.h>
@@ -434,6 +435,15 @@ void RoomServer::handleRoomLine(ClientConnection *client, const QString &line)
             send(c, line);
             ++m_relayed;
         }
+    } else if (rule.scope == Scope::Viewers) {
+        send(client, line);
+        ++m_relayed;
+        const QStringList viewers = m_webcams ? m_webcams->viewers(m_room, client->user.name) : QStringList();
+        for (ClientConnection *c : roomClients())
+            if (c != client && viewers.contains(c->user.name)) {
+                send(c, line);
+                ++m_relayed;
+            }
     } else {
         send(client, line);
         ++m_relayed;

@@ -25,6 +25,7 @@ namespace tarnelo::service {
 
 class LogBook;
 class VoiceRelay;
+class WebcamFrames;
 struct LineRule;
 
 struct RoomLimits {
@@ -86,6 +87,10 @@ public:
     // answer counts once per vote.
     QHash<QString, QSet<QString>> &openVotes() { return m_openVotes; }
 
+    // The webcam frames and grants the webcam lines act on (owned by the service).
+    void setWebcams(WebcamFrames *frames) { m_webcams = frames; }
+    WebcamFrames *webcams() const { return m_webcams; }
+
 signals:
     void userJoined(const QString &name);
     void userLeft(const QString &name);
@@ -134,6 +139,7 @@ private:
     QTimer m_idleTimer;
     bool m_reapQueued = false;
     qint64 m_relayed = 0;
+    WebcamFrames *m_webcams = nullptr;
 };
 
 } // namespace tarnelo::service

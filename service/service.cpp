@@ -6,6 +6,7 @@
 #include "directorypages.h"
 #include "moderationpages.h"
 #include "pictureupload.h"
+#include "scriptedcam.h"
 #include "scripteduser.h"
 #include "scriptedprivate.h"
 
@@ -79,6 +80,22 @@ void Service::addPages()
     registerAdminPages(
         m_web, base, m_log, m_store, [this](int number) { return room(number); },
         QFileInfo(m_options.dbPath).absoluteDir().filePath(QStringLiteral("profiles")));
+    m_webcams.setUploaderCheck([this](const QString &address) {
+        for (const auto &r : m_rooms)
+            for (const UserState *u : r->users())
+                if (u->cam && u->address == address)
+                    return true;
+        return false;
+    });
+    m_webcams.setSessionLookup([this](int number, const QString &address) {
+        QStringList names;
+        if (const RoomServer *r = room(number))
+            for (const UserState *u : r->users())
+                if (u->address == address)
+                    names.append(u->name);
+        return names;
+    });
+    registerWebcamPages(m_web, m_webcams);
     registerDirectoryPages(m_web, m_store, [this](int number) -> std::optional<LiveRoom> {
         const RoomServer *r = room(number);
         if (!r)
@@ -114,6 +131,9 @@ bool Service::start(QString *error)
         return false;
     for (const RoomInfo &info : rooms) {
         auto server = std::make_unique<RoomServer>(m_store, info.number, m_options.limits, this);
+        server->setWebcams(&m_webcams);
+        connect(server.get(), &RoomServer::userLeft, this,
+                [this, number = info.number](const QString &name) { m_webcams.dropUser(number, name); });
         const quint16 port = m_options.rooms.value(info.number, info.controlPort);
         if (!server->listen(m_options.listen, port, error))
             return false;
@@ -142,6 +162,8 @@ bool Service::start(QString *error)
             o.seed = quint32(i + 1);
             auto bot = std::make_unique<ScriptedUser>(o);
             attachPrivateReplies(*bot, o.room, o.seed);
+            if (m_options.demo && i == 0)
+                attachScriptedCamera(*bot, *this, o.room, demoCameraFrames());
             bot->start();
             m_bots.push_back(std::move(bot));
         }

@@ -5,6 +5,7 @@
 #include "logbook.h"
 #include "roomserver.h"
 #include "store.h"
+#include "webcamframes.h"
 #include "webserver.h"
 
 #include <QHostAddress>
@@ -41,6 +42,7 @@ public:
 
     Store &store() { return m_store; }
     const Store &storeView() const { return m_store; }
+    WebcamFrames &webcams() { return m_webcams; }
     WebServer &web() { return m_web; }
     RoomServer *room(int number) const;
     QString webBase() const; // "http://HOST:PORT/tarnelochatwebroot/"
@@ -52,6 +54,7 @@ private:
     Store m_store;
     LogBook m_log; // the rooms' login history, administration report and profiles
     WebServer m_web;
+    WebcamFrames m_webcams;
     std::vector<std::unique_ptr<RoomServer>> m_rooms;
     std::vector<std::unique_ptr<QObject>> m_bots;
 };

@@ -27,6 +27,7 @@ inline constexpr int RoomNumber = 5;
 inline constexpr int Welcome = 22;
 inline constexpr int WhoCanTalk = 23;
 inline constexpr int TalkGuests = 24; // 24..28 guests, members, admins, super admins, masters
+inline constexpr int WhoCanPublish = 29;
 inline constexpr int RoomLock = 42;
 inline constexpr int LockReason = 43;
 } // namespace slot

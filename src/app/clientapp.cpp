@@ -9,6 +9,9 @@
 #include "dispatch/clientsession.h"
 #include "dispatch/roomentrywindow.h"
 #include "moderationwiring.h"
+#include "dispatch/webcamhandlers.h"
+#include "media/mycamwindow.h"
+#include "media/webcamwindows.h"
 #include "room/alertwindows.h"
 #include "room/composerbar.h"
 #include "room/privatechats.h"
@@ -30,6 +33,8 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
+#include <QToolButton>
 #include <cstdio>
 
 namespace tarnelo {
@@ -52,6 +57,7 @@ ClientApp::~ClientApp()
     m_admin.reset();
     m_panel.reset();
     m_entry.reset();
+    m_webcams.reset();
     m_room.reset();
     m_session.reset();
 }
@@ -161,6 +167,7 @@ void ClientApp::createRoomWindow()
     m_room->setSender([soc](const QString &line) { return soc->sendFromRoom(line); });
     m_session->attachRoom(m_room.get());
     attachChat();
+    attachWebcams();
     attachRoomEntry();
     m_admin = std::make_unique<AdminParts>(m_deployment, *m_room, *m_login, *m_session, *m_alerts, *m_entry);
     m_moderation = std::make_unique<ModerationWiring>(*m_room, *m_soc, *m_session, *m_alerts, *m_tabs, m_deployment,
@@ -230,10 +237,15 @@ void ClientApp::attachRoomEntry()
 {
     // The room entry and the presence handlers act on the room window from now on.
     m_entry = std::make_unique<RoomEntryWindow>(*m_room, *m_login, *m_soc, *m_session);
+    connect(m_entry.get(), &RoomEntryWindow::entered, m_webcams.get(), &media::WebcamWindows::roomEntered);
     chat::PrivateChats *chats = &m_tabs->chats();
+    media::WebcamWindows *webcams = m_webcams.get();
     m_entry->setPrivateHooks(
         {[chats](const QString &name, const QString &notice) { chats->PrvIn(name, notice); },
-         [chats](const QString &name, const QString &notice) { chats->PrvOut(name, notice); },
+         [chats, webcams](const QString &name, const QString &notice) {
+             chats->PrvOut(name, notice);
+             webcams->userLeft(name); // the leave reaches the webcams too
+         },
          [chats](const QString &name, int avatar) { chats->setPartnerAvatar(name, QString::number(avatar)); }});
 }
 
@@ -244,6 +256,7 @@ void ClientApp::attachModeration()
     moderation->setProfileViewer([parts](const QString &nickname) { parts->viewProfile(nickname); });
     connect(moderation, &ModerationWiring::warningRequested, parts, &AdminParts::warn);
     connect(moderation, &ModerationWiring::broadcastRequested, parts, [parts] { parts->broadcast()->openBroadcast(); });
+    connect(moderation, &ModerationWiring::webcamViewRequested, this, &ClientApp::viewWebcam);
     connect(moderation, &ModerationWiring::voteRequested, parts, [parts] { parts->votes()->openCompose(); });
     parts->setBanHandler([moderation](admin::BanAction action, const admin::BanTarget &t) {
         const admin::ModerationTarget target{t.name, {}, {}, t.hdd, t.cpu, t.address, t.countryId};
@@ -255,16 +268,69 @@ void ClientApp::attachModeration()
     });
 }
 
+void ClientApp::attachWebcams()
+{
+    TfrmMain *room = m_room.get();
+    ClientSession *session = m_session.get();
+    AlertWindows *alerts = m_alerts.get();
+    media::WebcamHooks hooks;
+    hooks.send = [room](const QString &line) { return room->SendString(line); };
+    hooks.ownName = [session] { return session->ownName(); };
+    hooks.currentRoom = [session] { return session->currentRoom(); };
+    hooks.ownRank = [room] { return room->RTBA; };
+    hooks.ownIcon = [room, session] {
+        const QString icon =
+            room->lv1()->users()->text(room->lv1()->users()->findRow(session->ownName()), room::UserColumn::Icon);
+        return icon.isEmpty() ? QStringLiteral("0") : icon;
+    };
+    hooks.machineId = [session] { return session->machineId(); };
+    hooks.qualitySetting = [session] { return session->settings().slot(room::kVideoQuality); };
+    hooks.markCamera = [room](const QString &user, const QString &flag) {
+        room::UserListModel *users = room->lv1()->users();
+        if (users->findRow(user) < 0)
+            return false;
+        users->setTyping(true);
+        return users->setTextFor(user, room::UserColumn::Cam, flag);
+    };
+    hooks.notify = [alerts](const QString &text) { alerts->showNotification(text); };
+    hooks.cameraButton = [room](bool down) {
+        room->chatSide->btnCam->setCheckable(true);
+        room->chatSide->btnCam->setChecked(down);
+    };
+    hooks.mainWindow = [room]() -> QWidget * { return room; };
+    hooks.mayWatch = [room, session] {
+        return room->MU4 != QLatin1String("1") && session->settings().slot(room::kWhoPublishes) != QLatin1String("3");
+    };
+    m_webcams = std::make_unique<media::WebcamWindows>(
+        m_deployment, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), std::move(hooks));
+    m_webcams->setLanguage(m_login->Lang);
+    plugWebcamHandlers(m_session->dispatcher(), *m_webcams);
+    media::WebcamWindows *webcams = m_webcams.get();
+    connect(room->chatSide->btnCam, &QToolButton::clicked, webcams, [webcams] { webcams->toggleOwnCam(); });
+    connect(room, &TfrmMain::closeOwnWebcam, webcams, [webcams] { webcams->closeOwnCam(); });
+}
+
+void ClientApp::viewWebcam(const QString &publisher)
+{
+    if (m_webcams)
+        m_webcams->viewWebcam(publisher);
+}
+
 void ClientApp::attachLanguage()
 {
     TfrmMain *room = m_room.get();
+    media::WebcamWindows *webcams = m_webcams.get();
     m_texts->addWindow(room, lang::roomWindowRows());
     m_texts->setDynamicRows([this, room](const QString &code) {
         room->applyDynamicRows(code);
         if (m_about) // it shows the version line of the status bar
             m_about->lblVersion->setText(room::RoomStatusBar::plainText(room->statusBar->btnVer));
     });
-    m_texts->setMenuCheck([room](const QString &code) { room->setLanguageCode(code); });
+    m_texts->addWindow(webcams->myCam(), lang::ownWebcamWindowRows());
+    m_texts->setMenuCheck([room, webcams](const QString &code) {
+        room->setLanguageCode(code);
+        webcams->setLanguage(code);
+    });
     // Windows made on demand join the language tables when they are made.
     connect(m_composer, &ComposerBar::emoticonPickerCreated, this,
             [this](QWidget *picker) { m_texts->addWindow(picker, lang::emoticonPickerRows()); });

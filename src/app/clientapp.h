@@ -23,6 +23,9 @@ class ModerationWiring;
 class PrivateTabs;
 class RoomEntryWindow;
 class TfrmMain;
+namespace media {
+class WebcamWindows;
+}
 
 // The client put together: this is the one place that creates the session, the
 // windows, the dispatcher's handlers and the room entry, and connects them. Windows
@@ -63,6 +66,9 @@ public:
     AdminParts *admin() const { return m_admin.get(); }
     ComposerBar *composer() const { return m_composer; }
     ModerationWiring *moderation() const { return m_moderation.get(); }
+    media::WebcamWindows *webcams() const { return m_webcams.get(); }
+    // "View Webcam" on a user: asks to watch and opens the viewer window.
+    void viewWebcam(const QString &publisher);
 
 private:
     void createRoomWindow();
@@ -72,6 +78,7 @@ private:
     // The user menu's entries that open administration windows, and bans from the
     // login history through the moderation orders.
     void attachModeration();
+    void attachWebcams();
     // A double-click on a user row: the conversation with that user opens when the
     // room lets us have one, else the refusal shows.
     void openPrivateFromList(int row);
@@ -91,6 +98,7 @@ private:
     std::unique_ptr<AdminWiring> m_panel;
     std::unique_ptr<AdminParts> m_admin;
     std::unique_ptr<ModerationWiring> m_moderation;
+    std::unique_ptr<media::WebcamWindows> m_webcams;
     PrivateTabs *m_tabs = nullptr;     // owned by the room window
     ComposerBar *m_composer = nullptr; // owned by the room window
     QPointer<TfrmAboutPro> m_about;    // owned by the room window while open

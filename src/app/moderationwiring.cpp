@@ -449,6 +449,8 @@ void ModerationWiring::applyTalkPermission()
 }
 void ModerationWiring::setWebcamEnabled(bool enabled)
 {
+    if (!enabled)
+        emit m_room.closeOwnWebcam(); // a webcam mute also ends what we are publishing
     m_room.chatSide->btnCam->setEnabled(enabled);
 }
 void ModerationWiring::setListMutes(const QString &name, const QString &machine, const MuteFlags &flags,

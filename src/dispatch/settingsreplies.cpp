@@ -106,21 +106,10 @@ void applySettingsLine(RoomContext &ctx, SettingsReplySurface &surface, const QS
         surface.addPublic(settingsreply::notice(e.noticeName));
 }
 
-void camButton(RoomContext &ctx, SettingsReplySurface &surface, const QString &line)
-{
-    if (!kit::inRoom(ctx, wire::field(line, wire::sfile, 2)))
-        return;
-    room::UserListModel &users = surface.users();
-    users.setTyping(true);
-    users.setTextFor(wire::field(line, wire::sfile, 1), room::UserColumn::Cam, wire::field(line, wire::sfile, 0));
-}
-
 } // namespace
 
 void plugSettingsReplies(Dispatcher &dispatcher, SettingsReplySurface &surface)
 {
-    dispatcher.plug(QStringLiteral("**Cam(Btn)**"),
-                    [&surface](RoomContext &ctx, const QString &line) { camButton(ctx, surface, line); });
     for (const char *token : {"**Design(Setting)**", "**Style(MOB)**", "**Voice(Setting)**", "**Voice(MOB)**",
                               "**WebCam(Setting)**", "**WebCam(MOB)**", "**Emoticons(Setting)**",
                               "**Private(Setting)**", "**Private(MOB)**", "**advanced(Setting)**", "**advanced(MOB)**"})

@@ -13,19 +13,14 @@
 
 namespace tarnelo {
 
-namespace room {
-class UserListModel;
-}
-
 class SettingsReplySurface {
 public:
     virtual ~SettingsReplySurface() = default;
     virtual void ChangeSetting(int group) = 0;
     virtual void addPublic(const QString &html) = 0;
-    virtual room::UserListModel &users() = 0; // for a user's webcam mark
 };
 
-// Also "**Cam(Btn)**": a user's webcam switched on ("1") or off ("0") marks the row.
+// A user's webcam switch ("**Cam(Btn)**") belongs to the webcam handlers.
 void plugSettingsReplies(Dispatcher &dispatcher, SettingsReplySurface &surface);
 
 namespace settingsreply {

@@ -71,7 +71,19 @@ DeploymentResult readDeploymentFile(const QString &path)
         (void)(readInterval(ini, "keepalive_ms", d.keepAliveMs, error) &&
             readInterval(ini, "reconnect_ms", d.reconnectMs, error) &&
             readInterval(ini, "connect_timeout_ms", d.connectTimeoutMs, error) &&
-               readInterval(ini, "reconnect_attempts", d.reconnectAttempts, error));
+               readInterval(ini, "reconnect_attempts", d.reconnectAttempts, error) &&
+               readInterval(ini, "webcam_retry_ms", d.webcamRetryMs, error));
+        ini.endGroup();
+    }
+    if (error.isEmpty()) {
+        ini.beginGroup(QStringLiteral("webcam"));
+        if (ini.contains(QStringLiteral("source"))) {
+            const QString source = ini.value(QStringLiteral("source")).toString().trimmed();
+            if (source == QLatin1String("camera") || source == QLatin1String("test"))
+                d.webcamSource = source;
+            else
+                error = QStringLiteral("webcam source: expected \"camera\" or \"test\"");
+        }
         ini.endGroup();
     }
     if (!error.isEmpty())

@@ -20,6 +20,11 @@ struct Deployment {
     int reconnectMs = 15000;
     int connectTimeoutMs = 20000;
     int reconnectAttempts = 50;
+    int webcamRetryMs = 2000;  // the pause after a failed webcam frame upload
+
+    // [webcam] source: "camera" (the machine's cameras) or "test" (a built-in moving
+    // test picture, for the demo and the tests; never chosen without being asked for).
+    QString webcamSource = QStringLiteral("camera");
 
     QString sourcePath;  // the file it came from, empty when only defaults apply
 };

@@ -442,8 +442,9 @@ WindowRows voteRequestDialogRows()
 WindowRows ownWebcamWindowRows()
 {
     static const Text texts[] = {
-        {"", C, 0, "Webcam", "My Cam"},
-        {"Label7", C, 0, "Webcam", "My WebCam"},
+        // The Arabic table has the English word here; an Arabic window gets an Arabic title.
+        {"", C, 0, "كاميرتي", "My Cam"},
+        {"Label7", C, 0, "كاميرتي", "My WebCam"},
         {"btnKick", C, 0, "فصل", "Kick"},
         {"btnReject", C, 0, "رفض", "Reject"},
         {"btnAccept", C, 0, "قبول", "Accept"},

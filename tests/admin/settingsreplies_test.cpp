@@ -5,6 +5,8 @@
 #include "admin/settingslines.h"
 #include "dispatch/accountreplies.h"
 #include "dispatch/settingsreplies.h"
+#include "dispatch/webcamhandlers.h"
+#include "media/webcam.h"
 #include "room/roomlook.h"
 #include "room/roomrules.h"
 #include "room/userlistmodel.h"
@@ -23,10 +25,9 @@ namespace {
 struct Surface : SettingsReplySurface {
     QList<int> groups;
     QStringList notices;
-    room::UserListModel list;
+    room::UserListModel list; // the room's user list, for the webcam handlers' marks
     void ChangeSetting(int group) override { groups << group; }
     void addPublic(const QString &html) override { notices << html; }
-    room::UserListModel &users() override { return list; }
 };
 
 class SettingsReplies : public ::testing::Test {
@@ -194,8 +195,27 @@ TEST_F(SettingsReplies, OtherRoomsAndMobLinesAndRecolouring)
     EXPECT_GE(changed.count(), 5);
 }
 
+// A webcam switch is the webcam handlers' line; it marks the list as the room window does.
+struct Cams : WebcamSurface {
+    explicit Cams(room::UserListModel &l) : list(l) {}
+    room::UserListModel &list;
+    media::CamPublishing publishing_;
+    media::CamViewing viewing_;
+    media::CamPublishing &publishing() override { return publishing_; }
+    media::CamViewing &viewing() override { return viewing_; }
+    void showRequests() override {}
+    void publisherStopped(const QString &) override {}
+    bool markCamera(const QString &user, const QString &flag) override
+    {
+        list.setTyping(true);
+        return list.setTextFor(user, room::UserColumn::Cam, flag);
+    }
+};
+
 TEST_F(SettingsReplies, AWebcamSwitchMarksTheLastRowOfThatUserInThisRoomOnly)
 {
+    Cams cams(surface.list);
+    plugWebcamHandlers(dispatcher, cams);
     room::UserRecord first, second;
     first[room::UserColumn::Nickname] = second[room::UserColumn::Nickname] = QStringLiteral("Ali");
     first[room::UserColumn::Cam] = second[room::UserColumn::Cam] = QStringLiteral("0");

@@ -1,0 +1,183 @@
+#include "viewcamwindow.h"
+
+#include "session/assets.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QToolButton>
+
+namespace tarnelo::media {
+
+namespace {
+constexpr int kStrip = 22;
+constexpr int kToolBar = 24;
+constexpr int kMargin = 2;
+constexpr int kBottomEdge = 17; // a click here checks for the grant again
+} // namespace
+
+TfrmViewCam::TfrmViewCam(CamViewer &viewer, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_viewer(viewer)
+{
+    setObjectName(QStringLiteral("TfrmViewCam"));
+    setWindowTitle(viewer.publisher());
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("#TfrmViewCam { background: #F4F4F4; border: 1px solid #7A7A7A; }"));
+
+    auto *strip = new QFrame(this);
+    strip->setObjectName(QStringLiteral("pnlTitle"));
+    strip->setStyleSheet(QStringLiteral("#pnlTitle { background: #3A5A8C; }"));
+    strip->installEventFilter(this);
+    lblTitle = new QLabel(strip);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setTextFormat(Qt::PlainText); // a name from the network
+    lblTitle->setText(viewer.publisher());
+    lblTitle->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    lblTitle->installEventFilter(this);
+    btnClose = new QToolButton(strip);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setText(QStringLiteral("x"));
+    connect(btnClose, &QToolButton::clicked, this, &TfrmViewCam::closeRequested);
+
+    auto tool = [this](const char *name, const QString &text, const char *picture) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        const QIcon icon(assetPath(QStringLiteral("icons/webcam/") + QLatin1String(picture)));
+        if (icon.isNull())
+            button->setText(text);
+        else
+            button->setIcon(icon);
+        return button;
+    };
+    btnNormal = tool("btnNormal", QStringLiteral("1x"), "normal.png");
+    btn2x = tool("btn2x", QStringLiteral("2x"), "2x.png");
+    btn3x = tool("btn3x", QStringLiteral("3x"), "3x.png");
+    btnReport = tool("btnReport", QStringLiteral("!"), "report.png");
+    btnReport->setEnabled(false); // reports go to the room's staff by other ways
+    connect(btnNormal, &QToolButton::clicked, this, [this] { setScale(1); });
+    connect(btn2x, &QToolButton::clicked, this, [this] { setScale(2); });
+    connect(btn3x, &QToolButton::clicked, this, [this] { setScale(3); });
+
+    pnlLoading = new QFrame(this);
+    pnlLoading->setObjectName(QStringLiteral("pnlLoading"));
+    pbMarquee = new QProgressBar(pnlLoading);
+    pbMarquee->setObjectName(QStringLiteral("pbMarquee"));
+    pbMarquee->setRange(0, 0);
+    pbMarquee->setTextVisible(false);
+    lblStatus = new QLabel(pnlLoading);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setTextFormat(Qt::PlainText);
+    lblStatus->setAlignment(Qt::AlignCenter);
+    imgVideo = new QLabel(this);
+    imgVideo->setObjectName(QStringLiteral("imgVideo"));
+    imgVideo->setScaledContents(true);
+    imgVideo->setStyleSheet(QStringLiteral("background: black;"));
+    imgVideo->hide();
+
+    connect(&m_viewer, &CamViewer::stateChanged, this, &TfrmViewCam::showState);
+    connect(&m_viewer, &CamViewer::frame, this, &TfrmViewCam::showFrame);
+    place();
+    applyLanguage(m_language);
+}
+
+void TfrmViewCam::place()
+{
+    const int w = kVideoWidth * m_scale;
+    const int h = kVideoHeight * m_scale;
+    const int width = w + 2 * kMargin;
+    const int height = kStrip + kToolBar + h + kBottomEdge; // 178 × 207 at 1x
+    setFixedSize(width, height);
+    findChild<QFrame *>(QStringLiteral("pnlTitle"))->setGeometry(0, 0, width, kStrip);
+    lblTitle->setGeometry(6, 2, width - 34, 18);
+    btnClose->setGeometry(width - 24, 1, 22, 20);
+    int x = kMargin;
+    for (QToolButton *b : {btnNormal, btn2x, btn3x, btnReport}) {
+        b->setGeometry(x, kStrip + 1, 26, kToolBar - 2);
+        x += 28;
+    }
+    const QRect area(kMargin, kStrip + kToolBar, w, h);
+    imgVideo->setGeometry(area);
+    pnlLoading->setGeometry(area);
+    pbMarquee->setGeometry(10, area.height() / 2 - 20, area.width() - 20, 12);
+    lblStatus->setGeometry(0, area.height() / 2, area.width(), 20);
+}
+
+void TfrmViewCam::setScale(int scale)
+{
+    m_scale = std::clamp(scale, 1, 3);
+    place();
+}
+
+void TfrmViewCam::applyLanguage(const QString &code)
+{
+    m_language = code;
+    const bool arabic = code == QLatin1String("1");
+    btnNormal->setToolTip(arabic ? QStringLiteral("الحجم العادي") : QStringLiteral("Normal Size"));
+    btn2x->setToolTip(arabic ? QStringLiteral("ضعف الحجم") : QStringLiteral("2x Size"));
+    btn3x->setToolTip(arabic ? QStringLiteral("ثلاثة أضعاف الحجم") : QStringLiteral("3x Size"));
+    btnReport->setToolTip(arabic ? QStringLiteral("إبلاغ") : QStringLiteral("Report"));
+    setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    showState();
+}
+
+void TfrmViewCam::showState()
+{
+    const bool arabic = m_language == QLatin1String("1");
+    switch (m_viewer.state()) {
+    case CamViewer::State::Requesting:
+        lblStatus->setText(arabic ? QStringLiteral("... جاري الطلب") : QStringLiteral("Requesting ..."));
+        lblStatus->setStyleSheet(QString());
+        break;
+    case CamViewer::State::Loading:
+        lblStatus->setText(arabic ? QStringLiteral("... تحميل") : QStringLiteral("Loading ..."));
+        lblStatus->setStyleSheet(QStringLiteral("color: #008000;"));
+        break;
+    case CamViewer::State::Showing:
+    case CamViewer::State::Ended:
+        break;
+    }
+    const bool showing = m_viewer.state() == CamViewer::State::Showing;
+    pnlLoading->setVisible(!showing);
+    imgVideo->setVisible(showing);
+}
+
+void TfrmViewCam::showFrame(const QByteArray &jpeg)
+{
+    QImage image;
+    if (!image.loadFromData(jpeg, "JPG"))
+        return; // not a picture: the last good one stays
+    m_picture = image;
+    imgVideo->setPixmap(QPixmap::fromImage(image));
+}
+
+bool TfrmViewCam::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        m_dragFrom = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+    } else if (event->type() == QEvent::MouseMove) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->buttons() & Qt::LeftButton)
+            move(mouse->globalPosition().toPoint() - m_dragFrom);
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+        m_viewer.checkGrant();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmViewCam::mousePressEvent(QMouseEvent *event)
+{
+    if (event->position().y() >= height() - kBottomEdge)
+        m_viewer.checkGrant();
+    QWidget::mousePressEvent(event);
+}
+
+void TfrmViewCam::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    emit closeRequested();
+}
+
+} // namespace tarnelo::media

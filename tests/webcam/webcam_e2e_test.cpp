@@ -1,0 +1,257 @@
+// Two real clients publish and watch a webcam through a real tarnelo-service: Ali
+// publishes the moving test picture, Sara asks to watch, Ali refuses or accepts, and
+// Sara's viewer shows Ali's frames, which change and match what Ali sent; stopping
+// or leaving closes Sara's viewer with a notice and empties her stores.
+#include "media/camerasource.h"
+#include "media/mycamwindow.h"
+#include "media/owncamfeed.h"
+#include "media/viewcamwindow.h"
+#include "media/webcamwindows.h"
+#include "room/chatsidepanel.h"
+#include "room/userrecord.h"
+
+#include "languagecheck.h"
+#include "roomclient.h"
+#include "servicefixture.h"
+#include "testenv.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tarnelo::test {
+namespace {
+
+using media::CamViewer;
+
+// Mean difference per channel of two pictures at a small size: a JPEG at quality 50
+// stays close to what was encoded, another frame of the test picture does not.
+double difference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32).scaled(64, 48);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32).scaled(64, 48);
+    double sum = 0;
+    for (int row = 0; row < 48; ++row)
+        for (int col = 0; col < 64; ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (64 * 48 * 3);
+}
+
+// The number of the test picture a shown frame is, or -1 when none is close.
+int matchTestPicture(const QImage &shown, int upTo)
+{
+    int best = -1;
+    double bestDiff = 1e9;
+    for (int n = std::max(1, upTo - 400); n <= upTo; ++n) {
+        const double d = difference(shown, media::TestPictureSource::picture(n));
+        if (d < bestDiff) {
+            bestDiff = d;
+            best = n;
+        }
+    }
+    return bestDiff < 6.0 ? best : -1;
+}
+
+class WebcamE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.start()) << service.output().toStdString();
+        Deployment d = testDeployment(service);
+        d.webcamSource = QStringLiteral("test");
+        d.webcamRetryMs = 200;
+        ali = std::make_unique<RoomClient>(d, service, QStringLiteral("DISK-ALI"));
+        sara = std::make_unique<RoomClient>(d, service, QStringLiteral("DISK-SARA"));
+        ASSERT_TRUE(ali->enter(QStringLiteral("Ali")));
+        ASSERT_TRUE(sara->enter(QStringLiteral("Sara")));
+        ASSERT_TRUE(waitUntil([&] { return ali->lists(QStringLiteral("Sara")); }));
+    }
+    media::WebcamWindows &aliCams() { return *ali->startup->webcams(); }
+    media::WebcamWindows &saraCams() { return *sara->startup->webcams(); }
+
+    void startPublishing()
+    {
+        ali->room()->chatSide->btnCam->click();
+        ASSERT_TRUE(aliCams().isOwnCamOpen());
+        ASSERT_TRUE(ali->room()->chatSide->btnCam->isChecked());
+        ASSERT_TRUE(waitUntil([&] { return sara->column("Ali", room::UserColumn::Cam) == QLatin1String("1"); }));
+    }
+    // Sara asks; waits until Ali's window shows her request.
+    media::TfrmViewCam *ask()
+    {
+        const int before = int(aliCams().publishing().pending().size());
+        sara->startup->viewWebcam(QStringLiteral("Ali"));
+        EXPECT_TRUE(waitUntil([&] { return aliCams().publishing().pending().size() > before; }));
+        return saraCams().viewerOf(QStringLiteral("Ali"));
+    }
+    bool waitBatches(int count)
+    {
+        const int target = aliCams().feed().announcements() + count;
+        return waitUntil([&] { return aliCams().feed().announcements() >= target; }, 20000);
+    }
+
+    ServiceFixture service;
+    std::unique_ptr<RoomClient> ali, sara;
+};
+
+TEST_F(WebcamE2E, AGrantedViewerSeesTheFramesMoveARefusedOneSeesNothing)
+{
+    startPublishing();
+    media::TfrmMyCam *window = aliCams().myCam();
+    EXPECT_EQ(window->height(), media::TfrmMyCam::kHeight);
+    EXPECT_TRUE(window->lblCamNote->isVisible()); // the test picture says what it is
+
+    // Refused: the viewer keeps asking and gets nothing.
+    media::TfrmViewCam *viewer = ask();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(window->lblRequester->text(), QStringLiteral("Sara"));
+    EXPECT_EQ(window->height(), media::TfrmMyCam::kHeightWithRequests);
+    EXPECT_EQ(viewer->lblStatus->text(), QStringLiteral("Requesting ..."));
+    window->btnReject->click();
+    EXPECT_EQ(window->height(), media::TfrmMyCam::kHeight);
+    ASSERT_TRUE(waitBatches(2));
+    CamViewer *logic = saraCams().viewerLogic(QStringLiteral("Ali"));
+    EXPECT_EQ(logic->state(), CamViewer::State::Requesting);
+    EXPECT_FALSE(saraCams().viewing().isGranted(QStringLiteral("Ali")));
+    EXPECT_EQ(saraCams().viewing().frameRows(), 0);
+    EXPECT_TRUE(viewer->pnlLoading->isVisible());
+
+    // Asked again and accepted: loading, then moving pictures that are Ali's.
+    ask();
+    window->btnAccept->click();
+    ASSERT_EQ(aliCams().publishing().viewers().size(), 1);
+    EXPECT_EQ(window->UL->count(), 1);
+    ASSERT_TRUE(waitUntil([&] { return logic->state() != CamViewer::State::Requesting; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return logic->state() == CamViewer::State::Showing; }, 20000));
+    EXPECT_TRUE(viewer->imgVideo->isVisible());
+    EXPECT_FALSE(viewer->pnlLoading->isVisible());
+
+    auto *source = static_cast<media::TestPictureSource *>(aliCams().source());
+    QList<int> seen;
+    for (int i = 0; i < 3; ++i) {
+        const int shown = logic->shownFrames();
+        ASSERT_TRUE(waitUntil([&] { return logic->shownFrames() > shown; }, 20000));
+        const int n = matchTestPicture(viewer->picture(), source->frameNumber());
+        ASSERT_GE(n, 1) << "the shown frame is none of Ali's pictures";
+        seen << n;
+        ASSERT_TRUE(waitBatches(1));
+    }
+    // Different frames, in the order Ali took them.
+    EXPECT_LT(seen[0], seen[1]);
+    EXPECT_LT(seen[1], seen[2]);
+    EXPECT_LE(saraCams().viewing().frameRows(), media::CamViewing::kMaxFramesPerPublisher);
+
+    // Ali stops: Sara's viewer closes with a notice; her stores forget Ali.
+    ali->room()->chatSide->btnCam->click();
+    EXPECT_FALSE(aliCams().isOwnCamOpen());
+    ASSERT_TRUE(waitUntil([&] { return saraCams().viewerOf(QStringLiteral("Ali")) == nullptr; }));
+    EXPECT_TRUE(saraCams().lastNotice().contains(QStringLiteral("Ali stopped the webcam")));
+    EXPECT_FALSE(saraCams().viewing().isGranted(QStringLiteral("Ali")));
+    EXPECT_EQ(saraCams().viewing().frameRows(), 0);
+    EXPECT_EQ(sara->column("Ali", room::UserColumn::Cam), QStringLiteral("0"));
+}
+
+TEST_F(WebcamE2E, ThePublisherLeavingClosesTheViewer)
+{
+    startPublishing();
+    aliCams().myCam()->chkAALL->setChecked(true); // everybody is let in at once
+    sara->startup->viewWebcam(QStringLiteral("Ali"));
+    CamViewer *logic = saraCams().viewerLogic(QStringLiteral("Ali"));
+    ASSERT_NE(logic, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return logic->state() == CamViewer::State::Showing; }, 20000));
+    EXPECT_TRUE(aliCams().publishing().pending().isEmpty());
+
+    ali.reset();
+    ASSERT_TRUE(waitUntil([&] { return saraCams().viewerOf(QStringLiteral("Ali")) == nullptr; }, 10000));
+    EXPECT_TRUE(saraCams().lastNotice().contains(QStringLiteral("Ali left the room")));
+    EXPECT_TRUE(saraCams().viewing().granted().isEmpty());
+    EXPECT_EQ(saraCams().viewing().frameRows(), 0);
+}
+
+TEST_F(WebcamE2E, AKickedViewerGetsNoMoreFrames)
+{
+    startPublishing();
+    media::TfrmMyCam *window = aliCams().myCam();
+    window->chkAALL->setChecked(true);
+    sara->startup->viewWebcam(QStringLiteral("Ali"));
+    CamViewer *logic = saraCams().viewerLogic(QStringLiteral("Ali"));
+    ASSERT_NE(logic, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return logic->state() == CamViewer::State::Showing; }, 20000));
+    // "Accept All" answers at once: Sara is watching but not on the list of viewers.
+    EXPECT_EQ(window->UL->count(), 0);
+    window->chkAALL->setChecked(false);
+
+    saraCams().closeViewer(QStringLiteral("Ali"));
+    ask();
+    window->btnAccept->click();
+    ASSERT_EQ(window->UL->count(), 1);
+    EXPECT_FALSE(window->btnKick->isEnabled());
+    window->UL->setCurrentRow(0);
+    ASSERT_TRUE(window->btnKick->isEnabled());
+    window->btnKick->click();
+    EXPECT_EQ(window->UL->count(), 0);
+    EXPECT_TRUE(aliCams().publishing().viewers().isEmpty());
+
+    ASSERT_TRUE(waitBatches(1)); // whatever was on its way has arrived
+    const QStringList before = saraCams().viewing().frames(QStringLiteral("Ali"));
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(waitBatches(2));
+    EXPECT_EQ(saraCams().viewing().frames(QStringLiteral("Ali")), before);
+}
+
+TEST_F(WebcamE2E, AWebcamBanOrDisabledWebcamsKeepTheViewerShut)
+{
+    startPublishing();
+    sara->room()->MU4 = QStringLiteral("1");
+    EXPECT_EQ(saraCams().viewWebcam(QStringLiteral("Ali")), nullptr);
+    EXPECT_EQ(saraCams().openViewers(), 0);
+    EXPECT_EQ(saraCams().lastNotice(), QStringLiteral("You may not watch webcams in this room"));
+
+    sara->room()->MU4 = QStringLiteral("0");
+    sara->session()->settings().store(29, QStringLiteral("3"));
+    EXPECT_EQ(saraCams().viewWebcam(QStringLiteral("Ali")), nullptr);
+    sara->session()->settings().store(29, QStringLiteral("0"));
+    EXPECT_NE(saraCams().viewWebcam(QStringLiteral("Ali")), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return aliCams().publishing().pending().size() == 1; }));
+}
+
+TEST_F(WebcamE2E, TheWindowsFollowTheChosenLanguage)
+{
+    startPublishing();
+    media::TfrmViewCam *viewer = ask();
+    ASSERT_NE(viewer, nullptr);
+    media::TfrmMyCam *window = aliCams().myCam();
+
+    ali->startup->applyLanguage(QStringLiteral("1"));
+    sara->startup->applyLanguage(QStringLiteral("1"));
+    EXPECT_EQ(window->btnAccept->text(), QStringLiteral("قبول"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("كاميرتي"));
+    EXPECT_EQ(window->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(window->chkAALL->text(), QStringLiteral("قبول الجميع"));
+    EXPECT_EQ(window->lblCamNote->text(), QStringLiteral("صورة اختبار متحركة بدل الكاميرا"));
+    EXPECT_TRUE(window->pnlCount->text().startsWith(QStringLiteral("طلبات المشاهدة")));
+    EXPECT_EQ(viewer->lblStatus->text(), QStringLiteral("... جاري الطلب"));
+    EXPECT_EQ(viewer->btn2x->toolTip(), QStringLiteral("ضعف الحجم"));
+    LanguageOptions options;
+    options.names = {QStringLiteral("Ali"), QStringLiteral("Sara")};
+    expectOneLanguage(window, true, options);
+    expectOneLanguage(viewer, true, options);
+
+    ali->startup->applyLanguage(QStringLiteral("2"));
+    sara->startup->applyLanguage(QStringLiteral("2"));
+    EXPECT_EQ(window->btnAccept->text(), QStringLiteral("Accept"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("My Cam"));
+    EXPECT_EQ(viewer->lblStatus->text(), QStringLiteral("Requesting ..."));
+    EXPECT_EQ(viewer->btn2x->toolTip(), QStringLiteral("2x Size"));
+    expectOneLanguage(window, false, options);
+    expectOneLanguage(viewer, false, options);
+}
+
+} // namespace
+} // namespace tarnelo::test

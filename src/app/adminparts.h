@@ -25,6 +25,7 @@ class ClientSession;
 class RoomEntryWindow;
 class TfrmLogin;
 class TfrmMain;
+class WindowTexts;
 
 namespace admin {
 class TLogPage;
@@ -64,6 +65,11 @@ public:
     // The nickname's form in profile addresses (a finer conversion may replace the default).
     void setAddressName(std::function<QString(const QString &)> convert);
     void openLog(admin::LogKind kind);
+    // The broadcast dialog, the vote windows (each copy as it is made), the profile
+    // window and the password dialog take their texts from their language rows.
+    void registerTexts(WindowTexts &texts);
+    // The texts the rows do not give (menu entries, the log pages, the profile viewer,
+    // lines built around names); after every language switch.
     void applyLanguage();
     // Messages of the windows (non-modal boxes); tests read what was shown.
     QStringList notices;

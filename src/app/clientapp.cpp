@@ -324,6 +324,7 @@ void ClientApp::attachLanguage()
         room->setLanguageCode(code);
         webcams->setLanguage(code);
     });
+    m_admin->registerTexts(*m_texts);
     // Windows made on demand join the language tables when they are made.
     connect(m_composer, &ComposerBar::emoticonPickerCreated, this,
             [this](QWidget *picker) { m_texts->addWindow(picker, lang::emoticonPickerRows()); });

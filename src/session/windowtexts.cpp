@@ -104,9 +104,8 @@ QList<QWidget *> WindowTexts::windowsNamed(const QString &name) const
 void WindowTexts::applyWindow(QWidget *window, const QString &name)
 {
     setDirection(window);
-    // French and Turkish keep the texts the windows were made with.
-    if (m_code != QLatin1String("1") && m_code != QLatin1String("2"))
-        return;
+    // A window made while French or Turkish is in force (where the tables change no
+    // text) shows its design texts, which are the English ones.
     const lang::WindowRows &rows = m_rows[name];
     for (const lang::Row &row : m_code == QLatin1String("1") ? rows.arabic : rows.english)
         if (row.property != lang::Property::Dynamic)

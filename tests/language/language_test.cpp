@@ -387,6 +387,18 @@ TEST(LanguageSwitch, OpenAdministrationDialogsChange)
         test::expectOneLanguage(w, true, options);
     EXPECT_EQ(votes.answerWindows().at(1)->lblBy->text(), QStringLiteral("Huda السؤال من : "));
     EXPECT_EQ(admin.profile()->edtP[7]->placeholderText(), QStringLiteral("المزاج"));
+
+    // French changes no text of the open windows; a vote arriving now shows the
+    // design texts, the English ones.
+    room.menus->LG3->trigger();
+    EXPECT_EQ(admin.broadcast()->btnOK->text(), QStringLiteral("ارسال"));
+    votes.showVote(QStringLiteral("?"), {QStringLiteral("1"), QStringLiteral("2"), QString()}, QStringLiteral("Boss"));
+    ASSERT_EQ(votes.answerWindows().size(), 3);
+    admin::TfrmGotVote *french = votes.answerWindows().back();
+    EXPECT_EQ(french->btnOK->text(), QStringLiteral("Vote"));
+    EXPECT_EQ(french->lblBy->text(), QStringLiteral(" Question by : Boss"));
+    test::expectOneLanguage(french, false, options);
+    windows << french;
     for (QWidget *w : windows)
         w->close();
 }

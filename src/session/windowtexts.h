@@ -26,6 +26,7 @@ public:
     // when closed) registers again and gets the language in force at once, texts and
     // reading direction, so every later window speaks it too; copies of a window made
     // per use (vote answers, vote results) register alike and all follow each switch.
+    // One made while French or Turkish is in force gets the English rows.
     void addWindow(QWidget *window, const lang::WindowRows &rows);
     // The language last applied ("1" … "4"; empty before the first).
     QString languageCode() const { return m_code; }

@@ -6,6 +6,7 @@
 #include "admin/votewindows.h"
 #include "dispatch/chathandlers.h"
 #include "dispatch/clientsession.h"
+#include "dispatch/michandlers.h"
 #include "dispatch/roomentrywindow.h"
 #include "moderationwiring.h"
 #include "dispatch/webcamhandlers.h"
@@ -20,6 +21,7 @@
 #include "room/roomrules.h"
 #include "room/roomsettings.h"
 #include "room/roomwindow.h"
+#include "room/talkcontrol.h"
 #include "room/userlistview.h"
 #include "session/application.h"
 #include "session/aboutwindow.h"
@@ -56,6 +58,7 @@ ClientApp::~ClientApp()
     m_admin.reset();
     m_entry.reset();
     m_webcams.reset();
+    m_talk.reset();
     m_room.reset();
     m_session.reset();
 }
@@ -167,6 +170,7 @@ void ClientApp::createRoomWindow()
     attachChat();
     attachWebcams();
     attachRoomEntry();
+    attachTalk();
     m_admin = std::make_unique<AdminParts>(m_deployment, *m_room, *m_login, *m_session, *m_alerts, *m_entry);
     m_moderation = std::make_unique<ModerationWiring>(*m_room, *m_soc, *m_session, *m_alerts, *m_tabs, m_deployment,
                                                       m_texts.get(), [this](int row) { openPrivateFromList(row); });
@@ -307,6 +311,15 @@ void ClientApp::viewWebcam(const QString &publisher)
 {
     if (m_webcams)
         m_webcams->viewWebcam(publisher);
+}
+
+void ClientApp::attachTalk()
+{
+    // The microphone handlers act on the talk control, which owns the room window's
+    // talk and speaker buttons, its one-second timer and the voice streams' controls.
+    TfrmSoc *form = m_soc.get();
+    m_talk = std::make_unique<TalkControl>(*m_room, [form] { return form->identity.HinfD; });
+    plugMicHandlers(m_session->dispatcher(), *m_talk);
 }
 
 void ClientApp::attachLanguage()

@@ -152,7 +152,10 @@ void VoiceRelay::pump(const QList<Speaker> &speakers)
     };
     if (talking.size() == 1) {
         Connection *c = talking.first();
-        if (!c->pending.isEmpty()) {
+        // With a second speaker whose sound has not come yet, wait a little for it, so
+        // that the two are mixed rather than played one after the other.
+        const bool partnerDue = speakers.size() >= 2 && c->pending.size() <= kMixWaitBytes;
+        if (!c->pending.isEmpty() && !partnerDue) {
             broadcast(c->pending, {speakerOf(c)});
             c->pending.clear();
         }

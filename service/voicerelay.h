@@ -66,7 +66,7 @@ private:
         QHostAddress address;
         qint64 openedMs = 0;
         bool sender = false;
-        QString speaker; // the speaker a send connection is tied to
+        QString speaker;    // the speaker a send connection is tied to
         QByteArray pending; // sound of a tied connection not relayed yet
         bool closing = false;
     };

@@ -253,8 +253,13 @@ void raised(RoomContext &ctx, MicSurface &s, const QString &line)
         showTurnDisplay(ctx, s);
         s.startMicTimer();
         s.setTalkHint(QStringLiteral("1"));
-        if (holds)
+        if (holds) {
             ownTurnStarts(ctx, s);
+        } else if (value == QLatin1String("-1")) {
+            // Speaking beside the holder: our microphone goes to the room as well.
+            s.audioSend();
+            ctx.playSound(QString::fromLatin1(mic::kTalkSound));
+        }
         showCaption(ctx, s);
     } else {
         showTurnDisplay(ctx, s);

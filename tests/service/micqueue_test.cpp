@@ -2,6 +2,8 @@
 // out, who may connect to the voice port and whose sound is heard, two speakers mixed.
 #include "servicetest.h"
 
+#include <scripteduser.h>
+
 #include <cstring>
 
 namespace tarnelo::test {
@@ -182,6 +184,33 @@ TEST_F(MicQueueTest, HolderAndDuplexPartnerAreMixedSampleBySampleWithClipping)
         ASSERT_EQ(heard.size(), 800);
         EXPECT_EQ(heard.count(c.heard), 800) << c.a << " + " << c.b;
     }
+}
+
+TEST_F(MicQueueTest, AScriptedUserTakesTheMicrophoneSpeaksAndGivesItBack)
+{
+    auto huda = enter("Huda");
+    QTcpSocket ears;
+    ASSERT_TRUE(connectAll({&ears}, service.voicePort()));
+    service::ScriptedUserOptions o;
+    o.port = service.controlPort();
+    o.room = service.room();
+    o.name = "Bot-Voice";
+    o.chatPerMinute = 0;
+    o.speakEveryMs = 300;
+    o.speakForMs = 1000;
+    service::ScriptedUser bot(o);
+    bot.start();
+
+    const auto given = huda->waitFor("**Ma(1)**", 0, 10000);
+    ASSERT_TRUE(given.has_value());
+    EXPECT_EQ(huda->lines().at(*given), LineBuilder("**Ma(1)**", wire::sfile).add("Bot-Voice").add("1").build());
+    // One second of sound, then the microphone is free again.
+    const QByteArray heard = readAtLeast(ears, 16000, 8000);
+    EXPECT_GE(heard.size(), 16000);
+    EXPECT_GT(std::count_if(heard.begin(), heard.end(), [](char b) { return b != 0; }), 4000) << "it said nothing";
+    EXPECT_TRUE(huda->waitForLine(
+        LineBuilder("**Ma(0)**", wire::sfile).add("Bot-Voice").add(service.roomText()).build(), *given, 8000));
+    EXPECT_GE(bot.turnsSpoken(), 1);
 }
 
 } // namespace

@@ -160,8 +160,8 @@ bool Service::start(QString *error)
             o.seed = quint32(i + 1);
             // In the demo room one of them takes the microphone now and then, so that a
             // newcomer hears the room come alive.
-            if (m_options.demo && i == 0)
-                o.speakEveryMs = 45000;
+            if (i == 0)
+                o.speakEveryMs = m_options.botSpeechMs >= 0 ? m_options.botSpeechMs : (m_options.demo ? 45000 : 0);
             auto bot = std::make_unique<ScriptedUser>(o);
             attachPrivateReplies(*bot, o.room, o.seed);
             if (m_options.demo && i == 0)

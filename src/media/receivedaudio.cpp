@@ -51,6 +51,17 @@ void ReceivedAudio::clear()
     m_carry.clear();
 }
 
+qsizetype ReceivedAudio::trimTo(qsizetype keepBytes)
+{
+    QMutexLocker lock(&m_lock);
+    const qsizetype excess = m_data.size() - keepBytes / 2 * 2;
+    if (excess <= 0)
+        return 0;
+    m_data.remove(0, excess);
+    m_dropped += excess;
+    return excess;
+}
+
 qsizetype ReceivedAudio::size() const
 {
     QMutexLocker lock(&m_lock);

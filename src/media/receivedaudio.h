@@ -27,6 +27,8 @@ public:
     // Everything waiting, whole samples only.
     QByteArray takeAll();
     void clear(); // also forgets a held half sample
+    // Drops the oldest samples so that at most `keepBytes` stay; returns what it dropped.
+    qsizetype trimTo(qsizetype keepBytes);
 
     qsizetype size() const;
     qsizetype bound() const { return m_bound; }

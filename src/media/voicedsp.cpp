@@ -136,7 +136,7 @@ SpeechProcessor::SpeechProcessor()
     m_state = speex_preprocess_state_init(kBlockSamples, kWireRate);
     int on = 1;
     speex_preprocess_ctl(m_state, SPEEX_PREPROCESS_SET_DENOISE, &on);
-    int suppress = -30; // dB
+    int suppress = -40; // dB
     speex_preprocess_ctl(m_state, SPEEX_PREPROCESS_SET_NOISE_SUPPRESS, &suppress);
     speex_preprocess_ctl(m_state, SPEEX_PREPROCESS_SET_AGC, &on);
     float level = 12000;
@@ -166,8 +166,30 @@ void SpeechProcessor::process(QByteArray &frame)
         m_y1 = y;
         s[i] = clip(y);
     }
-    for (qsizetype at = 0; at + kBlockSamples <= n; at += kBlockSamples)
-        speex_preprocess_run(m_state, reinterpret_cast<spx_int16_t *>(s + at));
+    for (qsizetype at = 0; at + kBlockSamples <= n; at += kBlockSamples) {
+        qint16 *block = s + at;
+        speex_preprocess_run(m_state, reinterpret_cast<spx_int16_t *>(block));
+        gate(block);
+    }
+}
+
+void SpeechProcessor::gate(qint16 *block)
+{
+    // What the suppressor leaves in the pauses still hisses, and unevenly: blocks that stay
+    // near the noise floor, or far under the recent speech, are turned down further. The
+    // floor follows the quietest blocks, rising slowly so that speech never becomes the
+    // floor; the gain opens at once and closes within 70 ms.
+    double energy = 0;
+    for (int i = 0; i < kBlockSamples; ++i)
+        energy += double(block[i]) * block[i];
+    const double level = std::sqrt(energy / kBlockSamples) + 1.0;
+    m_floor = level < m_floor ? level : m_floor * 1.002;
+    m_peak = std::max(level, m_peak * 0.998);
+    const double threshold = std::max(m_floor * kOpenAbove, m_peak * kOpenOfPeak);
+    const double target = level > threshold ? 1.0 : kClosedGain;
+    m_gain = target > m_gain ? target : std::max(target, m_gain * kCloseStep);
+    for (int i = 0; i < kBlockSamples; ++i)
+        block[i] = clip(block[i] * m_gain);
 }
 
 } // namespace tarnelo::media

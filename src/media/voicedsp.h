@@ -57,7 +57,16 @@ public:
     void process(QByteArray &frame);
 
 private:
+    void gate(qint16 *block);
+
+    static constexpr double kOpenAbove = 3.0;  // about 10 dB over the floor is speech
+    static constexpr double kOpenOfPeak = 0.1; // or within 20 dB of the recent speech
+    static constexpr double kClosedGain = 0.1; // -20 dB in the pauses
+    static constexpr double kCloseStep = 0.8;  // per 10 ms block: closed within 70 ms
     SpeexPreprocessState_ *m_state = nullptr;
+    double m_floor = 100.0; // the noise floor, as the RMS of a 10 ms block
+    double m_peak = 0.0;    // the recent speech level, falling slowly
+    double m_gain = 1.0;
     double m_x1 = 0, m_x2 = 0, m_y1 = 0, m_y2 = 0; // the high-pass filter's memory
 };
 

@@ -4,14 +4,18 @@
 #include <QAudioSource>
 #include <QMediaDevices>
 #include <QTcpSocket>
+#include <cstring>
 
 namespace tarnelo::media {
 
 namespace {
 constexpr int kFirstRetryMs = 250;
 constexpr int kLongestRetryMs = 8000;
-constexpr int kFeedMs = 10;
-constexpr int kPlayerBufferMs = 60;
+constexpr int kPlayerBufferMs = 80;
+constexpr int kRecorderDeviceMs = 20;
+constexpr int kBacklogWindowMs = 500;
+constexpr qsizetype kBacklogBytes = 2400;    // 150 ms that never drained
+constexpr qsizetype kBacklogKeepBytes = 800; // of which 50 ms stay as a cushion
 
 SampleKind kindOf(const QAudioFormat &format)
 {
@@ -47,6 +51,93 @@ QAudioDevice deviceAt(const QList<QAudioDevice> &devices, int number, const QAud
 }
 } // namespace
 
+// The player's data request: whatever received audio waits, converted to the device's
+// format; with nothing waiting, silence, so that the device keeps running and plays new
+// speech as soon as it comes.
+class PlaybackFeed : public QIODevice {
+public:
+    PlaybackFeed(ReceivedAudio &received, const QAudioFormat &format)
+        : m_received(received), m_format(format), m_resampler(kWireRate, format.sampleRate())
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    // A live stream never ends; the player would otherwise stop at the first empty moment.
+    bool atEnd() const override { return false; }
+    qint64 bytesAvailable() const override
+    {
+        return qint64(m_received.size()) + m_pending.size() + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxlen) override
+    {
+        const qint64 frame = m_format.bytesPerFrame();
+        maxlen = maxlen / frame * frame;
+        if (maxlen <= 0)
+            return 0;
+        if (m_pending.size() < maxlen) {
+            const double ratio = double(m_format.bytesForDuration(1000000)) / ReceivedAudio::kBytesPerSecond;
+            const QByteArray chunk = m_received.take(qsizetype(double(maxlen - m_pending.size()) / ratio) + 2);
+            if (!chunk.isEmpty())
+                m_pending += fromMono16(m_resampler.process(chunk), kindOf(m_format), m_format.channelCount());
+        }
+        if (m_pending.isEmpty()) {
+            // The device asks only for what its short buffer lacks, so silence here
+            // delays new speech by that buffer at most.
+            std::memset(data, 0, size_t(maxlen));
+            return maxlen;
+        }
+        const qint64 n = std::min<qint64>(maxlen, m_pending.size()) / frame * frame;
+        std::memcpy(data, m_pending.constData(), size_t(n));
+        m_pending.remove(0, n);
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    ReceivedAudio &m_received;
+    QAudioFormat m_format;
+    Resampler m_resampler;
+    QByteArray m_pending;
+};
+
+class PlayerWorker : public QObject {
+public:
+    explicit PlayerWorker(ReceivedAudio &received) : m_received(received) {}
+    ~PlayerWorker() override { stop(); }
+
+    void start(const QAudioDevice &device, float volume)
+    {
+        stop();
+        const QAudioFormat format = formatFor(device);
+        m_feed = std::make_unique<PlaybackFeed>(m_received, format);
+        m_sink = new QAudioSink(device, format, this);
+        m_sink->setBufferSize(format.bytesForDuration(kPlayerBufferMs * 1000));
+        m_sink->setVolume(volume);
+        m_sink->start(m_feed.get());
+    }
+    void stop()
+    {
+        if (m_sink) {
+            m_sink->stop();
+            delete m_sink;
+            m_sink = nullptr;
+        }
+        m_feed.reset();
+    }
+    void setVolume(float volume)
+    {
+        if (m_sink)
+            m_sink->setVolume(volume);
+    }
+
+private:
+    ReceivedAudio &m_received;
+    std::unique_ptr<PlaybackFeed> m_feed;
+    QAudioSink *m_sink = nullptr;
+};
+
 std::optional<quint16> voicePort(const QString &room)
 {
     bool ok = false;
@@ -67,8 +158,6 @@ VoiceEngine::VoiceEngine(QObject *parent) : QObject(parent)
         else if (m_direction == Direction::Receive)
             openReceive();
     });
-    m_feed.setInterval(kFeedMs);
-    connect(&m_feed, &QTimer::timeout, this, &VoiceEngine::feedPlayer);
     m_devices = new QMediaDevices(this);
     connect(m_devices, &QMediaDevices::audioInputsChanged, this, &VoiceEngine::inputsChanged);
     connect(m_devices, &QMediaDevices::audioOutputsChanged, this, &VoiceEngine::outputsChanged);
@@ -78,6 +167,11 @@ VoiceEngine::~VoiceEngine()
 {
     m_on = false;
     AudioTrue(false);
+    if (m_player) {
+        m_playerThread.quit();
+        m_playerThread.wait();
+        delete m_player;
+    }
 }
 
 void VoiceEngine::setEndpoint(const QString &host, const QString &room)
@@ -131,8 +225,10 @@ QStringList VoiceEngine::outputNames()
 void VoiceEngine::setVolume(int percent)
 {
     m_volume = float(qBound(0, percent, 100)) / 100.0f;
-    if (m_sink)
-        m_sink->setVolume(m_volume);
+    if (m_player) {
+        const float volume = m_volume;
+        QMetaObject::invokeMethod(m_player, [this, volume] { m_player->setVolume(volume); });
+    }
 }
 
 // ---- Switch ----------------------------------------------------------------------
@@ -261,10 +357,8 @@ void VoiceEngine::setInputDevice(int number)
 void VoiceEngine::setOutputDevice(int number)
 {
     m_outputNumber = number;
-    if (m_sink) {
-        stopPlayer();
+    if (m_playing)
         startPlayer();
-    }
 }
 
 void VoiceEngine::startRecorder()
@@ -278,7 +372,9 @@ void VoiceEngine::startRecorder()
     m_processor = std::make_unique<SpeechProcessor>();
     m_pendingCapture.clear();
     m_source = new QAudioSource(m_sourceDevice, m_sourceFormat, this);
-    m_source->setBufferSize(m_sourceFormat.bytesForDuration(100000));
+    // The device hands over what it recorded every 20 ms; the wire still gets whole
+    // 100 ms buffers, but none waits in the device on top of that.
+    m_source->setBufferSize(m_sourceFormat.bytesForDuration(kRecorderDeviceMs * 1000));
     m_sourceIo = m_source->start();
     if (!m_sourceIo) {
         stopRecorder();
@@ -330,69 +426,50 @@ void VoiceEngine::startPlayer()
     stopPlayer();
     // What waited from before is stale speech: playback starts with what comes now.
     m_received.clear();
-    m_pendingPlay.clear();
     m_sinkDevice = outputDevice();
     if (m_sinkDevice.isNull())
         return;
-    m_sinkFormat = formatFor(m_sinkDevice);
-    m_playResampler = std::make_unique<Resampler>(kWireRate, m_sinkFormat.sampleRate());
-    m_sink = new QAudioSink(m_sinkDevice, m_sinkFormat, this);
-    m_sink->setBufferSize(m_sinkFormat.bytesForDuration(kPlayerBufferMs * 1000));
-    m_sink->setVolume(m_volume);
-    m_sinkIo = m_sink->start();
-    if (!m_sinkIo) {
-        stopPlayer();
-        return;
+    if (!m_player) {
+        m_player = new PlayerWorker(m_received);
+        m_player->moveToThread(&m_playerThread);
+        m_playerThread.setObjectName(QStringLiteral("voice player"));
+        m_playerThread.start(QThread::TimeCriticalPriority);
     }
-    m_feed.start();
+    const QAudioDevice device = m_sinkDevice;
+    const float volume = m_volume;
+    QMetaObject::invokeMethod(
+        m_player, [this, device, volume] { m_player->start(device, volume); }, Qt::BlockingQueuedConnection);
+    m_playing = true;
 }
 
 void VoiceEngine::stopPlayer()
 {
-    m_feed.stop();
-    if (!m_sink)
+    if (!m_playing)
         return;
-    m_sink->disconnect(this);
-    m_sink->stop();
-    delete m_sink;
-    m_sink = nullptr;
-    m_sinkIo = nullptr;
+    m_playing = false;
+    QMetaObject::invokeMethod(
+        m_player, [this] { m_player->stop(); }, Qt::BlockingQueuedConnection);
 }
 
 void VoiceEngine::receivedBytes()
 {
     if (!m_receive)
         return;
+    const qsizetype waiting = m_received.size();
     m_received.append(m_receive->readAll());
-    feedPlayer();
-}
-
-void VoiceEngine::feedPlayer()
-{
-    if (!m_sink || !m_sinkIo)
-        return;
-    const qsizetype free = m_sink->bytesFree();
-    if (free <= 0)
-        return;
-    if (m_pendingPlay.size() < free) {
-        // Device bytes per wire byte, to take no more than the device can queue.
-        const double ratio = double(m_sinkFormat.bytesForDuration(1000000)) / ReceivedAudio::kBytesPerSecond;
-        const qsizetype wanted = qsizetype(double(free - m_pendingPlay.size()) / ratio);
-        const QByteArray chunk = m_received.take(wanted);
-        if (!chunk.isEmpty()) {
-            const QByteArray resampled = m_playResampler->process(chunk);
-            m_pendingPlay += fromMono16(resampled, kindOf(m_sinkFormat), m_sinkFormat.channelCount());
-        }
+    // A backlog that stays (after a stall of the network or of this program) is skipped
+    // rather than played late, so the room is heard live again within a moment. Sound
+    // that comes in bursts empties the buffer between them and is left alone.
+    if (!m_backlogClock.isValid() || waiting < m_leastWaiting)
+        m_leastWaiting = waiting;
+    if (!m_backlogClock.isValid())
+        m_backlogClock.start();
+    if (m_backlogClock.elapsed() >= kBacklogWindowMs) {
+        if (m_leastWaiting > kBacklogBytes)
+            m_received.trimTo(m_received.size() - m_leastWaiting + kBacklogKeepBytes);
+        m_backlogClock.restart();
+        m_leastWaiting = m_received.size();
     }
-    if (m_pendingPlay.isEmpty())
-        return;
-    const qsizetype frame = m_sinkFormat.bytesPerFrame();
-    const qsizetype n = qMin(free, m_pendingPlay.size()) / frame * frame;
-    if (n <= 0)
-        return;
-    const qint64 written = m_sinkIo->write(m_pendingPlay.constData(), n);
-    if (written > 0)
-        m_pendingPlay.remove(0, written);
 }
 
 // ---- Hot-plugging ----------------------------------------------------------------
@@ -414,7 +491,7 @@ void VoiceEngine::inputsChanged()
 void VoiceEngine::outputsChanged()
 {
     emit devicesChanged();
-    if (!m_sink)
+    if (!m_playing)
         return;
     const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
     if (!outputs.contains(m_sinkDevice)) {

@@ -11,8 +11,10 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -28,6 +30,8 @@ class QMediaDevices;
 class QTcpSocket;
 
 namespace tarnelo::media {
+
+class PlayerWorker;
 
 // Room number + 2500; none for a room whose voice port would not be a port.
 std::optional<quint16> voicePort(const QString &room);
@@ -67,7 +71,7 @@ public:
     bool isSendConnected() const;
     bool isReceiveConnected() const;
     bool isRecording() const { return m_source != nullptr; }
-    bool isPlaying() const { return m_sink != nullptr; }
+    bool isPlaying() const { return m_playing; }
     ReceivedAudio &received() { return m_received; }
     qint64 sentBytes() const { return m_sentBytes; }
     int retryPauseMs() const { return m_retryMs; }
@@ -90,7 +94,6 @@ private:
     void startPlayer();
     void stopPlayer();
     void captured();
-    void feedPlayer();
     void receivedBytes();
     void inputsChanged();
     void outputsChanged();
@@ -121,14 +124,15 @@ private:
     QByteArray m_pendingCapture;
     qint64 m_sentBytes = 0;
 
-    QAudioSink *m_sink = nullptr;
-    QIODevice *m_sinkIo = nullptr;
+    // The player runs on a thread of its own, so that a busy window never starves the
+    // device; it pulls from the received audio, which has its own lock.
+    QThread m_playerThread;
+    PlayerWorker *m_player = nullptr;
+    bool m_playing = false;
     QAudioDevice m_sinkDevice;
-    QAudioFormat m_sinkFormat;
-    std::unique_ptr<Resampler> m_playResampler;
-    QByteArray m_pendingPlay;
-    QTimer m_feed;
     ReceivedAudio m_received;
+    QElapsedTimer m_backlogClock;
+    qsizetype m_leastWaiting = 0; // the least audio waiting in the current window
 };
 
 } // namespace tarnelo::media

@@ -56,6 +56,15 @@ TEST(ReceivedAudio, StaysWithinItsBoundDroppingTheOldest)
     EXPECT_EQ(buffer.droppedBytes(), 32000 - 4800);
 }
 
+TEST(ReceivedAudio, TrimKeepsTheNewestWholeSamples)
+{
+    ReceivedAudio buffer;
+    buffer.append(counting(1000));
+    EXPECT_EQ(buffer.trimTo(101), 2000 - 100);
+    EXPECT_EQ(buffer.takeAll(), counting(50, 950));
+    EXPECT_EQ(buffer.trimTo(10), 0);
+}
+
 TEST(ReceivedAudio, ClearForgetsAHalfSample)
 {
     ReceivedAudio buffer;

@@ -13,6 +13,7 @@ constexpr int kFirstRetryMs = 250;
 constexpr int kLongestRetryMs = 8000;
 constexpr int kPlayerBufferMs = 80;
 constexpr int kRecorderDeviceMs = 20;
+constexpr int kDevicePollMs = 2000;
 constexpr int kBacklogWindowMs = 500;
 constexpr qsizetype kBacklogBytes = 2400;    // 150 ms that never drained
 constexpr qsizetype kBacklogKeepBytes = 800; // of which 50 ms stay as a cushion
@@ -43,6 +44,14 @@ QAudioFormat formatFor(const QAudioDevice &device)
     if (format.sampleFormat() == QAudioFormat::UInt8 || format.sampleFormat() == QAudioFormat::Unknown)
         format.setSampleFormat(QAudioFormat::Int16);
     return format;
+}
+
+QList<QByteArray> idsOf(const QList<QAudioDevice> &devices)
+{
+    QList<QByteArray> ids;
+    for (const QAudioDevice &d : devices)
+        ids << d.id();
+    return ids;
 }
 
 QAudioDevice deviceAt(const QList<QAudioDevice> &devices, int number, const QAudioDevice &fallback)
@@ -161,6 +170,16 @@ VoiceEngine::VoiceEngine(QObject *parent) : QObject(parent)
     m_devices = new QMediaDevices(this);
     connect(m_devices, &QMediaDevices::audioInputsChanged, this, &VoiceEngine::inputsChanged);
     connect(m_devices, &QMediaDevices::audioOutputsChanged, this, &VoiceEngine::outputsChanged);
+    m_knownInputs = idsOf(QMediaDevices::audioInputs());
+    m_knownOutputs = idsOf(QMediaDevices::audioOutputs());
+    m_devicePoll.setInterval(kDevicePollMs);
+    connect(&m_devicePoll, &QTimer::timeout, this, [this] {
+        if (idsOf(QMediaDevices::audioInputs()) != m_knownInputs)
+            inputsChanged();
+        if (idsOf(QMediaDevices::audioOutputs()) != m_knownOutputs)
+            outputsChanged();
+    });
+    m_devicePoll.start();
 }
 
 VoiceEngine::~VoiceEngine()
@@ -476,6 +495,10 @@ void VoiceEngine::receivedBytes()
 
 void VoiceEngine::inputsChanged()
 {
+    const QList<QByteArray> now = idsOf(QMediaDevices::audioInputs());
+    if (now == m_knownInputs)
+        return;
+    m_knownInputs = now;
     emit devicesChanged();
     if (!m_source)
         return;
@@ -490,6 +513,10 @@ void VoiceEngine::inputsChanged()
 
 void VoiceEngine::outputsChanged()
 {
+    const QList<QByteArray> now = idsOf(QMediaDevices::audioOutputs());
+    if (now == m_knownOutputs)
+        return;
+    m_knownOutputs = now;
     emit devicesChanged();
     if (!m_playing)
         return;

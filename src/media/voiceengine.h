@@ -115,6 +115,10 @@ private:
     int m_retryMs = 0;
 
     QMediaDevices *m_devices = nullptr;
+    // Not every audio backend reports devices that come and go: the lists are compared
+    // every few seconds as well.
+    QTimer m_devicePoll;
+    QList<QByteArray> m_knownInputs, m_knownOutputs;
     QAudioSource *m_source = nullptr;
     QIODevice *m_sourceIo = nullptr;
     QAudioDevice m_sourceDevice;

@@ -96,4 +96,39 @@ TEST_F(VoiceE2E, TheListenerPlaysTheToneTheSpeakerSays)
     }
 }
 
+TEST_F(VoiceE2E, DeviceListsFollowHotPlugAndAVanishedSpeakerFallsBackToTheDefault)
+{
+    RoomClient speaker(service, "DISK-HS");
+    RoomClient listener(service, "DISK-HL");
+    ASSERT_TRUE(speaker.enter("Sami3"));
+    ASSERT_TRUE(listener.enter("Huda3"));
+    room::AudioDevicePanel *panel = listener.room()->audioPanel();
+    const qsizetype before = panel->outputs().entries.size();
+
+    QString module;
+    ASSERT_TRUE(pulse->pactl(
+        {"load-module", "module-null-sink", "sink_name=plugged", "sink_properties=device.description=Plugged"},
+        &module));
+    ASSERT_TRUE(waitUntil([&] { return panel->outputs().entries.contains("Plugged"); }, 10000))
+        << panel->outputs().entries.join(", ").toStdString();
+    EXPECT_EQ(panel->outputs().entries.size(), before + 1);
+
+    // The listener plays on the plugged device; it goes away while speech comes in.
+    listener.room()->chooseOutputDevice(int(panel->outputs().entries.indexOf("Plugged")));
+    speaker.room()->userSide->btnTalk->click();
+    ASSERT_TRUE(waitUntil([&] { return speaker.room()->voice().isRecording() && listener.room()->voice().isPlaying(); },
+                          10000));
+    ASSERT_TRUE(pulse->pactl({"unload-module", module.trimmed()}));
+    ASSERT_TRUE(waitUntil([&] { return !panel->outputs().entries.contains("Plugged"); }, 10000));
+    EXPECT_TRUE(listener.room()->voice().isPlaying()) << "the conversation goes on";
+    EXPECT_TRUE(listener.room()->voice().isReceiveConnected());
+
+    ASSERT_TRUE(pulse->startRecording());
+    speak(toneBursts(660, 8000, 2000, 250, 250));
+    waitUntil([] { return false; }, 500);
+    const ToneMeasure tone = measureTone(pulse->takeRecorded(), 8000);
+    EXPECT_NEAR(tone.frequency, 660, 10) << "the default speaker plays it now";
+    EXPECT_GT(tone.rms, 300);
+}
+
 } // namespace

@@ -24,6 +24,9 @@ public:
     void stop();
     QString server() const; // "unix:/…/native"
 
+    // A pactl command on this server (e.g. {"load-module", "module-null-sink", "sink_name=x"}).
+    bool pactl(const QStringList &args, QString *output = nullptr) const;
+
     // Writes samples into the microphone; false when the pipe takes nothing now.
     bool feed(const QByteArray &pcm16);
     // parec on the speaker's monitor, 8 kHz 16-bit mono.
@@ -31,8 +34,6 @@ public:
     QByteArray takeRecorded();
 
 private:
-    bool pactl(const QStringList &args, QString *output = nullptr) const;
-
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_recorder;

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -79,6 +80,9 @@ TEST_F(VoiceE2E, TheListenerPlaysTheToneTheSpeakerSays)
         EXPECT_EQ(speaker.room()->userSide->btnTalk->text(), QStringLiteral("Stop"));
         EXPECT_TRUE(speaker.sounds.contains("talk.wav"));
 
+        int loudest = 0;
+        QObject::connect(&speaker.room()->voice(), &media::VoiceEngine::levelChanged,
+                         [&loudest](int level) { loudest = std::max(loudest, level); });
         ASSERT_TRUE(pulse->startRecording());
         speak(toneBursts(440, 8000, 3000, 250, 250));
         waitUntil([] { return false; }, 500);
@@ -88,6 +92,8 @@ TEST_F(VoiceE2E, TheListenerPlaysTheToneTheSpeakerSays)
         EXPECT_NEAR(tone.frequency, 440, 10);
         EXPECT_GT(tone.rms, 300) << "the listener's speaker stayed nearly silent";
         EXPECT_GT(speaker.room()->voice().sentBytes(), 16000);
+        EXPECT_GT(loudest, 10) << "the level bar never moved";
+        EXPECT_TRUE(speaker.room()->userSide->vstprbrVoice->isVisibleTo(speaker.room()));
 
         // Giving the microphone back stops the sending.
         speaker.room()->userSide->btnTalk->click();

@@ -5,6 +5,7 @@
 #include "media/voiceengine.h"
 #include "pulsefixture.h"
 #include "room/audiodevicepanel.h"
+#include "room/roomstatusbar.h"
 #include "room/usersidepanel.h"
 #include "roomclient.h"
 
@@ -100,6 +101,49 @@ TEST_F(VoiceE2E, TheListenerPlaysTheToneTheSpeakerSays)
         EXPECT_TRUE(waitUntil([&] { return !speaker.room()->voice().isRecording(); }, 5000));
         EXPECT_EQ(speaker.room()->userSide->btnTalk->text(), QStringLiteral("Talk"));
     }
+}
+
+TEST_F(VoiceE2E, SpeakerMuteSilencesTheRoomAtOnceAndComesBackWithTheServicesAnswer)
+{
+    RoomClient speaker(service, "DISK-MS");
+    RoomClient listener(service, "DISK-ML");
+    ASSERT_TRUE(speaker.enter("Sami4"));
+    ASSERT_TRUE(listener.enter("Huda4"));
+    speaker.room()->userSide->btnTalk->click();
+    ASSERT_TRUE(waitUntil([&] { return listener.room()->voice().isPlaying(); }, 10000));
+
+    QPushButton *mute = listener.room()->userSide->btnMute;
+    mute->click();
+    EXPECT_TRUE(mute->isChecked());
+    EXPECT_TRUE(mute->isEnabled());
+    EXPECT_FALSE(listener.room()->voice().isOn()) << "the sound stops without waiting for the service";
+    EXPECT_TRUE(waitUntil([&] { return speaker.column("Huda4", room::UserColumn::Mute) == "1"; }));
+
+    mute->click();
+    EXPECT_TRUE(mute->isChecked()) << "still muted until the service answers";
+    EXPECT_FALSE(mute->isEnabled());
+    EXPECT_TRUE(waitUntil([&] { return !mute->isChecked() && mute->isEnabled(); }));
+    EXPECT_TRUE(waitUntil([&] { return listener.room()->voice().isPlaying(); }));
+    EXPECT_EQ(speaker.column("Huda4", room::UserColumn::Mute), "0");
+}
+
+TEST_F(VoiceE2E, TheHoldersOwnClientGivesTheMicrophoneBackWhenTheTurnRunsOut)
+{
+    service.admin({"room", "set", service.roomText(), "24", "2"}); // guests talk for two seconds
+    RoomClient speaker(service, "DISK-TS");
+    RoomClient listener(service, "DISK-TL");
+    ASSERT_TRUE(speaker.enter("Sami5"));
+    ASSERT_TRUE(listener.enter("Huda5"));
+    QStringList written;
+    QObject::connect(speaker.soc(), &TfrmSoc::lineWritten, [&written](const QString &line) { written << line; });
+    speaker.room()->userSide->btnTalk->click();
+    ASSERT_TRUE(waitUntil([&] { return listener.column("Sami5", room::UserColumn::Mic) == "1"; }));
+    // The countdown runs on every client; only the holder's own sends the release, before
+    // the service would cut it off.
+    const QString release = wire::LineBuilder("**Ma(0)**", wire::sfile).add("Sami5").add(service.roomText()).build();
+    EXPECT_TRUE(waitUntil([&] { return written.contains(release); }, 4500));
+    EXPECT_TRUE(waitUntil([&] { return listener.column("Sami5", room::UserColumn::Mic) == "0"; }));
+    EXPECT_EQ(listener.room()->statusBar->btnTalking->text(), QStringLiteral("Mic free."));
 }
 
 TEST_F(VoiceE2E, DeviceListsFollowHotPlugAndAVanishedSpeakerFallsBackToTheDefault)

@@ -111,19 +111,6 @@ QString muteOverLine(const QString &ownName, const QString &machineId, const QSt
         .build();
 }
 
-QString orderLine(const QString &token, const QString &target, const QString &ownName, const QString &room,
-                  const QString &last)
-{
-    return wire::LineBuilder(token, wire::sfile).add(target).add(ownName).add(room).add(last).build();
-}
-
-bool mayOrder(const QString &rank, const QString &privileges)
-{
-    bool ok = false;
-    const int r = rank.toInt(&ok);
-    return ok && r >= 2 && kit::hasPrivilege(privileges, 4);
-}
-
 } // namespace mic
 
 namespace {

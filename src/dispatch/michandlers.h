@@ -43,12 +43,6 @@ QString raiseHandLine(const QString &ownName, const QString &room);
 QString releaseLine(const QString &name, const QString &room);
 QString speakerMuteLine(bool muted, const QString &ownName, const QString &room);
 QString muteOverLine(const QString &ownName, const QString &machineId, const QString &room);
-// The moderators' orders; `token` is "**GiveMic**", "**LowerHand**(ONLY)", … and
-// `last` the rank of the target, or for "**GiveMic**" the current holder.
-QString orderLine(const QString &token, const QString &target, const QString &ownName, const QString &room,
-                  const QString &last);
-// The orders need rank 2 or more and the microphone privilege (position 4).
-bool mayOrder(const QString &rank, const QString &privileges);
 
 } // namespace mic
 } // namespace tarnelo

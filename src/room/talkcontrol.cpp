@@ -56,22 +56,6 @@ void TalkControl::btnMuteClick()
         m_room.setVoiceOn(false);
 }
 
-bool TalkControl::sendOrder(const QString &token)
-{
-    if (!mic::mayOrder(m_room.RTBA, m_room.SLAH))
-        return false;
-    const room::UserListView *list = m_room.lv1();
-    const int row = list->selectedRow();
-    if (row < 0)
-        return false;
-    const room::UserListModel &model = *list->users();
-    const QString target = model.text(row, room::UserColumn::Nickname);
-    const QString last = token == QLatin1String("**GiveMic**")
-                             ? (model.count() ? model.text(0, room::UserColumn::Nickname) : QString())
-                             : model.text(row, room::UserColumn::Type);
-    return m_room.SendString(mic::orderLine(token, target, m_room.ownName(), m_room.currentRoomText(), last));
-}
-
 // ---- MicSurface --------------------------------------------------------------------
 
 room::UserListModel &TalkControl::users()

@@ -28,9 +28,6 @@ public:
     void btnTalkClick();
     // Speaker-mute button, after its check state has toggled.
     void btnMuteClick();
-    // A moderator's order about the selected user ("**GiveMic**", "**LowerHand**(ONLY)", …);
-    // nothing without rank 2 and the microphone privilege.
-    bool sendOrder(const QString &token);
 
     // MicSurface
     room::UserListModel &users() override;

@@ -332,12 +332,8 @@ TEST_F(MicHandlers, SpeakerMuteEchoChangesOnlyThatRowAndBringsOwnSoundBack)
 
 // ---- Outbound lines ----------------------------------------------------------------------
 
-TEST(MicLines, OrdersNeedRankTwoAndTheMicrophonePrivilege)
+TEST(MicLines, MuteLinesCarryTheirFields)
 {
-    EXPECT_TRUE(mic::mayOrder("2", "   1"));
-    EXPECT_FALSE(mic::mayOrder("1", "1111"));
-    EXPECT_FALSE(mic::mayOrder("9", "111 "));
-    EXPECT_FALSE(mic::mayOrder("", "1111"));
     EXPECT_EQ(mic::muteOverLine("Me", "HDD", "5"),
               QStringLiteral("**Mute(Auto)**<Mv(@)Mv>*Sfile00Me*Sfile01HDD*Sfile025*Sfile03"));
     EXPECT_EQ(mic::speakerMuteLine(true, "Me", "5"),

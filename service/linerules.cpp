@@ -21,6 +21,7 @@ struct RoomActions {
     static void raiseHand(RoomServer &s, ClientConnection &c) { s.raiseHand(&c); }
     static void releaseMic(RoomServer &s, const QString &name) { s.releaseMic(name); }
     static void startTurn(RoomServer &s, UserState &u, int rank) { s.startTurn(u, rank); }
+    static void announcePlace(RoomServer &s, const UserState &u) { s.announcePlace(u); }
     static Store &store(RoomServer &s) { return s.m_store; }
     static void rememberMute(RoomServer &s, const UserState &u) { s.rememberMute(u); }
     static WebcamFrames *webcams(RoomServer &s) { return s.m_webcams; }
@@ -130,7 +131,9 @@ bool releaseMic(RoomServer &s, ClientConnection &c, const QString &line)
         return false;
     const bool self = who == &c;
     const bool duplexReleasingHolder = c.user.mic == -1 && who->user.mic == 1;
-    if (!self && !duplexReleasingHolder && !hasPrivilege(c.user, 4))
+    const bool holderReleasingPartner = c.user.mic == 1 && who->user.mic == -1;
+    if (!self && !duplexReleasingHolder && !holderReleasingPartner &&
+        (c.user.rank < kMicOrderRank || !hasPrivilege(c.user, 4)))
         return false;
     RoomActions::releaseMic(s, name);
     return true;
@@ -159,6 +162,14 @@ bool duplex(RoomServer &s, ClientConnection &, const QString &line)
     to->user.mic = -1;
     to->user.micSinceMs = nowMs();
     RoomActions::changed(s);
+    return true;
+}
+
+// The partner learns its place as every raised hand does: "-1" speaks beside the holder.
+bool duplexAnnounce(RoomServer &s, ClientConnection &, const QString &line)
+{
+    if (ClientConnection *to = RoomActions::target(s, wire::field(line, wire::sfile, 0)))
+        RoomActions::announcePlace(s, to->user);
     return true;
 }
 
@@ -418,13 +429,16 @@ const QHash<QString, LineRule> &lineRules()
         // Microphone.
         t.insert(QStringLiteral("**Ma(0)**"), {S(1), {}, {}, 0, 0, false, Scope::Room, act::releaseMic});
         t.insert(QStringLiteral("**Mute(Btn)**"), {S(2), S(1), {}, 0, 0, false, Scope::Room, act::speakerMute});
-        t.insert(QStringLiteral("**GiveMic**"), {S(2), S(1), S(0), 4, 0, false, Scope::Room, act::giveMic});
-        t.insert(QStringLiteral("**DuplexTalk**"), {S(2), S(1), S(0), 4, 0, false, Scope::Room, act::duplex});
+        // The moderators' orders over the queue: rank 2 and the microphone privilege.
+        const int m = kMicOrderRank;
+        t.insert(QStringLiteral("**GiveMic**"), {S(2), S(1), S(0), 4, m, false, Scope::Room, act::giveMic});
+        t.insert(QStringLiteral("**DuplexTalk**"),
+                 {S(2), S(1), S(0), 4, m, false, Scope::Room, act::duplex, act::duplexAnnounce});
         for (const char *lower :
              {"**LowerHand**(ONLY)", "**LowerHand**(ALL_BUT_SELECTED)", "**LowerHand**(ALL_BUT_ME)"})
-            t.insert(QString::fromLatin1(lower), {S(2), S(1), {}, 4, 0, false, Scope::Room});
-        t.insert(QStringLiteral("**NewTimMic**(1)"), {S(2), S(1), {}, 4, 0, false, Scope::Room, act::newTurnTime});
-        t.insert(QStringLiteral("**NewTimMic**(2)"), {S(2), S(1), {}, 4, 0, false, Scope::Room, act::openTurnTime});
+            t.insert(QString::fromLatin1(lower), {S(2), S(1), {}, 4, m, false, Scope::Room});
+        t.insert(QStringLiteral("**NewTimMic**(1)"), {S(2), S(1), {}, 4, m, false, Scope::Room, act::newTurnTime});
+        t.insert(QStringLiteral("**NewTimMic**(2)"), {S(2), S(1), {}, 4, m, false, Scope::Room, act::openTurnTime});
         // Moderation.
         t.insert(QStringLiteral("**kickout(00)**"),
                  {S2(3), S2(4), S2(0), 3, 2, true, Scope::Room, nullptr, act::kickAfterAction});

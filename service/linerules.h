@@ -22,6 +22,9 @@ inline bool hasPrivilege(const UserState &u, int position)
     return position >= 1 && position <= u.privileges.size() && u.privileges.at(position - 1) == u'1';
 }
 
+// Rank that the orders over the microphone queue need besides the microphone privilege.
+inline constexpr int kMicOrderRank = 2;
+
 struct FieldRef {
     wire::MarkerFn family = nullptr;
     int index = -1;

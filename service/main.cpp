@@ -88,6 +88,10 @@ int main(int argc, char **argv)
             ok = value(v);
             options.bots = v.toInt(&ok);
             ok = ok && options.bots >= 0 && options.bots <= 5000;
+        } else if (a == QLatin1String("--bot-speech")) {
+            ok = value(v);
+            options.botSpeechMs = v.toInt(&ok);
+            ok = ok && options.botSpeechMs >= 0;
         } else if (a == QLatin1String("--rate")) {
             ok = value(v);
             options.rate = v.toDouble(&ok);

@@ -74,6 +74,13 @@ RoomServer::RoomServer(Store &store, int room, RoomLimits limits, QObject *paren
             }
             return speakers;
         },
+        [this](const QHostAddress &address) {
+            int sessions = 0;
+            for (const auto &c : m_clients)
+                if (c->loggedIn && !c->closing && plainAddress(QHostAddress(c->user.address)) == address)
+                    ++sessions;
+            return sessions;
+        },
         limits.writeLimitBytes);
     connect(&m_control, &QTcpServer::newConnection, this, &RoomServer::onNewConnection);
     m_idleTimer.setInterval(std::clamp(limits.idleTimeoutMs / 4, 100, 1000));
@@ -536,6 +543,11 @@ void RoomServer::raiseHand(ClientConnection *client)
     } else {
         u.mic = last + 1;
     }
+    announcePlace(u);
+}
+
+void RoomServer::announcePlace(const UserState &u)
+{
     sendToRoom(LineBuilder(QStringLiteral("**Ma(1)**"), wire::sfile).add(u.name).add(u.mic).build());
 }
 
@@ -617,8 +629,24 @@ void RoomServer::reap()
     });
 }
 
+void RoomServer::endOverdueTurns()
+{
+    // The holder's own client gives the microphone back when the turn runs out; one
+    // that goes on past its time (and a little slack for the line to arrive) is cut off.
+    const qint64 now = nowMs();
+    for (ClientConnection *c : roomClients()) {
+        const UserState &u = c->user;
+        if (u.mic != 1 || u.turnSeconds <= 0 || now - u.turnStartMs < qint64(u.turnSeconds) * 1000 + kTurnSlackMs)
+            continue;
+        const QString name = u.name;
+        releaseMicOf(c->user);
+        sendToRoom(LineBuilder(QStringLiteral("**Ma(0)**"), wire::sfile).add(name).add(roomText()).build());
+    }
+}
+
 void RoomServer::checkIdle()
 {
+    endOverdueTurns();
     bool any = false;
     for (auto &c : m_clients) {
         if (!c->closing && c->lastSeen.elapsed() > m_limits.idleTimeoutMs) {

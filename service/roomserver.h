@@ -108,6 +108,8 @@ private:
     void closeGracefully(ClientConnection *client); // after what was sent has gone out
     void reap();
     void checkIdle();
+    void endOverdueTurns();
+    static constexpr qint64 kTurnSlackMs = 3000;
     ClientConnection *findClient(const QString &name);
     QList<ClientConnection *> roomClients();
     int talkDuration(int rank) const;
@@ -121,6 +123,8 @@ private:
     void releaseMic(const QString &name);
     void releaseMicOf(UserState &user); // the queue moves up behind the user
     void startTurn(UserState &user, int rank);
+    // "**Ma(1)**" with the place the service gave the user.
+    void announcePlace(const UserState &user);
 
     // Mutes outlive the connection (and the service): a muted user who comes back is
     // still muted. Kept in the store by machine.

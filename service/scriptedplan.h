@@ -1,6 +1,7 @@
 #pragma once
 // What a scripted user does next and when, apart from its socket, so that the pace of
 // a room full of them can be checked without waiting for it.
+#include <QByteArray>
 #include <QRandomGenerator>
 
 namespace tarnelo::service {
@@ -25,6 +26,12 @@ public:
     int awayMs(QRandomGenerator &random) const;
     // The typing notice goes out this long before a message that follows `gapMs` of quiet.
     static int typingLeadMs(int gapMs);
+
+    // A speaking user asks for the microphone again after a pause spread around `meanMs`.
+    static int speakGapMs(QRandomGenerator &random, int meanMs);
+    // What it says: `ms` of a voice-like sound (syllables of a hummed vowel whose pitch
+    // and colour move), 8 kHz 16-bit mono as the voice port carries it.
+    static QByteArray speech(int ms, quint32 seed);
 
     // Shares of the actions other than leaving.
     static constexpr double kChatShare = 0.7;

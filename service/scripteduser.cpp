@@ -45,6 +45,11 @@ ScriptedUser::ScriptedUser(ScriptedUserOptions options, QObject *parent)
     connect(&m_actions, &QTimer::timeout, this, &ScriptedUser::act);
     m_keepAlive.setInterval(30000);
     connect(&m_keepAlive, &QTimer::timeout, this, [this] { sendLine(QStringLiteral("**ChAck**") + wire::kSeparator); });
+    m_speakAgain.setSingleShot(true);
+    connect(&m_speakAgain, &QTimer::timeout, this, &ScriptedUser::askForMic);
+    m_speakTick.setInterval(100); // the protocol's 100 ms buffers, at the pace of real time
+    connect(&m_speakTick, &QTimer::timeout, this, &ScriptedUser::speakNext);
+    connect(&m_voice, &QTcpSocket::connected, this, [this] { m_speakTick.start(); });
     m_comeBack.setSingleShot(true);
     connect(&m_comeBack, &QTimer::timeout, this, &ScriptedUser::login);
     connect(&m_socket, &QTcpSocket::connected, this, [this] {
@@ -67,6 +72,10 @@ ScriptedUser::ScriptedUser(ScriptedUserOptions options, QObject *parent)
     });
     connect(&m_socket, &QTcpSocket::readyRead, this, &ScriptedUser::onReadyRead);
     connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
+        stopSpeaking(false);
+        m_speakAgain.stop();
+        m_holder.clear();
+        m_askedForMic = false;
         m_inRoom = false;
         m_keepAlive.stop();
         m_actions.stop();
@@ -90,6 +99,8 @@ void ScriptedUser::stop()
     m_actions.stop();
     m_comeBack.stop();
     m_keepAlive.stop();
+    stopSpeaking(false);
+    m_speakAgain.stop();
     m_socket.abort();
 }
 
@@ -141,12 +152,16 @@ void ScriptedUser::onReadyRead()
                 m_inRoom = true;
                 m_keepAlive.start();
                 scheduleNext();
+                if (m_options.speakEveryMs > 0)
+                    m_speakAgain.start(ScriptedPlan::speakGapMs(m_random, m_options.speakEveryMs));
                 emit entered();
             } else if (token != QLatin1String("*MRoom*") && !token.isEmpty()) {
                 m_refusal = token;
                 emit refused(token);
             }
         }
+        if (token == QLatin1String("**Ma(1)**") || token == QLatin1String("**Ma(0)**"))
+            micLine(token, *line);
         emit lineReceived(*line);
     }
 }
@@ -209,6 +224,77 @@ void ScriptedUser::act()
         break;
     }
     scheduleNext();
+}
+
+void ScriptedUser::askForMic()
+{
+    if (!m_inRoom)
+        return;
+    // Somebody is talking: it waits for another time rather than queue behind them.
+    if (!m_holder.isEmpty()) {
+        m_speakAgain.start(ScriptedPlan::speakGapMs(m_random, m_options.speakEveryMs));
+        return;
+    }
+    m_askedForMic = true;
+    sendLine(LineBuilder(QStringLiteral("**Ma(1)**"), wire::sfile).add(m_options.name).add(m_options.room).build());
+}
+
+void ScriptedUser::micLine(const QString &token, const QString &line)
+{
+    const QString name = wire::field(line, wire::sfile, 0);
+    if (token == QLatin1String("**Ma(0)**")) {
+        if (name == m_holder)
+            m_holder.clear();
+        if (name == m_options.name)
+            stopSpeaking(false);
+        return;
+    }
+    const QString place = wire::field(line, wire::sfile, 1);
+    if (place == QLatin1String("1"))
+        m_holder = name;
+    if (name != m_options.name || !std::exchange(m_askedForMic, false))
+        return;
+    if (place == QLatin1String("1")) {
+        startSpeaking();
+    } else {
+        // Someone was quicker: the hand goes down again.
+        sendLine(LineBuilder(QStringLiteral("**Ma(0)**"), wire::sfile).add(m_options.name).add(m_options.room).build());
+        m_speakAgain.start(ScriptedPlan::speakGapMs(m_random, m_options.speakEveryMs));
+    }
+}
+
+void ScriptedUser::startSpeaking()
+{
+    ++m_turns;
+    m_speech = ScriptedPlan::speech(m_options.speakForMs, m_options.seed * 7919u + quint32(m_turns));
+    m_spoken = 0;
+    // The send connection opens after the turn was given, as a client's does.
+    m_voice.abort();
+    m_voice.connectToHost(m_options.host, quint16(m_options.room + 2500));
+}
+
+void ScriptedUser::speakNext()
+{
+    constexpr qsizetype buffer = 1600;
+    if (m_spoken >= m_speech.size()) {
+        stopSpeaking(true);
+        return;
+    }
+    m_voice.write(m_speech.mid(m_spoken, buffer));
+    m_spoken += buffer;
+}
+
+void ScriptedUser::stopSpeaking(bool release)
+{
+    const bool wasSpeaking = m_speakTick.isActive() || m_voice.state() != QAbstractSocket::UnconnectedState;
+    m_speakTick.stop();
+    m_voice.abort();
+    if (!wasSpeaking)
+        return;
+    if (release)
+        sendLine(LineBuilder(QStringLiteral("**Ma(0)**"), wire::sfile).add(m_options.name).add(m_options.room).build());
+    if (m_running && m_options.speakEveryMs > 0)
+        m_speakAgain.start(ScriptedPlan::speakGapMs(m_random, m_options.speakEveryMs));
 }
 
 } // namespace tarnelo::service

@@ -23,7 +23,9 @@ struct ScriptedUserOptions {
     QString roomPassword;
     double chatPerMinute = 1.0; // its own public messages a minute; 0: only what the owner asks for
     quint32 seed = 1;
-    bool rejoin = true; // leaving and coming back is one of the actions
+    bool rejoin = true;    // leaving and coming back is one of the actions
+    int speakEveryMs = 0;  // mean pause between its turns at the microphone; 0: it never asks
+    int speakForMs = 5000; // how long it speaks when it has the microphone
 };
 
 QString botName(int index);
@@ -52,6 +54,8 @@ public:
     void sendLine(const QString &line);
 
     qint64 linesReceived() const { return m_received; }
+    bool speaking() const { return m_speakTick.isActive(); }
+    int turnsSpoken() const { return m_turns; }
     QString lastRefusal() const { return m_refusal; }
 
 signals:
@@ -65,6 +69,12 @@ private:
     void act();
     void scheduleNext();
     void leave();
+    // The microphone: asking for it, speaking on the voice port, giving it back.
+    void askForMic();
+    void micLine(const QString &token, const QString &line);
+    void startSpeaking();
+    void speakNext();
+    void stopSpeaking(bool release);
 
     ScriptedUserOptions m_options;
     QTcpSocket m_socket;
@@ -80,6 +90,14 @@ private:
     bool m_inRoom = false;
     bool m_running = false;
     qint64 m_received = 0;
+    QTimer m_speakAgain;
+    QTimer m_speakTick;
+    QTcpSocket m_voice;
+    QByteArray m_speech;
+    qsizetype m_spoken = 0;
+    QString m_holder;
+    bool m_askedForMic = false;
+    int m_turns = 0;
     QString m_refusal;
 };
 

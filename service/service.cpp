@@ -160,6 +160,10 @@ bool Service::start(QString *error)
             // The room's pace is shared out: more scripted users do not make it busier.
             o.chatPerMinute = m_options.rate / m_options.bots;
             o.seed = quint32(i + 1);
+            // In the demo room one of them takes the microphone now and then, so that a
+            // newcomer hears the room come alive.
+            if (i == 0)
+                o.speakEveryMs = m_options.botSpeechMs >= 0 ? m_options.botSpeechMs : (m_options.demo ? 45000 : 0);
             auto bot = std::make_unique<ScriptedUser>(o);
             attachPrivateReplies(*bot, o.room, o.seed);
             if (m_options.demo && i == 0)

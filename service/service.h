@@ -26,6 +26,9 @@ struct ServiceOptions {
     QMap<int, quint16> rooms; // --room NUMBER[:PORT]: created when missing, port for this run
     bool demo = false;
     int bots = 0;
+    // --bot-speech: mean pause (ms) between the first scripted user's turns at the microphone;
+    // -1: the demo's pace in the demo, never elsewhere.
+    int botSpeechMs = -1;
     double rate = kDemoChatPerMinute; // --rate: public messages a minute of all scripted users together
     RoomLimits limits;
 };

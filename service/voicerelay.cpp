@@ -1,7 +1,10 @@
 #include "voicerelay.h"
 
+#include <QDateTime>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
+#include <cstring>
 
 namespace tarnelo::service {
 
@@ -12,8 +15,22 @@ QHostAddress plainAddress(const QHostAddress &address)
     return ok ? QHostAddress(v4) : address;
 }
 
-VoiceRelay::VoiceRelay(SpeakerSource speakers, qint64 writeLimit, QObject *parent)
-    : QObject(parent), m_speakers(std::move(speakers)), m_writeLimit(writeLimit)
+QByteArray mixPcm16(const QByteArray &a, const QByteArray &b)
+{
+    const qsizetype n = std::min(a.size(), b.size()) / 2;
+    QByteArray out(n * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i) {
+        qint16 x, y;
+        std::memcpy(&x, a.constData() + 2 * i, 2);
+        std::memcpy(&y, b.constData() + 2 * i, 2);
+        const qint16 sum = qint16(std::clamp(int(x) + int(y), -32768, 32767));
+        std::memcpy(out.data() + 2 * i, &sum, 2);
+    }
+    return out;
+}
+
+VoiceRelay::VoiceRelay(SpeakerSource speakers, SessionCount sessions, qint64 writeLimit, QObject *parent)
+    : QObject(parent), m_speakers(std::move(speakers)), m_sessions(std::move(sessions)), m_writeLimit(writeLimit)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &VoiceRelay::onNewConnection);
 }
@@ -44,16 +61,32 @@ void VoiceRelay::speakersChanged()
             continue;
         const bool still =
             std::any_of(speakers.begin(), speakers.end(), [&](const Speaker &s) { return s.name == c->speaker; });
-        if (!still)
+        if (!still) {
             c->speaker.clear();
+            c->pending.clear();
+        }
     }
+    pump(speakers);
 }
 
 void VoiceRelay::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        const QHostAddress from = plainAddress(socket->peerAddress());
+        const int sessions = m_sessions ? m_sessions(from) : 0;
+        const auto open = std::count_if(m_connections.begin(), m_connections.end(),
+                                        [&](const auto &o) { return !o->closing && o->address == from; });
+        if (sessions <= 0 || open >= qint64(sessions) * kConnectionsPerSession) {
+            // Nobody logged in there, or more than the clients there need: not a listener.
+            ++m_refused;
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto c = std::make_unique<Connection>();
         c->socket = socket;
+        c->address = from;
+        c->openedMs = QDateTime::currentMSecsSinceEpoch();
         socket->setParent(nullptr);
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         Connection *raw = c.get();
@@ -66,6 +99,32 @@ void VoiceRelay::onNewConnection()
     }
 }
 
+const Speaker *VoiceRelay::tie(Connection *c, const QList<Speaker> &speakers)
+{
+    if (!c->speaker.isEmpty()) {
+        for (const Speaker &s : speakers)
+            if (s.name == c->speaker)
+                return &s;
+        c->speaker.clear();
+        c->pending.clear();
+    }
+    // The speaker at this address who got the microphone last, before this connection
+    // opened, and has no send connection yet.
+    const Speaker *speaker = nullptr;
+    for (const Speaker &s : speakers) {
+        if (plainAddress(s.address) != c->address || c->openedMs < s.micSinceMs)
+            continue;
+        const bool taken = std::any_of(m_connections.begin(), m_connections.end(), [&](const auto &o) {
+            return o.get() != c && !o->closing && o->speaker == s.name;
+        });
+        if (!taken && (!speaker || s.micSinceMs > speaker->micSinceMs))
+            speaker = &s;
+    }
+    if (speaker)
+        c->speaker = speaker->name;
+    return speaker;
+}
+
 void VoiceRelay::onReadyRead(Connection *c)
 {
     const QByteArray bytes = c->socket->readAll();
@@ -73,36 +132,65 @@ void VoiceRelay::onReadyRead(Connection *c)
         return;
     c->sender = true;
     const QList<Speaker> speakers = m_speakers();
-    const Speaker *speaker = nullptr;
-    if (!c->speaker.isEmpty()) {
+    if (!tie(c, speakers))
+        return; // not a speaker's connection: nobody hears it
+    c->pending += bytes;
+    pump(speakers);
+}
+
+void VoiceRelay::pump(const QList<Speaker> &speakers)
+{
+    QList<Connection *> talking;
+    for (auto &o : m_connections)
+        if (!o->closing && !o->speaker.isEmpty())
+            talking << o.get();
+    auto speakerOf = [&speakers](const Connection *c) -> const Speaker * {
         for (const Speaker &s : speakers)
             if (s.name == c->speaker)
-                speaker = &s;
-        if (!speaker)
-            c->speaker.clear();
-    }
-    if (!speaker) {
-        // Tie the connection to the speaker at its address who got the microphone last
-        // and has no send connection yet.
-        const QHostAddress from = plainAddress(c->socket->peerAddress());
-        for (const Speaker &s : speakers) {
-            if (plainAddress(s.address) != from)
-                continue;
-            const bool taken = std::any_of(m_connections.begin(), m_connections.end(), [&](const auto &o) {
-                return o.get() != c && !o->closing && o->speaker == s.name;
-            });
-            if (!taken && (!speaker || s.micSinceMs > speaker->micSinceMs))
-                speaker = &s;
+                return &s;
+        return nullptr;
+    };
+    if (talking.size() == 1) {
+        Connection *c = talking.first();
+        // With a second speaker whose sound has not come yet, wait a little for it, so
+        // that the two are mixed rather than played one after the other.
+        const bool partnerDue = speakers.size() >= 2 && c->pending.size() <= kMixWaitBytes;
+        if (!c->pending.isEmpty() && !partnerDue) {
+            broadcast(c->pending, {speakerOf(c)});
+            c->pending.clear();
         }
-        if (!speaker)
-            return; // not a speaker: nobody hears it
-        c->speaker = speaker->name;
+        return;
     }
-    const QHostAddress speakerAddress = plainAddress(speaker->address);
+    if (talking.size() < 2)
+        return;
+    // Two speakers: their sound is summed where both have some; a speaker the other has
+    // kept waiting too long goes on alone.
+    Connection *a = talking.at(0);
+    Connection *b = talking.at(1);
+    const qsizetype both = std::min(a->pending.size(), b->pending.size()) / 2 * 2;
+    if (both > 0) {
+        broadcast(mixPcm16(a->pending.left(both), b->pending.left(both)), {speakerOf(a), speakerOf(b)});
+        a->pending.remove(0, both);
+        b->pending.remove(0, both);
+    }
+    for (Connection *c : {a, b}) {
+        if (c->pending.size() > kMixWaitBytes) {
+            const qsizetype alone = c->pending.size() / 2 * 2;
+            broadcast(c->pending.left(alone), {speakerOf(c)});
+            c->pending.remove(0, alone);
+        }
+    }
+}
+
+void VoiceRelay::broadcast(const QByteArray &bytes, const QList<const Speaker *> &from)
+{
     for (auto &o : m_connections) {
-        if (o.get() == c || o->sender || o->closing)
+        if (o->sender || o->closing)
             continue;
-        if (!speaker->addressShared && plainAddress(o->socket->peerAddress()) == speakerAddress)
+        const bool ownPlayer = std::any_of(from.begin(), from.end(), [&](const Speaker *s) {
+            return s && !s->addressShared && plainAddress(s->address) == o->address;
+        });
+        if (ownPlayer)
             continue;
         o->socket->write(bytes);
         m_relayedBytes += bytes.size();

@@ -1,19 +1,25 @@
 #pragma once
 // The voice port of a room (room number + 2500).
 //
-// The stream carries no identification, so the service tells connections apart by
-// what they do: a connection that writes bytes is a send connection, one that never
-// writes is a receive connection. A send connection is tied to a speaker (the holder
-// of the microphone, or the duplex partner) when it first writes while that speaker
-// has the microphone and comes from the address of the speaker's control connection;
-// when several speakers share that address, the one who got the microphone last wins.
-// Bytes of a send connection that is not tied to a current speaker are dropped, so
-// nobody but the speakers is heard. The bytes of a tied send connection are written,
-// unchanged and in order, to every receive connection of the room; a connection that
-// has sent audio never receives any, and when the speaker's address is not shared with
-// another user of the room, receive connections from that address (the speaker's own
-// player) are left out as well. A receive connection that falls more than the write
-// limit behind is closed.
+// The stream carries no identification, so the service admits and tells connections
+// apart by what it knows of the control sessions:
+// - a connection is accepted only from an address that holds a logged-in control
+//   session in the room, and at most two per such session (a client's send and
+//   receive connection); others are closed at once;
+// - a connection that writes bytes is a send connection, one that never writes is a
+//   receive connection;
+// - a send connection is tied to a speaker (the holder of the microphone or the duplex
+//   partner) when it first writes, comes from the speaker's address and was opened
+//   after the speaker got the microphone: a connection kept open from before the turn,
+//   or one that writes without a turn, is not heard. When several speakers share that
+//   address, the one who got the microphone last wins.
+// The sound of the tied connections goes, in order, to every receive connection of the
+// room. One speaker's bytes pass unchanged; two speakers at once are mixed sample by
+// sample (sum with clipping), never interleaved. A connection that has sent audio never
+// receives any, and when a speaker's address is not shared with another user of the
+// room, receive connections from that address (the speaker's own player) are left out
+// as well. A receive connection that falls more than the write limit behind is closed.
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
@@ -36,7 +42,13 @@ class VoiceRelay : public QObject {
     Q_OBJECT
 public:
     using SpeakerSource = std::function<QList<Speaker>()>;
-    VoiceRelay(SpeakerSource speakers, qint64 writeLimit, QObject *parent = nullptr);
+    // Logged-in control sessions of the room at an address.
+    using SessionCount = std::function<int(const QHostAddress &)>;
+    static constexpr int kConnectionsPerSession = 2;
+    // While one of two speakers is silent the other is not held back longer than this.
+    static constexpr qsizetype kMixWaitBytes = 3200; // 200 ms
+
+    VoiceRelay(SpeakerSource speakers, SessionCount sessions, qint64 writeLimit, QObject *parent = nullptr);
     ~VoiceRelay() override;
 
     bool listen(const QHostAddress &address, quint16 port, QString *error);
@@ -45,27 +57,40 @@ public:
     void speakersChanged();
 
     qint64 relayedBytes() const { return m_relayedBytes; }
+    qint64 refusedConnections() const { return m_refused; }
+    int openConnections() const { return int(m_connections.size()); }
 
 private:
     struct Connection {
         QTcpSocket *socket = nullptr;
+        QHostAddress address;
+        qint64 openedMs = 0;
         bool sender = false;
-        QString speaker; // the speaker a send connection is tied to
+        QString speaker;    // the speaker a send connection is tied to
+        QByteArray pending; // sound of a tied connection not relayed yet
         bool closing = false;
     };
     void onNewConnection();
     void onReadyRead(Connection *c);
+    const Speaker *tie(Connection *c, const QList<Speaker> &speakers);
+    void pump(const QList<Speaker> &speakers);
+    void broadcast(const QByteArray &bytes, const QList<const Speaker *> &from);
     void reap();
 
     SpeakerSource m_speakers;
+    SessionCount m_sessions;
     qint64 m_writeLimit;
     QTcpServer m_server;
     std::list<std::unique_ptr<Connection>> m_connections;
     bool m_reapQueued = false;
     qint64 m_relayedBytes = 0;
+    qint64 m_refused = 0;
 };
 
 // Peer addresses compared without the IPv4-mapped IPv6 prefix.
 QHostAddress plainAddress(const QHostAddress &address);
+
+// Two 16-bit little-endian streams of equal length summed sample by sample, clipped.
+QByteArray mixPcm16(const QByteArray &a, const QByteArray &b);
 
 } // namespace tarnelo::service

@@ -1,6 +1,7 @@
 #include "broadcastdialog.h"
 
 #include "votes.h"
+#include "titlestrip.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -12,29 +13,40 @@ namespace tarnelo::admin {
 
 TfrmBroadCast::TfrmBroadCast(AdminContext context, QWidget *parent) : QWidget(parent), m_ctx(std::move(context))
 {
+    // The texts come from the language rows of the broadcast dialog, by these names.
     setObjectName(QStringLiteral("TfrmBroadCast"));
     setWindowFlag(Qt::Window);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     auto *layout = new QVBoxLayout(this);
+    lblTitle = titleStrip(this, QStringLiteral("lblTitle"));
+    lblWarnTitle = titleStrip(this, QStringLiteral("lblWarnTitle"));
+    lblWarnTitle->hide();
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     mmoMsg = new QPlainTextEdit(this);
     mmoMsg->setObjectName(QStringLiteral("mmoMsg"));
-    chkPopup = new QCheckBox(this);
-    chkAdmins = new QCheckBox(this);
+    CheckBox1 = new QCheckBox(this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox2 = new QCheckBox(this);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    layout->addWidget(lblTitle);
+    layout->addWidget(lblWarnTitle);
+    layout->addWidget(Label1);
     layout->addWidget(mmoMsg, 1);
-    layout->addWidget(chkPopup);
-    layout->addWidget(chkAdmins);
+    layout->addWidget(CheckBox1);
+    layout->addWidget(CheckBox2);
     auto *buttons = new QHBoxLayout;
-    btnSend = new QPushButton(this);
-    btnSend->setObjectName(QStringLiteral("btnSend"));
+    btnOK = new QPushButton(this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel = new QPushButton(this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addStretch(1);
-    buttons->addWidget(btnSend);
+    buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
     connect(mmoMsg, &QPlainTextEdit::textChanged, this,
-            [this] { btnSend->setEnabled(!mmoMsg->toPlainText().isEmpty()); });
-    connect(btnSend, &QPushButton::clicked, this, &TfrmBroadCast::send);
+            [this] { btnOK->setEnabled(!mmoMsg->toPlainText().isEmpty()); });
+    connect(btnOK, &QPushButton::clicked, this, &TfrmBroadCast::send);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
     resize(420, 198);
 }
@@ -42,22 +54,19 @@ TfrmBroadCast::TfrmBroadCast(AdminContext context, QWidget *parent) : QWidget(pa
 void TfrmBroadCast::applyLanguage()
 {
     const bool warning = m_kind == QLatin1String("PRI");
-    setWindowTitle(warning ? text(m_ctx, "رسالة تحذير", "Warning message")
-                           : text(m_ctx, "رسالة عامة", "Broadcast message"));
-    chkPopup->setText(text(m_ctx, "عرض الرسالة في نافذة منبثقة", "Show message in a popup window"));
-    chkAdmins->setText(text(m_ctx, "ارسال للمشرفين فقط", "Send only to Administrators"));
-    btnSend->setText(text(m_ctx, "ارسال", "Send"));
-    btnCancel->setText(text(m_ctx, "الغاء", "Cancel"));
-    setLayoutDirection(m_ctx.language && m_ctx.language() == QLatin1String("1") ? Qt::RightToLeft : Qt::LeftToRight);
+    lblWarnTitle->setText(text(m_ctx, "رسالة تحذير", "Warning message"));
+    lblTitle->setVisible(!warning);
+    lblWarnTitle->setVisible(warning);
+    setWindowTitle(warning ? lblWarnTitle->text() : lblTitle->text());
 }
 
 void TfrmBroadCast::prepare()
 {
     resize(width(), 198);
     mmoMsg->clear();
-    chkPopup->setChecked(false);
-    chkAdmins->setChecked(false);
-    btnSend->setEnabled(false);
+    CheckBox1->setChecked(false);
+    CheckBox2->setChecked(false);
+    btnOK->setEnabled(false);
     applyLanguage();
 }
 
@@ -66,8 +75,8 @@ void TfrmBroadCast::openBroadcast()
     m_kind = QStringLiteral("PUB");
     m_addressee.clear();
     prepare();
-    chkPopup->setVisible(true);
-    chkAdmins->setVisible(true);
+    CheckBox1->setVisible(true);
+    CheckBox2->setVisible(true);
     show();
     raise();
     activateWindow();
@@ -78,8 +87,8 @@ void TfrmBroadCast::openWarning(const QString &addressee)
     m_kind = QStringLiteral("PRI");
     m_addressee = addressee;
     prepare();
-    chkPopup->setVisible(false);
-    chkAdmins->setVisible(false);
+    CheckBox1->setVisible(false);
+    CheckBox2->setVisible(false);
     show();
     raise();
     activateWindow();
@@ -95,8 +104,8 @@ void TfrmBroadCast::send()
         if (m_kind == QLatin1String("PRI"))
             m_ctx.send(warningLine(t.escaped, m_addressee, m_ctx.ownName(), m_ctx.room()));
         else
-            m_ctx.send(
-                broadcastLine(t.escaped, chkPopup->isChecked(), chkAdmins->isChecked(), m_ctx.ownName(), m_ctx.room()));
+            m_ctx.send(broadcastLine(t.escaped, CheckBox1->isChecked(), CheckBox2->isChecked(), m_ctx.ownName(),
+                                     m_ctx.room()));
     }
     close();
 }

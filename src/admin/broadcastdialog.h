@@ -7,6 +7,7 @@
 #include "admincontext.h"
 
 class QCheckBox;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -23,12 +24,17 @@ public:
     QString addressee() const { return m_addressee; }
     // "Send": cleans the text, sends and closes; stays open when nothing is left to send.
     void send();
+    // The texts the language rows do not give: the warning form's title, and the
+    // title bar, which repeats the title strip.
     void applyLanguage();
 
+    QLabel *lblTitle = nullptr;
+    QLabel *lblWarnTitle = nullptr; // the warning form's title strip, in place of `lblTitle`
+    QLabel *Label1 = nullptr;
     QPlainTextEdit *mmoMsg = nullptr;
-    QCheckBox *chkPopup = nullptr;
-    QCheckBox *chkAdmins = nullptr;
-    QPushButton *btnSend = nullptr;
+    QCheckBox *CheckBox1 = nullptr; // show in a popup window
+    QCheckBox *CheckBox2 = nullptr; // administrators only
+    QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 
 private:

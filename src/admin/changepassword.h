@@ -21,22 +21,23 @@ public:
 
     void open();
     void change();
-    void applyLanguage();
     bool roomCodeShown() const { return m_roomCode; }
 
     QLineEdit *txtcPass = nullptr;
     QLineEdit *txtnPass = nullptr;
     QLineEdit *txtnPass2 = nullptr;
     QLineEdit *txtRcode = nullptr;
-    QLabel *lblRcode = nullptr;
-    QCheckBox *CheckBox1 = nullptr;
-    QPushButton *btnChange = nullptr;
+    QLabel *Label1 = nullptr; // the captions of the three password fields
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *lblRCode = nullptr;
+    QCheckBox *CheckBox1 = nullptr; // show the passwords
+    QPushButton *btnOK = nullptr;   // "Change"
     QPushButton *btnCancel = nullptr;
 
 private:
     AdminContext m_ctx;
     std::function<void(const QString &)> m_notice;
-    QLabel *m_captions[3] = {};
     bool m_roomCode = false;
 };
 

@@ -1,9 +1,11 @@
 #include "profilewindow.h"
+#include "titlestrip.h"
 
 #include "session/loginwindow.h"
 #include "session/pagetext.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTime>
@@ -25,66 +28,46 @@
 namespace tarnelo::admin {
 
 namespace {
-const char *const kPrivilegeCaptions[15][2] = {
-    {"حظر الجهاز", "Block Machine"},
-    {"ايقاف المستخدمين", "Mute Users"},
-    {"طرد", "Kickout"},
-    {"ترتيب المايك", "Sort mic list"},
-    {"مسح النص للجميع", "Clear Text for users"},
-    {"رسالة عامة", "Broadcast message"},
-    {"فك الحظر", "Unban user"},
-    {"السجل", "Log"},
-    {"ادارة الحسابات", "Manage Accounts"},
-    {"ادارة الممبر", "Manage Members"},
-    {"ادارة الادمن", "Manage Admins"},
-    {"ادارة السوبر ادمن", "Manage Super Admins"},
-    {"ادارة الماستر", "Manage Masters"},
-    {"اعدادات الغرفة", "Room Settings"},
-    {"تقارير الادارة", "Admin Reports"},
-};
-const char *const kStatusCaptions[kStatusItems][2] = {
-    {"متواجد", "Available"}, {"مشغول قليلا", "Away"}, {"اتناول الطعام", "Eating"},
-    {"مشغول", "Busy"},       {"على الهاتف", "Phone"}, {"نائم", "Sleeping"},
-};
-const char *const kEditCaptions[9][2] = {
-    {"الاسم :", "Real Name :"},     {"الجنس :", "Gender :"},     {"الميلاد :", "Birthdate :"},
-    {"الجنسية :", "Nationality :"}, {"مقيم في :", "Lives in :"}, {"الحالة :", "Relationship :"},
-    {"العمل :", "Work :"},          {"المزاج :", "Mood :"},      {"نبذة عني :", "About me :"},
-};
 const int kEditLengths[8] = {20, 20, 20, 15, 15, 15, 20, 38};
-const char *const kPasswordCaptions[4][2] = {
-    {"كلمة المرور الحالية :", "Current Password :"},
-    {"كود الحساب :", "Account Code :"},
-    {"كلمة المرور الجديدة :", "New Password :"},
-    {"تأكيد كلمة المرور :", "Confirm Password :"},
-};
+// The captions of the Edit Profile boxes, in box order (the mood box last).
+const char *const kEditCaptions[8] = {"Label15", "Label16", "Label17", "Label18",
+                                      "Label19", "Label20", "Label21", "Label14"};
+
+template <typename T> T *named(T *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
 } // namespace
 
 TfrmProfile::TfrmProfile(AdminContext context, ProfileHooks hooks, QWidget *parent)
     : QWidget(parent), m_ctx(std::move(context)), m_hooks(std::move(hooks))
 {
+    // The texts come from the language rows of the profile window, by these names.
     setObjectName(QStringLiteral("TfrmProfile"));
     setWindowFlag(Qt::Window);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     m_net = new QNetworkAccessManager(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    tabs = new QTabWidget(this);
+    lblTitle = titleStrip(this, QStringLiteral("lblTitle"));
+    layout->addWidget(lblTitle);
+    tabs = named(new QTabWidget(this), QStringLiteral("PTab"));
     tabs->addTab(buildGeneral(), QString());
     tabs->addTab(buildEdit(), QString());
     tabs->addTab(buildPassword(), QString());
     layout->addWidget(tabs, 1);
     auto *buttons = new QHBoxLayout;
-    btnOk = new QPushButton(this);
-    btnCancel = new QPushButton(this);
+    btnOK = named(new QPushButton(this), QStringLiteral("btnOK"));
+    btnCancel = named(new QPushButton(this), QStringLiteral("btnCancel"));
     buttons->addStretch(1);
-    buttons->addWidget(btnOk);
+    buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, &TfrmProfile::ok);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmProfile::ok);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
     setFixedWidth(325);
-    applyLanguage();
+    showPictureState();
 }
 
 QWidget *TfrmProfile::buildGeneral()
@@ -93,35 +76,40 @@ QWidget *TfrmProfile::buildGeneral()
     auto *grid = new QGridLayout(page);
     // Fifteen privilege names in two columns within the window's 325 pixels.
     grid->setContentsMargins(4, 6, 4, 6);
-    lblname = new QLabel(page);
+    lblname = named(new QLabel(page), QStringLiteral("lblname"));
     lblname->setTextFormat(Qt::PlainText);
     grid->addWidget(lblname, 0, 0, 1, 3);
     for (int i = 0; i < kStatusItems; ++i) {
-        Op[i] = new QPushButton(page);
-        Op[i]->setObjectName(QStringLiteral("Op%1").arg(i + 1));
-        Op[i]->setCheckable(true);
-        grid->addWidget(Op[i], 1 + i / 3, i % 3);
-        connect(Op[i], &QPushButton::clicked, this, [this, i] { selectItem(i); });
+        // An item and its caption, both clickable.
+        Op[i] = named(new QRadioButton(page), QStringLiteral("Op%1").arg(i + 1));
+        Op[i]->setAutoExclusive(false);
+        Label[i] = named(new QLabel(page), QStringLiteral("Label%1").arg(i + 1));
+        Label[i]->installEventFilter(this);
+        auto *item = new QHBoxLayout;
+        item->setSpacing(2);
+        item->addWidget(Op[i]);
+        item->addWidget(Label[i], 1);
+        grid->addLayout(item, 1 + i / 3, i % 3);
+        connect(Op[i], &QRadioButton::clicked, this, [this, i] { selectItem(i); });
     }
-    btnPrevIcon = new QPushButton(QStringLiteral("<"), page);
-    lblIcon = new QLabel(page);
+    btnPrevIcon = named(new QPushButton(QStringLiteral("<"), page), QStringLiteral("btnPrevIcon"));
+    lblIcon = named(new QLabel(page), QStringLiteral("lblIcon"));
     lblIcon->setAlignment(Qt::AlignCenter);
-    btnNextIcon = new QPushButton(QStringLiteral(">"), page);
+    btnNextIcon = named(new QPushButton(QStringLiteral(">"), page), QStringLiteral("btnNextIcon"));
     grid->addWidget(btnPrevIcon, 3, 0);
     grid->addWidget(lblIcon, 3, 1);
     grid->addWidget(btnNextIcon, 3, 2);
     connect(btnPrevIcon, &QPushButton::clicked, this, [this] { setIcon(previousIcon(m_icon)); });
     connect(btnNextIcon, &QPushButton::clicked, this, [this] { setIcon(nextIcon(m_icon)); });
-    chknpvt = new QCheckBox(page);
+    chknpvt = named(new QCheckBox(page), QStringLiteral("chknpvt"));
     grid->addWidget(chknpvt, 4, 0, 1, 3);
-    lblPermissions = new QLabel(page);
-    grid->addWidget(lblPermissions, 5, 0, 1, 3);
+    Label[6] = named(new QLabel(page), QStringLiteral("Label7"));
+    grid->addWidget(Label[6], 5, 0, 1, 3);
     auto *permissions = new QGridLayout;
     permissions->setVerticalSpacing(0);
     permissions->setHorizontalSpacing(2);
     for (int p = 0; p < 15; ++p) {
-        c[p] = new QCheckBox(page);
-        c[p]->setObjectName(QStringLiteral("c%1").arg(p + 1));
+        c[p] = named(new QCheckBox(page), QStringLiteral("c%1").arg(p + 1));
         c[p]->setEnabled(false);
         permissions->addWidget(c[p], p / 2, p % 2);
     }
@@ -129,20 +117,25 @@ QWidget *TfrmProfile::buildGeneral()
     return page;
 }
 
+bool TfrmProfile::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease)
+        for (int i = 0; i < kStatusItems; ++i)
+            if (watched == Label[i])
+                selectItem(i);
+    return QWidget::eventFilter(watched, event);
+}
+
 QWidget *TfrmProfile::buildEdit()
 {
     auto *page = new QWidget(this);
     auto *form = new QFormLayout(page);
     for (int i = 0; i < 8; ++i) {
-        edtP[i] = new QLineEdit(page);
+        edtP[i] = named(new QLineEdit(page), i < 7 ? QStringLiteral("edtP%1").arg(i + 1) : QStringLiteral("SetEdtP9"));
         edtP[i]->setMaxLength(kEditLengths[i]);
-        edtP[i]->setObjectName(i < 7 ? QStringLiteral("edtP%1").arg(i + 1) : QStringLiteral("SetEdtP9"));
-        auto *caption = new QLabel(page);
-        m_captions << caption;
-        form->addRow(caption, edtP[i]);
+        form->addRow(named(new QLabel(page), QString::fromLatin1(kEditCaptions[i])), edtP[i]);
     }
-    mmoABT = new QPlainTextEdit(page);
-    mmoABT->setObjectName(QStringLiteral("mmoABT"));
+    mmoABT = named(new QPlainTextEdit(page), QStringLiteral("mmoABT"));
     mmoABT->setFixedHeight(70);
     connect(mmoABT, &QPlainTextEdit::textChanged, this, [this] {
         // At most 140 characters, as the box allows.
@@ -152,23 +145,19 @@ QWidget *TfrmProfile::buildEdit()
             mmoABT->setPlainText(t.left(140));
         }
     });
-    auto *aboutCaption = new QLabel(page);
-    m_captions << aboutCaption;
-    form->addRow(aboutCaption, mmoABT);
-    btnUpload = new QPushButton(page);
-    barUpload = new QProgressBar(page);
+    form->addRow(named(new QLabel(page), QStringLiteral("lbl1")), mmoABT);
+    btnUpload = named(new QPushButton(page), QStringLiteral("btnUpload"));
+    barUpload = named(new QProgressBar(page), QStringLiteral("barUpload"));
     barUpload->hide();
-    auto *pictureCaption = new QLabel(page);
-    m_captions << pictureCaption;
+    lblNoAVT = named(new QLabel(page), QStringLiteral("lblNoAVT"));
     auto *pictureRow = new QHBoxLayout;
     pictureRow->addWidget(btnUpload);
     pictureRow->addWidget(barUpload, 1);
-    form->addRow(pictureCaption, pictureRow);
-    lblAExp = new QLabel(page);
+    pictureRow->addWidget(lblNoAVT, 1);
+    form->addRow(named(new QLabel(page), QStringLiteral("Label13")), pictureRow);
+    lblAExp = named(new QLabel(page), QStringLiteral("lblAExp"));
     lblAExp->setTextFormat(Qt::PlainText);
-    auto *expiryCaption = new QLabel(page);
-    m_captions << expiryCaption;
-    form->addRow(expiryCaption, lblAExp);
+    form->addRow(named(new QLabel(page), QStringLiteral("Label12")), lblAExp);
     connect(btnUpload, &QPushButton::clicked, this, [this] {
         const QString file = m_hooks.choosePicture ? m_hooks.choosePicture() : QString();
         if (!file.isEmpty())
@@ -182,46 +171,38 @@ QWidget *TfrmProfile::buildPassword()
     auto *page = new QWidget(this);
     auto *form = new QFormLayout(page);
     QLineEdit **fields[4] = {&edtCPW, &edtACD, &edtNPW1, &edtNPW2};
+    const char *const names[4] = {"edtCPW", "edtACD", "edtNPW1", "edtNPW2"};
+    const char *const captions[4] = {"Label8", "Label11", "Label9", "Label10"};
     const int lengths[4] = {20, 15, 20, 20};
     for (int i = 0; i < 4; ++i) {
-        *fields[i] = new QLineEdit(page);
+        *fields[i] = named(new QLineEdit(page), QString::fromLatin1(names[i]));
         (*fields[i])->setMaxLength(lengths[i]);
         (*fields[i])->setEchoMode(QLineEdit::Password);
-        auto *caption = new QLabel(page);
-        m_captions << caption;
-        form->addRow(caption, *fields[i]);
+        form->addRow(named(new QLabel(page), QString::fromLatin1(captions[i])), *fields[i]);
     }
     return page;
 }
 
 void TfrmProfile::applyLanguage()
 {
-    setWindowTitle(text(m_ctx, "ملفي", "Me"));
-    tabs->setTabText(0, text(m_ctx, "عام", "General"));
-    tabs->setTabText(1, text(m_ctx, "تعديل الملف", "Edit Profile"));
-    tabs->setTabText(2, text(m_ctx, "تغيير كلمة المرور", "Change Password"));
-    for (int i = 0; i < kStatusItems; ++i)
-        Op[i]->setText(text(m_ctx, kStatusCaptions[i][0], kStatusCaptions[i][1]));
-    chknpvt->setText(text(m_ctx, "رفض الرسائل الخاصة", "Reject Private Messages"));
-    lblPermissions->setText(text(m_ctx, "الصلاحيات", "Permissions"));
-    for (int p = 0; p < 15; ++p)
-        c[p]->setText(text(m_ctx, kPrivilegeCaptions[p][0], kPrivilegeCaptions[p][1]));
-    int at = 0;
-    for (; at < 9; ++at)
-        m_captions[at]->setText(text(m_ctx, kEditCaptions[at][0], kEditCaptions[at][1]));
-    m_captions[at++]->setText(text(m_ctx, "الصورة :", "Picture :"));
-    m_captions[at++]->setText(text(m_ctx, "انتهاء الحساب :", "Account Expiry :"));
-    for (int i = 0; i < 4; ++i)
-        m_captions[at++]->setText(text(m_ctx, kPasswordCaptions[i][0], kPasswordCaptions[i][1]));
-    btnUpload->setText(text(m_ctx, "رفع صورة", "Upload picture"));
-    btnOk->setText(text(m_ctx, "موافق", "Ok"));
-    btnCancel->setText(text(m_ctx, "الغاء", "Cancel"));
-    setLayoutDirection(m_ctx.language && m_ctx.language() == QLatin1String("1") ? Qt::RightToLeft : Qt::LeftToRight);
+    setWindowTitle(lblTitle->text());
+    // One table has no hint for these two boxes; the other language's must not stay.
+    const bool arabic = m_ctx.language && m_ctx.language() == QLatin1String("1");
+    if (!arabic)
+        edtP[1]->setPlaceholderText(QStringLiteral("Gender"));
+    else
+        edtP[7]->setPlaceholderText(QStringLiteral("المزاج"));
+}
+
+void TfrmProfile::showPictureState()
+{
+    lblNoAVT->setVisible(ImgTMP.isEmpty() && !m_uploading);
 }
 
 void TfrmProfile::open()
 {
     ImgTMP.clear();
+    showPictureState();
     const QString own = m_ctx.ownName();
     lastPageRequest = m_ctx.webBase + QStringLiteral("get-setting-color.php?name=") +
                       (m_ctx.addressName ? m_ctx.addressName(own) : defaultAddressName(own)) +
@@ -244,7 +225,7 @@ void TfrmProfile::open()
     lblname->setText(own);
     lblname->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;")
                                .arg(style.colour, style.bold ? QStringLiteral("bold") : QStringLiteral("normal")));
-    lblPermissions->setVisible(style.permissionsShown);
+    Label[6]->setVisible(style.permissionsShown);
     for (QCheckBox *box : c)
         box->setVisible(style.permissionsShown);
     setFixedHeight(profileWindowHeight(badge, rank));
@@ -267,6 +248,7 @@ void TfrmProfile::applyPage(const QString &text)
     edtP[7]->setText(f.value(2));
     mmoABT->setPlainText(aboutMeForWindow(f.value(14)));
     lblAExp->setText(f.value(15));
+    showPictureState();
     emit pageApplied();
 }
 
@@ -361,6 +343,7 @@ void TfrmProfile::uploadPicture(const QString &file)
     btnUpload->setEnabled(false);
     barUpload->setValue(0);
     barUpload->show();
+    showPictureState();
     connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
         barUpload->setMaximum(total > 0 ? int(total / 1024) + 1 : 0);
         barUpload->setValue(int(sent / 1024));
@@ -375,6 +358,7 @@ void TfrmProfile::uploadPicture(const QString &file)
             if (m_hooks.notice)
                 m_hooks.notice(kUploadDone);
         }
+        showPictureState();
         emit uploadFinished();
     });
 }

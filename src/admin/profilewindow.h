@@ -17,6 +17,7 @@ class QNetworkAccessManager;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QRadioButton;
 class QTabWidget;
 
 namespace tarnelo::admin {
@@ -43,6 +44,8 @@ public:
     void selectItem(int item); // -1: none
     int selectedItem() const;
     void ok();
+    // The texts the language rows do not give: the title bar (it repeats the title
+    // strip) and the input hints one table lacks.
     void applyLanguage();
     // A profile page's body text, as the loader hands it over.
     void applyPage(const QString &text);
@@ -54,27 +57,33 @@ public:
     int StateInd = 0;
     QString lastPageRequest;
 
-    QTabWidget *tabs = nullptr;
+    // Named as the language rows name them.
+    QLabel *lblTitle = nullptr;
+    QTabWidget *tabs = nullptr; // `PTab`
     QLabel *lblname = nullptr;
-    QPushButton *Op[kStatusItems] = {};
+    QRadioButton *Op[kStatusItems] = {}; // the status items, selected or not
+    QLabel *Label[7] = {};               // `Label1` … `Label6` their captions, `Label7` "Permissions"
     QLabel *lblIcon = nullptr;
     QPushButton *btnPrevIcon = nullptr;
     QPushButton *btnNextIcon = nullptr;
     QCheckBox *chknpvt = nullptr;
-    QLabel *lblPermissions = nullptr;
     QCheckBox *c[15] = {};
     QLineEdit *edtP[8] = {}; // edtP1 … edtP7, then the mood box `SetEdtP9`
     QPlainTextEdit *mmoABT = nullptr;
     QPushButton *btnUpload = nullptr;
     QProgressBar *barUpload = nullptr;
+    QLabel *lblNoAVT = nullptr; // shown while there is no picture
     QLabel *lblAExp = nullptr;
     QLineEdit *edtCPW = nullptr, *edtACD = nullptr, *edtNPW1 = nullptr, *edtNPW2 = nullptr;
-    QPushButton *btnOk = nullptr;
+    QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 
 signals:
     void pageApplied();
     void uploadFinished();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildGeneral();
@@ -87,7 +96,7 @@ private:
     int m_icon = 0;
     bool m_uploading = false;
     quint64 m_generation = 0;
-    QList<QLabel *> m_captions;
+    void showPictureState();
 };
 
 } // namespace tarnelo::admin

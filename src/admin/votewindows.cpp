@@ -1,4 +1,5 @@
 #include "votewindows.h"
+#include "titlestrip.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -11,57 +12,76 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "session/windowrows.h"
+
 namespace tarnelo::admin {
 
 namespace {
-void mirror(QWidget *w, const AdminContext &ctx)
-{
-    w->setLayoutDirection(ctx.language && ctx.language() == QLatin1String("1") ? Qt::RightToLeft : Qt::LeftToRight);
-}
 bool arabic(const AdminContext &ctx)
 {
     return ctx.language && ctx.language() == QLatin1String("1");
+}
+// The asker's line: the rows' words, then the name (an answer window puts the name
+// first in Arabic).
+QString askerLine(const lang::WindowRows &rows, const AdminContext &ctx, const QString &asker, bool nameFirstInArabic)
+{
+    const QString words = lang::rowText(rows, QStringLiteral("lblBy"), arabic(ctx));
+    return arabic(ctx) && nameFirstInArabic ? asker + words : words + asker;
+}
+template <typename T> T *named(T *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
 }
 } // namespace
 
 TfrmSendVote::TfrmSendVote(AdminContext context, QWidget *parent) : QWidget(parent), m_ctx(std::move(context))
 {
+    // The texts come from the language rows of the vote request dialog, by these names.
     setObjectName(QStringLiteral("TfrmSendVote"));
     setWindowFlag(Qt::Window);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     auto *grid = new QGridLayout(this);
-    edtQ = new QLineEdit(this);
-    edtQ->setMaxLength(200);
-    grid->addWidget(new QLabel(this), 0, 0);
-    grid->addWidget(edtQ, 0, 1, 1, 3);
+    lblTitle = titleStrip(this, QStringLiteral("lblTitle"));
+    grid->addWidget(lblTitle, 0, 0, 1, 4);
+    txtMessage = named(new QLineEdit(this), "txtMessage");
+    txtMessage->setMaxLength(200);
+    Label1 = named(new QLabel(this), "Label1");
+    grid->addWidget(Label1, 1, 0);
+    grid->addWidget(txtMessage, 1, 1, 1, 3);
+    Label2 = named(new QLabel(this), "Label2");
+    Label3 = named(new QLabel(this), "Label3");
+    lblO3 = named(new QLabel(this), "lblO3");
+    QLabel *captions[3] = {Label2, Label3, lblO3};
     for (int i = 0; i < 3; ++i) {
         edtO[i] = new QLineEdit(this);
+        edtO[i]->setObjectName(QStringLiteral("edtO%1").arg(i + 1));
         edtO[i]->setMaxLength(50);
         P[i] = new QLabel(QStringLiteral("0"), this);
         P[i]->setObjectName(QStringLiteral("P%1").arg(i + 1));
         bar[i] = new QProgressBar(this);
         bar[i]->setObjectName(QStringLiteral("bar%1").arg(QChar(u'A' + i)));
         bar[i]->setTextVisible(false);
-        grid->addWidget(new QLabel(this), i + 1, 0);
-        grid->addWidget(edtO[i], i + 1, 1);
-        grid->addWidget(bar[i], i + 1, 2);
-        grid->addWidget(P[i], i + 1, 3);
+        grid->addWidget(captions[i], i + 2, 0);
+        grid->addWidget(edtO[i], i + 2, 1);
+        grid->addWidget(bar[i], i + 2, 2);
+        grid->addWidget(P[i], i + 2, 3);
         connect(edtO[i], &QLineEdit::textChanged, this, &TfrmSendVote::updateSend);
     }
-    connect(edtQ, &QLineEdit::textChanged, this, &TfrmSendVote::updateSend);
-    chkAdmins = new QCheckBox(this);
-    lblBy = new QLabel(this);
+    connect(txtMessage, &QLineEdit::textChanged, this, &TfrmSendVote::updateSend);
+    CheckBox2 = named(new QCheckBox(this), "CheckBox2");
+    lblBy = named(new QLabel(this), "lblBy");
     lblBy->setTextFormat(Qt::PlainText);
-    grid->addWidget(chkAdmins, 4, 1, 1, 3);
-    grid->addWidget(lblBy, 5, 0, 1, 4);
+    grid->addWidget(CheckBox2, 5, 1, 1, 3);
+    grid->addWidget(lblBy, 6, 0, 1, 4);
     auto *buttons = new QHBoxLayout;
-    btnSend = new QPushButton(this);
-    btnCancel = new QPushButton(this);
+    btnOK = named(new QPushButton(this), "btnOK");
+    btnCancel = named(new QPushButton(this), "btnCancel");
     buttons->addStretch(1);
-    buttons->addWidget(btnSend);
+    buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
-    grid->addLayout(buttons, 6, 0, 1, 4);
-    connect(btnSend, &QPushButton::clicked, this, &TfrmSendVote::send);
+    grid->addLayout(buttons, 7, 0, 1, 4);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmSendVote::send);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
     resetForCompose();
     resize(440, 260);
@@ -69,21 +89,8 @@ TfrmSendVote::TfrmSendVote(AdminContext context, QWidget *parent) : QWidget(pare
 
 void TfrmSendVote::applyLanguage()
 {
-    setWindowTitle(text(m_ctx, "طلب تصويت", "Request Vote"));
-    auto *grid = static_cast<QGridLayout *>(layout());
-    static_cast<QLabel *>(grid->itemAtPosition(0, 0)->widget())->setText(text(m_ctx, "السؤال :", "The Question :"));
-    const char *arabicOptions[3] = {"الخيار 1 :", "الخيار 2 :", "الخيار 3 :"};
-    const char *englishOptions[3] = {"Option 1 :", "Option 2 :", "Option 3 :"};
-    for (int i = 0; i < 3; ++i)
-        static_cast<QLabel *>(grid->itemAtPosition(i + 1, 0)->widget())
-            ->setText(text(m_ctx, arabicOptions[i], englishOptions[i]));
-    chkAdmins->setText(text(m_ctx, "ارسال للمشرفين فقط", "Send only to Administrators"));
-    btnSend->setText(text(m_ctx, "ارسال", "Send"));
-    btnCancel->setText(text(m_ctx, "الغاء", "Cancel"));
     if (!m_asker.isEmpty())
-        lblBy->setText(arabic(m_ctx) ? QStringLiteral(" السؤال من : ") + m_asker
-                                     : QStringLiteral(" requested by : ") + m_asker);
-    mirror(this, m_ctx);
+        lblBy->setText(askerLine(lang::voteRequestDialogRows(), m_ctx, m_asker, false));
 }
 
 void TfrmSendVote::resetForCompose()
@@ -91,7 +98,7 @@ void TfrmSendVote::resetForCompose()
     OKCAN = QStringLiteral("1");
     m_tally = VoteTally();
     m_asker.clear();
-    edtQ->clear();
+    txtMessage->clear();
     for (int i = 0; i < 3; ++i) {
         edtO[i]->clear();
         edtO[i]->setEnabled(true);
@@ -100,12 +107,12 @@ void TfrmSendVote::resetForCompose()
         bar[i]->setValue(0);
         bar[i]->hide();
     }
-    edtQ->setEnabled(true);
-    chkAdmins->setEnabled(true);
-    chkAdmins->setChecked(false);
-    chkAdmins->show();
+    txtMessage->setEnabled(true);
+    CheckBox2->setEnabled(true);
+    CheckBox2->setChecked(false);
+    CheckBox2->show();
     lblBy->hide();
-    btnSend->show();
+    btnOK->show();
     btnCancel->show();
     updateSend();
     applyLanguage();
@@ -113,35 +120,35 @@ void TfrmSendVote::resetForCompose()
 
 void TfrmSendVote::updateSend()
 {
-    btnSend->setEnabled(!edtQ->text().isEmpty() && !edtO[0]->text().isEmpty() && !edtO[1]->text().isEmpty());
+    btnOK->setEnabled(!txtMessage->text().isEmpty() && !edtO[0]->text().isEmpty() && !edtO[1]->text().isEmpty());
 }
 
 void TfrmSendVote::send()
 {
-    edtQ->setText(voteText(edtQ->text()));
+    txtMessage->setText(voteText(txtMessage->text()));
     for (QLineEdit *e : edtO)
         e->setText(voteText(e->text()));
-    if (edtQ->text().isEmpty() || edtO[0]->text().isEmpty() || edtO[1]->text().isEmpty())
+    if (txtMessage->text().isEmpty() || edtO[0]->text().isEmpty() || edtO[1]->text().isEmpty())
         return;
-    m_question.question = edtQ->text();
+    m_question.question = txtMessage->text();
     for (int i = 0; i < 3; ++i)
         m_question.options[i] = edtO[i]->text();
-    m_question.adminsOnly = chkAdmins->isChecked();
+    m_question.adminsOnly = CheckBox2->isChecked();
     m_question.asker = m_ctx.ownName();
     m_question.room = m_ctx.room();
     if (m_ctx.send)
         m_ctx.send(voteSendLine(m_question));
     const int users = m_ctx.usersInRoom ? m_ctx.usersInRoom() : 0;
     m_tally.open(users);
-    edtQ->setEnabled(false);
+    txtMessage->setEnabled(false);
     for (int i = 0; i < 3; ++i) {
         edtO[i]->setEnabled(false);
         bar[i]->setMaximum(qMax(1, users));
         bar[i]->show();
         P[i]->show();
     }
-    btnSend->setEnabled(false);
-    chkAdmins->setEnabled(false);
+    btnOK->setEnabled(false);
+    CheckBox2->setEnabled(false);
 }
 
 void TfrmSendVote::showCounts(const std::array<int, 3> &counts)
@@ -166,10 +173,10 @@ void TfrmSendVote::showResult(const QString &question, const std::array<QString,
 {
     OKCAN = QStringLiteral("0");
     m_asker = asker;
-    btnSend->hide();
+    btnOK->hide();
     btnCancel->hide();
-    edtQ->setText(question);
-    edtQ->setEnabled(false);
+    txtMessage->setText(question);
+    txtMessage->setEnabled(false);
     for (int i = 0; i < 3; ++i) {
         edtO[i]->setText(options[i]);
         edtO[i]->setEnabled(false);
@@ -180,8 +187,8 @@ void TfrmSendVote::showResult(const QString &question, const std::array<QString,
         bar[i]->setMaximum(qMax(1, counts[0] + counts[1] + counts[2]));
     }
     showCounts(counts);
-    chkAdmins->setEnabled(false);
-    chkAdmins->hide();
+    CheckBox2->setEnabled(false);
+    CheckBox2->hide();
     lblBy->show();
     applyLanguage();
 }
@@ -200,43 +207,43 @@ TfrmGotVote::TfrmGotVote(AdminContext context, const QString &question, const st
                          const QString &asker, QWidget *parent)
     : QWidget(parent), By(asker), m_ctx(std::move(context))
 {
+    // The texts come from the language rows of the received-vote dialog, by these names.
     setObjectName(QStringLiteral("TfrmGotVote"));
     setWindowFlag(Qt::Window);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(this);
-    lblQ = new QLabel(question, this);
+    lblTitle = titleStrip(this, QStringLiteral("lblTitle"));
+    layout->addWidget(lblTitle);
+    lblQ = named(new QLabel(question, this), "lblQ");
     lblQ->setTextFormat(Qt::PlainText);
     lblQ->setWordWrap(true);
     layout->addWidget(lblQ);
     for (int i = 0; i < 3; ++i) {
         opt[i] = new QRadioButton(options[i], this);
+        opt[i]->setObjectName(QStringLiteral("opt%1").arg(i + 1));
         layout->addWidget(opt[i]);
-        connect(opt[i], &QRadioButton::toggled, this, [this] { btnVote->setEnabled(true); });
+        connect(opt[i], &QRadioButton::toggled, this, [this] { btnOK->setEnabled(true); });
     }
-    lblBy = new QLabel(this);
+    lblBy = named(new QLabel(this), "lblBy");
     lblBy->setTextFormat(Qt::PlainText);
     layout->addWidget(lblBy);
     auto *buttons = new QHBoxLayout;
-    btnVote = new QPushButton(this);
-    btnVote->setEnabled(false);
-    btnCancel = new QPushButton(this);
+    btnOK = named(new QPushButton(this), "btnOK");
+    btnOK->setEnabled(false);
+    btnCancel = named(new QPushButton(this), "btnCancel");
     buttons->addStretch(1);
-    buttons->addWidget(btnVote);
+    buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
-    connect(btnVote, &QPushButton::clicked, this, &TfrmGotVote::vote);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmGotVote::vote);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
     applyLanguage();
 }
 
 void TfrmGotVote::applyLanguage()
 {
-    setWindowTitle(text(m_ctx, "تصويت", "Vote"));
-    lblBy->setText(arabic(m_ctx) ? By + QStringLiteral(" السؤال من : ") : QStringLiteral(" Question by : ") + By);
-    btnVote->setText(text(m_ctx, "تصويت", "Vote"));
-    btnCancel->setText(text(m_ctx, "الغاء", "Cancel"));
-    mirror(this, m_ctx);
+    lblBy->setText(askerLine(lang::receivedVoteDialogRows(), m_ctx, By, true));
 }
 
 void TfrmGotVote::vote()
@@ -302,6 +309,10 @@ void VoteWindows::applyLanguage()
 void VoteWindows::showVote(const QString &question, const std::array<QString, 3> &options, const QString &asker)
 {
     auto *w = new TfrmGotVote(m_ctx, question, options, asker);
+    if (m_made) {
+        m_made(w);
+        w->applyLanguage(); // the asker's line, over the rows' bare words
+    }
     m_answers.removeAll(nullptr);
     m_answers << w;
     w->show();
@@ -313,6 +324,8 @@ void VoteWindows::showVoteResult(const QString &question, const std::array<QStri
     // A result is a window of its own: the own running vote keeps its texts and counts.
     auto *w = new TfrmSendVote(m_ctx);
     w->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_made)
+        m_made(w);
     w->showResult(question, options, asker, counts);
     m_results.removeAll(nullptr);
     m_results << w;

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "admincontext.h"
 #include "dispatch/adminsurface.h"
@@ -37,16 +38,22 @@ public:
     void countAnswer(const QString &choice);
     bool isRunning() const { return OKCAN == QLatin1String("1") && m_tally.isOpen() && isVisible(); }
     const VoteTally &tally() const { return m_tally; }
+    // The "requested by" line: the language rows' words with the asker.
     void applyLanguage();
 
     QString OKCAN = QStringLiteral("1");
-    QLineEdit *edtQ = nullptr;
+    QLabel *lblTitle = nullptr;
+    QLabel *Label1 = nullptr; // the question's caption
+    QLabel *Label2 = nullptr; // the options' captions
+    QLabel *Label3 = nullptr;
+    QLabel *lblO3 = nullptr;
+    QLineEdit *txtMessage = nullptr; // the question
     QLineEdit *edtO[3] = {};
-    QCheckBox *chkAdmins = nullptr;
+    QCheckBox *CheckBox2 = nullptr; // administrators only
     QLabel *P[3] = {};
     QProgressBar *bar[3] = {};
     QLabel *lblBy = nullptr;
-    QPushButton *btnSend = nullptr;
+    QPushButton *btnOK = nullptr; // "Send"
     QPushButton *btnCancel = nullptr;
 
 protected:
@@ -68,13 +75,15 @@ public:
     TfrmGotVote(AdminContext context, const QString &question, const std::array<QString, 3> &options,
                 const QString &asker, QWidget *parent = nullptr);
     void vote();
+    // The "Question by" line: the language rows' words with the asker.
     void applyLanguage();
 
+    QLabel *lblTitle = nullptr;
     QLabel *lblQ = nullptr;
     QRadioButton *opt[3] = {};
     QLabel *lblBy = nullptr;
     QString By;
-    QPushButton *btnVote = nullptr;
+    QPushButton *btnOK = nullptr; // "Vote"
     QPushButton *btnCancel = nullptr;
 
 private:
@@ -86,6 +95,10 @@ class VoteWindows : public QObject, public VoteSurface {
 public:
     explicit VoteWindows(AdminContext context, QObject *parent = nullptr);
     ~VoteWindows() override;
+
+    // Called with every answer and result window as it is made, before it shows (for
+    // its language rows); the own vote window is there from the start.
+    void setWindowMade(std::function<void(QWidget *)> made) { m_made = std::move(made); }
 
     TfrmSendVote *own() const { return m_own; }
     void openCompose();
@@ -104,6 +117,7 @@ private:
     TfrmSendVote *m_own = nullptr;
     QList<QPointer<TfrmGotVote>> m_answers;
     QList<QPointer<TfrmSendVote>> m_results;
+    std::function<void(QWidget *)> m_made;
 };
 
 } // namespace tarnelo::admin

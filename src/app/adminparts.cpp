@@ -16,6 +16,8 @@
 #include "room/userlistmodel.h"
 #include "room/userlistview.h"
 #include "session/loginwindow.h"
+#include "session/windowrows.h"
+#include "session/windowtexts.h"
 #include "session/wire.h"
 
 #include <QAction>
@@ -155,9 +157,21 @@ void AdminParts::applyLanguage()
     m_broadcast->applyLanguage();
     m_votes->applyLanguage();
     m_profile->applyLanguage();
-    m_password->applyLanguage();
     if (m_viewer)
         m_viewer->applyLanguage();
+}
+
+void AdminParts::registerTexts(WindowTexts &texts)
+{
+    texts.addWindow(m_broadcast.get(), lang::broadcastDialogRows());
+    texts.addWindow(m_password.get(), lang::passwordDialogRows());
+    texts.addWindow(m_profile.get(), lang::profileWindowRows());
+    texts.addWindow(m_votes->own(), lang::voteRequestDialogRows());
+    m_votes->setWindowMade([&texts](QWidget *window) {
+        texts.addWindow(window, window->objectName() == lang::kReceivedVoteDialog ? lang::receivedVoteDialogRows()
+                                                                                  : lang::voteRequestDialogRows());
+    });
+    applyLanguage();
 }
 
 void AdminParts::setBanHandler(std::function<void(admin::BanAction, const admin::BanTarget &)> handler)

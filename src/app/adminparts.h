@@ -25,6 +25,7 @@ class ClientSession;
 class RoomEntryWindow;
 class TfrmLogin;
 class TfrmMain;
+class WindowTexts;
 
 namespace admin {
 class TLogPage;
@@ -65,6 +66,11 @@ public:
     void setAddressName(std::function<QString(const QString &)> convert);
     // Shows a log page where it lives and loads its first entries.
     void openLog(admin::LogKind kind);
+    // The broadcast dialog, the vote windows (each copy as it is made), the profile
+    // window and the password dialog take their texts from their language rows.
+    void registerTexts(WindowTexts &texts);
+    // The texts the rows do not give (menu entries, the log pages, the profile viewer,
+    // lines built around names); after every language switch.
     void applyLanguage();
     // The entries that follow the own rank and privileges, after they changed.
     void updateMenuEntries();

@@ -7,6 +7,7 @@
 #include "adminwiring.h"
 #include "dispatch/chathandlers.h"
 #include "dispatch/clientsession.h"
+#include "dispatch/michandlers.h"
 #include "dispatch/roomentrywindow.h"
 #include "moderationwiring.h"
 #include "dispatch/webcamhandlers.h"
@@ -21,6 +22,7 @@
 #include "room/roomrules.h"
 #include "room/roomsettings.h"
 #include "room/roomwindow.h"
+#include "room/talkcontrol.h"
 #include "room/userlistview.h"
 #include "session/application.h"
 #include "session/aboutwindow.h"
@@ -58,6 +60,7 @@ ClientApp::~ClientApp()
     m_panel.reset();
     m_entry.reset();
     m_webcams.reset();
+    m_talk.reset();
     m_room.reset();
     m_session.reset();
 }
@@ -169,6 +172,7 @@ void ClientApp::createRoomWindow()
     attachChat();
     attachWebcams();
     attachRoomEntry();
+    attachTalk();
     m_admin = std::make_unique<AdminParts>(m_deployment, *m_room, *m_login, *m_session, *m_alerts, *m_entry);
     m_moderation = std::make_unique<ModerationWiring>(*m_room, *m_soc, *m_session, *m_alerts, *m_tabs, m_deployment,
                                                       m_texts.get(), [this](int row) { openPrivateFromList(row); });
@@ -316,6 +320,15 @@ void ClientApp::viewWebcam(const QString &publisher)
         m_webcams->viewWebcam(publisher);
 }
 
+void ClientApp::attachTalk()
+{
+    // The microphone handlers act on the talk control, which owns the room window's
+    // talk and speaker buttons, its one-second timer and the voice streams' controls.
+    TfrmSoc *form = m_soc.get();
+    m_talk = std::make_unique<TalkControl>(*m_room, [form] { return form->identity.HinfD; });
+    plugMicHandlers(m_session->dispatcher(), *m_talk);
+}
+
 void ClientApp::attachLanguage()
 {
     TfrmMain *room = m_room.get();
@@ -331,6 +344,7 @@ void ClientApp::attachLanguage()
         room->setLanguageCode(code);
         webcams->setLanguage(code);
     });
+    m_admin->registerTexts(*m_texts);
     // Windows made on demand join the language tables when they are made.
     connect(m_composer, &ComposerBar::emoticonPickerCreated, this,
             [this](QWidget *picker) { m_texts->addWindow(picker, lang::emoticonPickerRows()); });

@@ -22,6 +22,7 @@ class ComposerBar;
 class ModerationWiring;
 class PrivateTabs;
 class RoomEntryWindow;
+class TalkControl;
 class TfrmMain;
 namespace media {
 class WebcamWindows;
@@ -69,11 +70,13 @@ public:
     media::WebcamWindows *webcams() const { return m_webcams.get(); }
     // "View Webcam" on a user: asks to watch and opens the viewer window.
     void viewWebcam(const QString &publisher);
+    TalkControl *talk() const { return m_talk.get(); }
 
 private:
     void createRoomWindow();
     void attachChat();
     void attachRoomEntry();
+    void attachTalk();
     void attachLanguage();
     // The user menu's entries that open administration windows, and bans from the
     // login history through the moderation orders.
@@ -99,6 +102,7 @@ private:
     std::unique_ptr<AdminParts> m_admin;
     std::unique_ptr<ModerationWiring> m_moderation;
     std::unique_ptr<media::WebcamWindows> m_webcams;
+    std::unique_ptr<TalkControl> m_talk;
     PrivateTabs *m_tabs = nullptr;     // owned by the room window
     ComposerBar *m_composer = nullptr; // owned by the room window
     QPointer<TfrmAboutPro> m_about;    // owned by the room window while open

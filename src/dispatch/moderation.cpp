@@ -1,6 +1,7 @@
 #include "moderation.h"
 
 #include "handlerkit.h"
+#include "michandlers.h"
 
 namespace tarnelo {
 
@@ -86,18 +87,7 @@ QString notice(Case which, const QString &language, const QString &user, const Q
 
 std::optional<bool> talkPermission(const QString &micMuted, const QString &voicePolicy, const QString &rank)
 {
-    if (micMuted == QLatin1String("1"))
-        return false;
-    const bool visitor = rank == QLatin1String("0");
-    if (voicePolicy == QLatin1String("0"))
-        return true;
-    if (voicePolicy == QLatin1String("1"))
-        return !visitor;
-    if (voicePolicy == QLatin1String("2"))
-        return !visitor && rank != QLatin1String("1");
-    if (voicePolicy == QLatin1String("3"))
-        return false;
-    return std::nullopt;
+    return mic::talkPermission(micMuted, voicePolicy, rank);
 }
 
 namespace {

@@ -254,8 +254,7 @@ void RoomEntryWindow::setTurnTime(int seconds)
 }
 void RoomEntryWindow::audioReceive()
 {
-    m_room.setVoiceOn(false);
-    m_room.setVoiceOn(true);
+    m_room.audioReceive();
 }
 void RoomEntryWindow::audioReceiveOff()
 {

@@ -2,7 +2,9 @@
 
 #include "roomwidgets.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QSlider>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
@@ -31,6 +33,15 @@ AudioDevicePanel::AudioDevicePanel(QWidget *parent) : QFrame(parent)
     rows->addWidget(btnInDev);
     rows->addWidget(outLabel);
     rows->addWidget(btnOutDev);
+    tbVolume = named(new QSlider(Qt::Horizontal, this), "tbVolume");
+    tbVolume->setRange(0, 50);
+    tbVolume->setValue(50);
+    connect(tbVolume, &QSlider::valueChanged, this, [this](int position) { emit volumeChosen(position * 2); });
+    rows->addWidget(tbVolume);
+    chkSpeech = named(new QCheckBox(QStringLiteral("Speech processing (noise suppression)"), this), "chkSpeech");
+    chkSpeech->setChecked(true);
+    connect(chkSpeech, &QCheckBox::toggled, this, &AudioDevicePanel::speechProcessingChosen);
+    rows->addWidget(chkSpeech);
     cbb1 = named(new QComboBox(this), "cbb1");
     cbb2 = named(new QComboBox(this), "cbb2");
     cbb1->hide();

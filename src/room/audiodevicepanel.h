@@ -7,7 +7,9 @@
 
 #include "roomrules.h"
 
+class QCheckBox;
 class QComboBox;
+class QSlider;
 class QToolButton;
 
 namespace tarnelo::room {
@@ -31,10 +33,14 @@ public:
     QToolButton *btnOutDev = nullptr;
     QComboBox *cbb1 = nullptr;
     QComboBox *cbb2 = nullptr;
+    QSlider *tbVolume = nullptr;    // 0 … 50: the player's volume is twice the position
+    QCheckBox *chkSpeech = nullptr; // noise suppression, gain and high-pass on the microphone
 
 signals:
     // The user picked an entry of a menu or list.
     void entryPicked(tarnelo::room::DeviceDirection direction, int index);
+    void volumeChosen(int percent);
+    void speechProcessingChosen(bool on);
 
 private:
     void fillMenu(QToolButton *button, const DeviceList &list, DeviceDirection direction);

@@ -69,6 +69,8 @@ TfrmMain::TfrmMain(const Deployment &deployment, SettingsStore &settings, LoginS
                                                     chat::servicePictureHosts(deployment));
     m_chat->setHistoryLimit(chat::historyLimitFrom(deployment));
     m_ticker = std::make_unique<room::UiTicker>(static_cast<room::TickTarget &>(*this));
+    m_voice = std::make_unique<media::VoiceEngine>();
+    m_voice->setSpeakerMutedSource([this] { return isSpeakerMuted(); });
 
     tmrMic.setObjectName(QStringLiteral("tmrMic"));
     tmrMic.setInterval(1000);
@@ -114,6 +116,7 @@ TfrmMain::~TfrmMain()
 {
     // The chat side shows a document the controller owns: it goes before the controller.
     m_ticker->stop();
+    m_voice.reset();
     delete chatSide;
     chatSide = nullptr;
 }
@@ -161,6 +164,17 @@ void TfrmMain::connectPanels()
     connect(userSide, &room::UserSidePanel::audioPanelToggled, this, &TfrmMain::audioPanelToggled);
     connect(userSide->btnVOL, &QToolButton::clicked, menus->MenuItem4, &QAction::trigger);
     connect(audioPanel(), &room::AudioDevicePanel::entryPicked, this, &TfrmMain::chooseDevice);
+    connect(audioPanel(), &room::AudioDevicePanel::volumeChosen, m_voice.get(), &media::VoiceEngine::setVolume);
+    connect(audioPanel(), &room::AudioDevicePanel::speechProcessingChosen, m_voice.get(),
+            &media::VoiceEngine::setSpeechProcessing);
+    connect(this, &TfrmMain::deviceChosen, this, [this](room::DeviceDirection direction, int number) {
+        if (direction == room::DeviceDirection::Recording)
+            m_voice->setInputDevice(number);
+        else
+            m_voice->setOutputDevice(number);
+    });
+    // A device that comes or goes shows in the lists at once.
+    connect(m_voice.get(), &media::VoiceEngine::devicesChanged, this, &TfrmMain::GetAudioDevice);
     connect(lv1()->users(), &room::UserListModel::countChanged, this, &TfrmMain::updateCount);
 
     connect(chatSide->btnClear, &QToolButton::clicked, menus->MenuItem1, &QAction::trigger);
@@ -389,7 +403,7 @@ void TfrmMain::chooseOutputDevice(int index)
 void TfrmMain::chooseDevice(room::DeviceDirection direction, int index)
 {
     const bool timerWasOn = tmrMic.isActive();
-    const bool voiceWasOn = m_voiceOn;
+    const bool voiceWasOn = isVoiceOn();
     tmrMic.stop();
     setVoiceOn(false);
     if (audioPanel()->select(direction, index))
@@ -404,10 +418,38 @@ void TfrmMain::chooseDevice(room::DeviceDirection direction, int index)
 
 void TfrmMain::setVoiceOn(bool on)
 {
-    if (m_voiceOn == on)
+    if (isVoiceOn() == on)
         return;
-    m_voiceOn = on;
-    emit voiceChanged(on);
+    m_voice->setEndpoint(m_deployment.chatHost, currentRoom());
+    m_voice->setSwitch(on);
+    emit voiceChanged(isVoiceOn());
+}
+
+void TfrmMain::audioSend()
+{
+    setVoiceOn(false);
+    m_voice->setDirection(media::VoiceEngine::Direction::Send);
+    setVoiceOn(false);
+    setVoiceOn(true);
+}
+
+void TfrmMain::audioReceive()
+{
+    setVoiceOn(false);
+    m_voice->setDirection(media::VoiceEngine::Direction::Receive);
+    setVoiceOn(true);
+}
+
+void TfrmMain::audioReceiveIfIdle()
+{
+    m_voice->setDirection(media::VoiceEngine::Direction::Receive);
+    setVoiceOn(true);
+}
+
+void TfrmMain::audioOff()
+{
+    m_voice->setDirection(media::VoiceEngine::Direction::None);
+    setVoiceOn(false);
 }
 
 // ---- Frame -------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "roomrules.h"
 #include "roomstatusbar.h"
 #include "usersidepanel.h"
+#include "media/voiceengine.h"
 #include "session/deployment.h"
 #include "session/surfaces.h"
 
@@ -140,8 +141,18 @@ public:
     room::UiTicker &ticker() { return *m_ticker; }
 
     void hideReconnectPanel();
-    bool isVoiceOn() const { return m_voiceOn; }
+
+    // ---- Voice -------------------------------------------------------------------
+    // The voice switch `SrtStp` and direction (`sen` send, `red` receive).
+    bool isVoiceOn() const { return m_voice->isOn(); }
     void setVoiceOn(bool on);
+    media::VoiceEngine &voice() { return *m_voice; }
+    const media::VoiceEngine &voice() const { return *m_voice; }
+    void audioSend();          // send, restarted
+    void audioReceive();       // receive, restarted
+    void audioReceiveIfIdle(); // receive, unless the stream already runs
+    void audioOff();           // neither direction, switch off
+    QString currentRoomText() const { return currentRoom(); }
 
     // ---- Window state (text, as the handlers compare it) ------------------------
     QString RTBA;                      // own rank
@@ -226,7 +237,7 @@ private:
     QString m_soundFile;
     int m_flashes = 0;
 
-    bool m_voiceOn = false;
+    std::unique_ptr<media::VoiceEngine> m_voice;
     QRect m_restoreBounds;
 };
 

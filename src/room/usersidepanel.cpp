@@ -48,6 +48,7 @@ void UserSidePanel::buildAudioBar()
     btnMute->setCheckable(true);
     btnMute->setIcon(toolbarIcon(24));
     lblTTime = named(new QLabel(audioBar), "lblTTime");
+    lblTTime->setTextFormat(Qt::PlainText);
     lblTTime->hide();
     se6 = named(new QSpinBox(audioBar), "se6");
     se6->setRange(0, 99999);
@@ -56,6 +57,8 @@ void UserSidePanel::buildAudioBar()
     vstprbrVoice = named(new QProgressBar(audioBar), "vstprbrVoice");
     vstprbrVoice->setTextVisible(false);
     vstprbrVoice->setFixedWidth(60);
+    vstprbrVoice->setRange(0, 100);
+    vstprbrVoice->setValue(0);
     vstprbrVoice->hide();
     row->addWidget(btnTalk, 1);
     row->addWidget(btnMute);
@@ -82,7 +85,10 @@ void UserSidePanel::buildMuteMarks()
     imgxMic = mark("imgxMic", QStringLiteral("M"), QStringLiteral("Microphone muted"));
     imgxCam = mark("imgxCam", QStringLiteral("C"), QStringLiteral("Webcam muted"));
     lblMuteSecs = named(new QLabel(pnlMute), "lblMuteSecs");
-    for (QLabel *label : {ImgxTxt, ImgxPVT, imgxMic, imgxCam, lblMuteSecs})
+    lblMuteSecs->hide();
+    lblMuteTF = named(new QLabel(pnlMute), "lblMuteTF");
+    lblMuteTF->setTextFormat(Qt::PlainText);
+    for (QLabel *label : {ImgxTxt, ImgxPVT, imgxMic, imgxCam, lblMuteSecs, lblMuteTF})
         marks->addWidget(label);
     marks->addStretch(1);
     pnlMute->hide();

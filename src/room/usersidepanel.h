@@ -38,7 +38,7 @@ public:
     QPushButton *btnTalk = nullptr;
     QPushButton *btnMute = nullptr;
     QLabel *lblTTime = nullptr;
-    QProgressBar *vstprbrVoice = nullptr; // the own turn's time, shown while we hold the microphone
+    QProgressBar *vstprbrVoice = nullptr; // the own voice level, shown while we hold the microphone
     QSpinBox *se6 = nullptr;
     QToolButton *btnVOL = nullptr;
     // The own bans: one mark each for public text, private messages, microphone, webcam.
@@ -47,7 +47,8 @@ public:
     QLabel *ImgxPVT = nullptr;
     QLabel *imgxMic = nullptr;
     QLabel *imgxCam = nullptr;
-    QLabel *lblMuteSecs = nullptr;
+    QLabel *lblMuteSecs = nullptr; // hidden: seconds left of the own mute, "-1" without end
+    QLabel *lblMuteTF = nullptr;   // the time left as "MM:SS" or "Forever"
     AudioDevicePanel *pnlAudio = nullptr;
 
 signals:

@@ -84,6 +84,14 @@ const QStringList &tableWindowOrder()
     return order;
 }
 
+QString rowText(const WindowRows &rows, const QString &control, bool arabic, Property property)
+{
+    for (const Row &row : arabic ? rows.arabic : rows.english)
+        if (row.control == control && row.property == property)
+            return row.text;
+    return {};
+}
+
 QStringList durationItems(bool arabic)
 {
     QStringList items;
@@ -114,10 +122,10 @@ WindowRows accountEditorRows()
 WindowRows broadcastDialogRows()
 {
     static const Text texts[] = {
-        {"lblTitle", C, 0, "رسالة عامة", "Broadcast Message"},
+        {"lblTitle", C, 0, "رسالة عامة", "Broadcast message"},
         {"Label1", C, 0, "نص الرسالة :", "Message :"},
-        {"CheckBox1", C, 0, "رسالة منبثقة", "Popup message"},
-        {"CheckBox2", C, 0, "للمشرفين فقط", "Admins only"},
+        {"CheckBox1", C, 0, "عرض الرسالة في نافذة منبثقة", "Show message in a popup window"},
+        {"CheckBox2", C, 0, "ارسال للمشرفين فقط", "Send only to Administrators"},
         {"btnOK", C, 0, "ارسال", "Send"},
         {"btnCancel", C, 0, "الغاء", "Cancel"},
     };
@@ -127,34 +135,38 @@ WindowRows broadcastDialogRows()
 WindowRows passwordDialogRows()
 {
     static const Text texts[] = {
-        {"", C, 0, "تغيير كلمة المرور", "Change Password"},
-        {"Label1", C, 0, "كلمة المرور الحالية :", "Current Password :"},
-        {"Label2", C, 0, "كلمة المرور الجديدة :", "New Password :"},
-        {"Label3", C, 0, "تاكيد كلمة المرور :", "Confirm Password :"},
-        {"lblRCode", C, 0, "رمز الحساب :", "Account Code :"},
-        {"CheckBox1", C, 0, "اظهار كلمة المرور", "Show password"},
-        {"btnOK", C, 0, "موافق", "Ok"},
+        {"", C, 0, "تغيير كلمة المرور", "Change my password"},
+        {"Label1", C, 0, "كلمة المرور الحالية :", "Current password :"},
+        {"Label2", C, 0, "كلمة المرور الجديدة :", "New password : "},
+        {"Label3", C, 0, "تأكيد كلمة المرور :", "Confirm password :"},
+        {"lblRCode", C, 0, "كود الغرفة :", "Room Code :"},
+        {"CheckBox1", C, 0, "عرض كلمات المرور", "Show passwords"},
+        {"btnOK", C, 0, "تغيير", "Change"},
         {"btnCancel", C, 0, "الغاء", "Cancel"},
     };
     return rowsOf(kPasswordDialog, texts);
 }
 
+// The profile window: the Edit Profile captions (`Label15` … `Label21`, `lbl1`, `Label14`
+// the mood, `Label13` the picture, `Label12` the account expiry), the General page's six
+// status captions (`Label1` … `Label6`, beside the items `Op1` … `Op6`) and
+// permissions caption (`Label7`), the Change Password captions.
 WindowRows profileWindowRows()
 {
     static const Text head[] = {
-        {"lblTitle", C, 0, "الملف الشخصي", "Profile"},
-        {"PTab", T, 0, "المعلومات", "Information"},
-        {"PTab", T, 1, "الصلاحيات", "Permissions"},
-        {"PTab", T, 2, "كلمة المرور", "Password"},
-        {"Label15", C, 0, "الاسم الحقيقي :", "Real Name :"},
+        {"lblTitle", C, 0, "ملفي", "Me"},
+        {"PTab", T, 0, "عام", "General"},
+        {"PTab", T, 1, "تعديل الملف", "Edit Profile"},
+        {"PTab", T, 2, "تغيير كلمة المرور", "Change Password"},
+        {"Label15", C, 0, "الاسم :", "Real Name :"},
         {"Label16", C, 0, "الجنس :", "Gender :"},
-        {"Label17", C, 0, "تاريخ الميلاد :", "Birthdate :"},
+        {"Label17", C, 0, "الميلاد :", "Birthdate :"},
         {"Label18", C, 0, "الجنسية :", "Nationality :"},
-        {"Label19", C, 0, "مكان الاقامة :", "Lives in :"},
-        {"Label20", C, 0, "الحالة الاجتماعية :", "Relationship :"},
+        {"Label19", C, 0, "مقيم في :", "Lives in :"},
+        {"Label20", C, 0, "الحالة :", "Relationship :"},
         {"Label21", C, 0, "العمل :", "Work :"},
         {"lbl1", C, 0, "نبذة عني :", "About me :"},
-        {"edtP1", H, 0, "الاسم الحقيقي", "Real Name"},
+        {"edtP1", H, 0, "الاسم الحقيقي", "Real name"},
         {"edtP2", H, 0, "الجنس", nullptr},
         {"edtP3", H, 0, "تاريخ الميلاد", "Birthdate"},
         {"edtP4", H, 0, "الجنسية", "Nationality"},
@@ -162,30 +174,30 @@ WindowRows profileWindowRows()
         {"edtP6", H, 0, "الحالة الاجتماعية", "Relationship"},
         {"edtP7", H, 0, "العمل", "Work"},
         {"SetEdtP9", H, 0, nullptr, "Mood"},
-        {"Label13", C, 0, "الصورة الشخصية", "Avatar"},
-        {"btnUpload", C, 0, "رفع صورة", "Upload"},
-        {"Label12", C, 0, "الايقونة", "Icon"},
+        {"Label13", C, 0, "الصورة :", "Picture :"},
+        {"btnUpload", C, 0, "رفع صورة", "Upload picture"},
+        {"Label12", C, 0, "انتهاء الحساب :", "Account Expiry :"},
         {"Label14", C, 0, "المزاج :", "Mood :"},
-        {"lblNoAVT", C, 0, "لا توجد صورة", "No avatar"},
+        {"lblNoAVT", C, 0, "لا توجد صورة", "No picture"},
         {"chknpvt", C, 0, "رفض الرسائل الخاصة", "Reject Private Messages"},
-        {"Label1", C, 0, "الاسم :", "Name :"},
-        {"Label2", C, 0, "الرتبة :", "Rank :"},
-        {"Label3", C, 0, "الزيارات :", "Views :"},
-        {"Label4", C, 0, "مدة التواجد :", "Time online :"},
-        {"Label5", C, 0, "الاعجابات :", "Likes :"},
-        {"Label6", C, 0, "الهدايا :", "Gifts :"},
+        {"Label1", C, 0, "متواجد", "Available"},
+        {"Label2", C, 0, "مشغول قليلا", "Away"},
+        {"Label3", C, 0, "اتناول الطعام", "Eating"},
+        {"Label4", C, 0, "مشغول", "Busy"},
+        {"Label5", C, 0, "على الهاتف", "Phone"},
+        {"Label6", C, 0, "نائم", "Sleeping"},
         {"Label7", C, 0, "الصلاحيات", "Permissions"},
     };
     static const Text tail[] = {
         {"Label8", C, 0, "كلمة المرور الحالية :", "Current Password :"},
-        {"Label11", C, 0, "رمز الحساب :", "Account Code :"},
+        {"Label11", C, 0, "كود الحساب :", "Account Code :"},
         {"Label9", C, 0, "كلمة المرور الجديدة :", "New Password :"},
-        {"Label10", C, 0, "تاكيد كلمة المرور :", "Confirm Password :"},
-        {"edtCPW", H, 0, "كلمة المرور الحالية", "Current Password"},
-        {"edtACD", H, 0, "رمز الحساب", "Account Code"},
-        {"edtNPW1", H, 0, "كلمة المرور الجديدة", "New Password"},
-        {"edtNPW2", H, 0, "تاكيد كلمة المرور", "Confirm Password"},
-        {"btnOK", C, 0, "حفظ", "Save"},
+        {"Label10", C, 0, "تأكيد كلمة المرور :", "Confirm Password :"},
+        {"edtCPW", H, 0, "كلمة المرور الحالية", "Current password"},
+        {"edtACD", H, 0, "كود الحساب", "Account code"},
+        {"edtNPW1", H, 0, "كلمة المرور الجديدة", "New password"},
+        {"edtNPW2", H, 0, "تأكيد كلمة المرور", "Confirm password"},
+        {"btnOK", C, 0, "موافق", "Ok"},
         {"btnCancel", C, 0, "الغاء", "Cancel"},
     };
     WindowRows rows = rowsOf(kProfileWindow, head);
@@ -411,12 +423,16 @@ WindowRows banDialogRows()
     return rows;
 }
 
+// The "Question by" and "requested by" lines show the asker with these words; the
+// windows put the name in (an answer window in Arabic before the words, else after).
 WindowRows receivedVoteDialogRows()
 {
     static const Text texts[] = {
-        {"", C, 0, "تصويت", "Vote"},           {"lblTitle", C, 0, "تصويت جديد", "New vote"},
-        {"lblBy", C, 0, "بواسطة :", "By :"},   {"btnOK", C, 0, "تصويت", "Vote"},
-        {"btnCancel", C, 0, "اغلاق", "Close"},
+        {"", C, 0, "تصويت", "Vote"},
+        {"lblTitle", C, 0, "تصويت", "Vote"},
+        {"lblBy", C, 0, " السؤال من : ", " Question by : "},
+        {"btnOK", C, 0, "تصويت", "Vote"},
+        {"btnCancel", C, 0, "الغاء", "Cancel"},
     };
     return rowsOf(kReceivedVoteDialog, texts);
 }
@@ -424,15 +440,15 @@ WindowRows receivedVoteDialogRows()
 WindowRows voteRequestDialogRows()
 {
     static const Text texts[] = {
-        {"", C, 0, "ارسال تصويت", "Send Vote"},
-        {"lblTitle", C, 0, "ارسال تصويت", "Send Vote"},
-        {"Label1", C, 0, "السؤال :", "Question :"},
+        {"", C, 0, "طلب تصويت", "Request Vote"},
+        {"lblTitle", C, 0, "طلب تصويت", "Request Vote"},
+        {"Label1", C, 0, "السؤال :", "The Question :"},
         {"Label2", C, 0, "الخيار 1 :", "Option 1 :"},
         {"Label3", C, 0, "الخيار 2 :", "Option 2 :"},
         {"lblO3", C, 0, "الخيار 3 :", "Option 3 :"},
-        {"txtMessage", TH, 0, "نص السؤال", "The question"},
-        {"CheckBox2", C, 0, "اظهار النتيجة للجميع", "Show the result to all"},
-        {"lblBy", C, 0, "بواسطة :", "By :"},
+        {"txtMessage", TH, 0, "السؤال، 200 حرف على الاكثر", "The question, at most 200 characters"},
+        {"CheckBox2", C, 0, "ارسال للمشرفين فقط", "Send only to Administrators"},
+        {"lblBy", C, 0, " السؤال من : ", " requested by : "},
         {"btnOK", C, 0, "ارسال", "Send"},
         {"btnCancel", C, 0, "الغاء", "Cancel"},
     };

@@ -41,6 +41,10 @@ WindowRows ownWebcamWindowRows();
 WindowRows aboutWindowRows();
 WindowRows emoticonPickerRows();
 
+// The text a table gives a control (caption unless told), or empty when it gives none:
+// for windows that build a line around it.
+QString rowText(const WindowRows &rows, const QString &control, bool arabic, Property property = Property::Caption);
+
 // The eight durations of the mute and ban dialogs (`cmbTime`), shortest first.
 QStringList durationItems(bool arabic);
 

@@ -48,7 +48,7 @@ WindowTexts::WindowTexts(TfrmLogin *login) : m_login(login)
     m_order.append(name);
     m_rows.insert(name, lang::loginWindowRows());
     if (login)
-        m_windows.insert(login->objectName(), login);
+        m_windows[login->objectName()].append(login);
 }
 
 void WindowTexts::addWindow(QWidget *window, const lang::WindowRows &rows)
@@ -56,7 +56,10 @@ void WindowTexts::addWindow(QWidget *window, const lang::WindowRows &rows)
     if (!window)
         return;
     const QString name = window->objectName();
-    m_windows.insert(name, window);
+    QList<QPointer<QWidget>> &windows = m_windows[name];
+    windows.removeAll(nullptr);
+    if (!windows.contains(window))
+        windows.append(window);
     m_rows.insert(name, rows);
     if (!m_order.contains(name)) {
         // Its place in the tables' order: before the first registered window that comes
@@ -76,7 +79,7 @@ void WindowTexts::addWindow(QWidget *window, const lang::WindowRows &rows)
         m_order.insert(at, name);
     }
     if (!m_code.isEmpty())
-        applyWindow(name);
+        applyWindow(window, name);
 }
 
 QList<lang::Row> WindowTexts::table(bool arabic) const
@@ -89,19 +92,24 @@ QList<lang::Row> WindowTexts::table(bool arabic) const
     return rows;
 }
 
-void WindowTexts::applyWindow(const QString &name)
+QList<QWidget *> WindowTexts::windowsNamed(const QString &name) const
 {
-    QWidget *window = m_windows.value(name);
-    if (!window)
-        return;
+    QList<QWidget *> live;
+    for (const QPointer<QWidget> &window : m_windows.value(name))
+        if (window)
+            live.append(window);
+    return live;
+}
+
+void WindowTexts::applyWindow(QWidget *window, const QString &name)
+{
     setDirection(window);
-    // French and Turkish keep the texts the windows were made with.
-    if (m_code != QLatin1String("1") && m_code != QLatin1String("2"))
-        return;
+    // A window made while French or Turkish is in force (where the tables change no
+    // text) shows its design texts, which are the English ones.
     const lang::WindowRows &rows = m_rows[name];
     for (const lang::Row &row : m_code == QLatin1String("1") ? rows.arabic : rows.english)
         if (row.property != lang::Property::Dynamic)
-            applyRow(row);
+            applyRowTo(window, row);
     if (name == QLatin1String("TfrmMain"))
         applyDynamicRows(m_code);
 }
@@ -116,9 +124,12 @@ void WindowTexts::setDirection(QWidget *window) const
 
 void WindowTexts::applyRow(const lang::Row &row)
 {
-    QWidget *window = m_windows.value(row.window);
-    if (!window)
-        return;
+    for (QWidget *window : windowsNamed(row.window))
+        applyRowTo(window, row);
+}
+
+void WindowTexts::applyRowTo(QWidget *window, const lang::Row &row)
+{
     QObject *target = window;
     if (!row.control.isEmpty()) {
         target = controlOf(window, row.control);
@@ -189,9 +200,10 @@ void WindowTexts::applyDynamicRows(const QString &code)
 void WindowTexts::setLanguageCode(const QString &code)
 {
     m_code = code;
-    for (const QPointer<QWidget> &window : std::as_const(m_windows))
-        if (window)
-            setDirection(window);
+    for (const QList<QPointer<QWidget>> &windows : std::as_const(m_windows))
+        for (const QPointer<QWidget> &window : windows)
+            if (window)
+                setDirection(window);
     if (m_login)
         m_login->setLanguageCode(code);
     if (m_menu)

@@ -23,8 +23,10 @@ public:
     // profile window, admin panel, mute dialog, ban dialog, received-vote dialog, vote
     // request dialog, own-webcam window), other windows after them. Rows of windows not
     // registered are not in the tables. A window made again later (one that is released
-    // when closed) registers again: it replaces the old one and gets the language in
-    // force at once, texts and reading direction, so every later window speaks it too.
+    // when closed) registers again and gets the language in force at once, texts and
+    // reading direction, so every later window speaks it too; copies of a window made
+    // per use (vote answers, vote results) register alike and all follow each switch.
+    // One made while French or Turkish is in force gets the English rows.
     void addWindow(QWidget *window, const lang::WindowRows &rows);
     // The language last applied ("1" … "4"; empty before the first).
     QString languageCode() const { return m_code; }
@@ -41,11 +43,13 @@ public:
 
 private:
     TfrmLogin *m_login;
-    void applyWindow(const QString &name);
+    void applyWindow(QWidget *window, const QString &name);
+    void applyRowTo(QWidget *window, const lang::Row &row);
+    QList<QWidget *> windowsNamed(const QString &name) const;
     void setDirection(QWidget *window) const;
 
-    QHash<QString, QPointer<QWidget>> m_windows;
-    QStringList m_order; // registered windows, in table order
+    QHash<QString, QList<QPointer<QWidget>>> m_windows; // by name: the window and its copies
+    QStringList m_order;                                // registered windows, in table order
     QHash<QString, lang::WindowRows> m_rows;
     QString m_code;
     std::function<void(const QString &)> m_dynamic;

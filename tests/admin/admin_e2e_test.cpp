@@ -212,21 +212,21 @@ TEST_F(AdminEndToEnd, VoteCountsEachAnswerOnceAndResultsStayApart)
 
     admin::TfrmSendVote *vote = owner->admin().votes()->own();
     owner->admin().votes()->openCompose();
-    vote->edtQ->setText(QStringLiteral("Tea  or coffee?"));
+    vote->txtMessage->setText(QStringLiteral("Tea  or coffee?"));
     vote->edtO[0]->setText(QStringLiteral("Tea"));
     vote->edtO[1]->setText(QStringLiteral("Coffee"));
-    ASSERT_TRUE(vote->btnSend->isEnabled());
-    vote->btnSend->click();
-    EXPECT_EQ(vote->edtQ->text(), QStringLiteral("Tea or coffee?"));
-    EXPECT_FALSE(vote->edtQ->isEnabled());
+    ASSERT_TRUE(vote->btnOK->isEnabled());
+    vote->btnOK->click();
+    EXPECT_EQ(vote->txtMessage->text(), QStringLiteral("Tea or coffee?"));
+    EXPECT_FALSE(vote->txtMessage->isEnabled());
 
     ASSERT_TRUE(waitUntil([&] { return sara.admin().votes()->answerWindows().size() == 1; }));
     admin::TfrmGotVote *answer = sara.admin().votes()->answerWindows().front();
     EXPECT_EQ(answer->lblQ->text(), QStringLiteral("Tea or coffee?"));
     EXPECT_EQ(answer->lblBy->text(), QStringLiteral(" Question by : Owner"));
-    EXPECT_FALSE(answer->btnVote->isEnabled());
+    EXPECT_FALSE(answer->btnOK->isEnabled());
     answer->opt[1]->click();
-    answer->btnVote->click();
+    answer->btnOK->click();
 
     ASSERT_TRUE(omar.waitFor(QStringLiteral("**vote(SEND)**")));
     ASSERT_TRUE(huda.waitFor(QStringLiteral("**vote(SEND)**")));
@@ -264,24 +264,24 @@ TEST_F(AdminEndToEnd, VoteCountsEachAnswerOnceAndResultsStayApart)
     boss.send(admin::voteEndLine(other, {3, 0, 5}));
     ASSERT_TRUE(waitUntil([&] { return owner->admin().votes()->resultWindows().size() == 1; }));
     admin::TfrmSendVote *foreign = owner->admin().votes()->resultWindows().front();
-    EXPECT_EQ(foreign->edtQ->text(), QStringLiteral("Music?"));
+    EXPECT_EQ(foreign->txtMessage->text(), QStringLiteral("Music?"));
     EXPECT_EQ(foreign->P[2]->text(), QStringLiteral("5"));
     EXPECT_EQ(foreign->bar[0]->value(), 3);
     EXPECT_EQ(foreign->lblBy->text(), QStringLiteral(" requested by : Boss"));
     EXPECT_TRUE(vote->isRunning());
-    EXPECT_EQ(vote->edtQ->text(), QStringLiteral("Tea or coffee?"));
+    EXPECT_EQ(vote->txtMessage->text(), QStringLiteral("Tea or coffee?"));
     EXPECT_EQ(vote->P[1]->text(), QStringLiteral("2"));
 
     // Closing our vote sends the counts; everybody gets the result.
     vote->close();
     ASSERT_TRUE(waitUntil([&] { return sara.admin().votes()->resultWindows().size() == 2; }));
     admin::TfrmSendVote *result = sara.admin().votes()->resultWindows().back();
-    EXPECT_EQ(result->edtQ->text(), QStringLiteral("Tea or coffee?"));
+    EXPECT_EQ(result->txtMessage->text(), QStringLiteral("Tea or coffee?"));
     EXPECT_EQ(result->P[0]->text(), QStringLiteral("1"));
     EXPECT_EQ(result->P[1]->text(), QStringLiteral("2"));
     EXPECT_EQ(result->P[2]->text(), QStringLiteral("0"));
     EXPECT_EQ(result->bar[1]->value(), 2);
-    EXPECT_FALSE(result->btnSend->isVisible());
+    EXPECT_FALSE(result->btnOK->isVisible());
     // A late answer after the end counts nowhere.
     omar.send(admin::voteAnswerLine(3, QStringLiteral("Owner"), room()));
     ASSERT_TRUE(owner->sync());
@@ -317,7 +317,7 @@ TEST_F(AdminEndToEnd, ProfileEditedWithPictureAndViewedByAnother)
     ASSERT_TRUE(waitUntil([&] { return uploaded; }));
     EXPECT_TRUE(profile->ImgTMP.startsWith(QStringLiteral("http://127.0.0.1:"))) << profile->ImgTMP.toStdString();
     EXPECT_TRUE(owner->admin().notices.contains(admin::kUploadDone));
-    profile->btnOk->click();
+    profile->btnOK->click();
     EXPECT_FALSE(profile->isVisible());
     ASSERT_TRUE(owner->sync());
 
@@ -363,7 +363,7 @@ TEST_F(AdminEndToEnd, GeneralTabSendsIconAndStatusAndTheEchoesComeBack)
     profile->Op[3]->click(); // Busy
     EXPECT_EQ(profile->selectedItem(), 3);
     profile->chknpvt->setChecked(true);
-    profile->btnOk->click();
+    profile->btnOK->click();
     EXPECT_FALSE(profile->isVisible());
     EXPECT_TRUE(owner->room()->rejectsPrivateMessages());
     ASSERT_TRUE(waitUntil([&] { return profile->StateInd == 2; }));
@@ -402,12 +402,12 @@ TEST_F(AdminEndToEnd, BroadcastsReachTheirRanksAndWarningsTheirUser)
     // For administrators only: staff get it, a guest never sees the line.
     admin::TfrmBroadCast *dialog = owner->admin().broadcast();
     owner->admin().mnuBroadcast->trigger();
-    EXPECT_TRUE(dialog->chkAdmins->isVisible());
-    EXPECT_FALSE(dialog->btnSend->isEnabled());
+    EXPECT_TRUE(dialog->CheckBox2->isVisible());
+    EXPECT_FALSE(dialog->btnOK->isEnabled());
     dialog->mmoMsg->setPlainText(QStringLiteral("Meeting  at <5>"));
-    dialog->chkAdmins->setChecked(true);
-    dialog->chkPopup->setChecked(true);
-    dialog->btnSend->click();
+    dialog->CheckBox2->setChecked(true);
+    dialog->CheckBox1->setChecked(true);
+    dialog->btnOK->click();
     EXPECT_FALSE(dialog->isVisible());
     const auto at = boss.waitFor(QStringLiteral("**Pupmsg(Pub)**"));
     ASSERT_TRUE(at);
@@ -423,9 +423,9 @@ TEST_F(AdminEndToEnd, BroadcastsReachTheirRanksAndWarningsTheirUser)
     // A warning goes to its user alone and opens a window there.
     owner->admin().warn(QStringLiteral("Sara"));
     EXPECT_EQ(dialog->kind(), QStringLiteral("PRI"));
-    EXPECT_FALSE(dialog->chkAdmins->isVisible());
+    EXPECT_FALSE(dialog->CheckBox2->isVisible());
     dialog->mmoMsg->setPlainText(QStringLiteral("Please stop"));
-    dialog->btnSend->click();
+    dialog->btnOK->click();
     ASSERT_TRUE(waitUntil([&] { return sara.count(QStringLiteral("**Pupmsg(pri)**")) == 1; }));
     ASSERT_FALSE(sara.alerts.isEmpty());
     EXPECT_EQ(sara.alerts.last().title, QStringLiteral("Warning Message From Owner"));
@@ -500,7 +500,7 @@ TEST_F(AdminEndToEnd, PasswordChangesAnsweredInBothLanguages)
         d->txtnPass->setText(next);
         d->txtnPass2->setText(next);
         d->txtRcode->setText(roomCode);
-        d->btnChange->click();
+        d->btnOK->click();
     };
 
     struct Texts {
@@ -532,7 +532,7 @@ TEST_F(AdminEndToEnd, PasswordChangesAnsweredInBothLanguages)
         EXPECT_TRUE(ali.admin().changePassword()->isVisible());
         ali.admin().changePassword()->txtnPass2->setText(QStringLiteral("other"));
         ali.admin().changePassword()->txtcPass->setText(aliPassword);
-        ali.admin().changePassword()->btnChange->click();
+        ali.admin().changePassword()->btnOK->click();
         EXPECT_EQ(ali.admin().notices.last(), t.mismatch);
 
         // Rank password: wrong, then right.
@@ -557,14 +557,14 @@ TEST_F(AdminEndToEnd, PasswordChangesAnsweredInBothLanguages)
         profile->edtCPW->setText(QStringLiteral("not-it"));
         profile->edtNPW1->setText(QStringLiteral("acct%1").arg(round));
         profile->edtNPW2->setText(QStringLiteral("acct%1").arg(round));
-        a = answered(ali, QStringLiteral("*NOT_CHANGE_NAME*"), [&] { profile->btnOk->click(); });
+        a = answered(ali, QStringLiteral("*NOT_CHANGE_NAME*"), [&] { profile->btnOK->click(); });
         EXPECT_EQ(a.message, t.nameFailed);
         profile->open();
         profile->tabs->setCurrentIndex(2);
         profile->edtCPW->setText(aliPassword);
         profile->edtNPW1->setText(QStringLiteral("acct%1").arg(round));
         profile->edtNPW2->setText(QStringLiteral("acct%1").arg(round));
-        a = answered(ali, QStringLiteral("*OK_CHANGE_NAME*"), [&] { profile->btnOk->click(); });
+        a = answered(ali, QStringLiteral("*OK_CHANGE_NAME*"), [&] { profile->btnOK->click(); });
         EXPECT_EQ(a.message, t.lang == QLatin1String("1") ? QStringLiteral("تم تعديل باسورد الاسم بنجاح")
                                                           : QStringLiteral("Rank password successfully changed"));
         aliPassword = QStringLiteral("acct%1").arg(round);

@@ -7,6 +7,11 @@
 
 #include "admin/banlistpage.h"
 #include "admin/banuserdialog.h"
+#include "admin/broadcastdialog.h"
+#include "admin/changepassword.h"
+#include "admin/profilewindow.h"
+#include "admin/votewindows.h"
+#include "app/adminparts.h"
 #include "app/clientapp.h"
 #include "app/moderationwiring.h"
 #include "dispatch/clientsession.h"
@@ -246,6 +251,43 @@ TEST_P(EveryWindow, TheBanAndMuteDialogsAndTheBanList)
     moderation.banListWindow()->close();
 }
 
+TEST_P(EveryWindow, TheBroadcastVoteProfileAndPasswordWindows)
+{
+    Program program(QString::fromLatin1(GetParam()));
+    AdminParts &admin = *program.app->admin();
+    test::LanguageOptions options = roomOptions();
+    options.names.append(QStringLiteral("Boss"));
+
+    admin.broadcast()->openBroadcast();
+    test::expectOneLanguage(admin.broadcast(), arabic(), options);
+    admin.broadcast()->close();
+    admin.changePassword()->open();
+    test::expectOneLanguage(admin.changePassword(), arabic(), options);
+    admin.changePassword()->close();
+    admin.profile()->open();
+    for (int tab = 0; tab < 3; ++tab) {
+        admin.profile()->tabs->setCurrentIndex(tab);
+        options.shotName = QStringLiteral("TfrmProfile-in-room-%1").arg(tab);
+        test::expectOneLanguage(admin.profile(), arabic(), options);
+    }
+    admin.profile()->close();
+    options.shotName.clear();
+
+    admin::VoteWindows &votes = *admin.votes();
+    votes.openCompose();
+    test::expectOneLanguage(votes.own(), arabic(), options);
+    votes.showVote(QStringLiteral("?"), {QStringLiteral("1"), QStringLiteral("2"), QString()}, QStringLiteral("Boss"));
+    ASSERT_EQ(votes.answerWindows().size(), 1);
+    test::expectOneLanguage(votes.answerWindows().front(), arabic(), options);
+    votes.showVoteResult(QStringLiteral("?"), {QStringLiteral("1"), QStringLiteral("2"), QString()},
+                         QStringLiteral("Boss"), {1, 2, 0});
+    ASSERT_EQ(votes.resultWindows().size(), 1);
+    test::expectOneLanguage(votes.resultWindows().front(), arabic(), options);
+    votes.own()->close();
+    votes.answerWindows().front()->close();
+    votes.resultWindows().front()->close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Language, EveryWindow, ::testing::Values("1", "2"),
                          [](const auto &info) { return std::string(info.param[0] == '1' ? "Arabic" : "English"); });
 
@@ -298,6 +340,67 @@ TEST(WindowTextsRegistry, RowsTakeTheirPlaceInTableOrderOncePerWindow)
     lang::Lang(texts, QStringLiteral("1"));
     EXPECT_EQ(kick->text(), QStringLiteral("فصل"));
     EXPECT_TRUE(dialogKick->text().isEmpty());
+}
+
+// The administration dialogs open at a switch change with it: every copy of a vote
+// window, with the asker's line rebuilt, and the dialogs made once at start.
+TEST(LanguageSwitch, OpenAdministrationDialogsChange)
+{
+    Program program(QStringLiteral("1"));
+    TfrmMain &room = program.room();
+    AdminParts &admin = *program.app->admin();
+    admin::VoteWindows &votes = *admin.votes();
+    test::LanguageOptions options = roomOptions();
+    options.names << QStringLiteral("Boss") << QStringLiteral("Huda");
+    admin.broadcast()->openBroadcast();
+    admin.changePassword()->open();
+    admin.profile()->open();
+    votes.openCompose();
+    votes.showVote(QStringLiteral("?"), {QStringLiteral("1"), QStringLiteral("2"), QString()}, QStringLiteral("Boss"));
+    votes.showVote(QStringLiteral("?"), {QStringLiteral("1"), QStringLiteral("2"), QString()}, QStringLiteral("Huda"));
+    votes.showVoteResult(QStringLiteral("?"), {QStringLiteral("1"), QStringLiteral("2"), QString()},
+                         QStringLiteral("Boss"), {1, 2, 0});
+    ASSERT_EQ(votes.answerWindows().size(), 2);
+    EXPECT_EQ(admin.broadcast()->btnOK->text(), QStringLiteral("ارسال"));
+    EXPECT_EQ(admin.profile()->tabs->tabText(1), QStringLiteral("تعديل الملف"));
+
+    room.menus->LG2->trigger(); // File → Language → English
+    QList<QWidget *> windows = {admin.broadcast(), admin.changePassword(), admin.profile(), votes.own()};
+    for (admin::TfrmGotVote *w : votes.answerWindows())
+        windows << w;
+    windows << votes.resultWindows().front();
+    for (QWidget *w : windows) {
+        EXPECT_EQ(w->layoutDirection(), Qt::LeftToRight) << w->objectName().toStdString();
+        test::expectOneLanguage(w, false, options);
+    }
+    EXPECT_EQ(admin.broadcast()->windowTitle(), QStringLiteral("Broadcast message"));
+    EXPECT_EQ(admin.changePassword()->btnOK->text(), QStringLiteral("Change"));
+    EXPECT_EQ(admin.profile()->windowTitle(), QStringLiteral("Me"));
+    EXPECT_EQ(admin.profile()->tabs->tabText(1), QStringLiteral("Edit Profile"));
+    EXPECT_EQ(votes.answerWindows().at(0)->lblBy->text(), QStringLiteral(" Question by : Boss"));
+    EXPECT_EQ(votes.answerWindows().at(1)->lblBy->text(), QStringLiteral(" Question by : Huda"));
+    EXPECT_EQ(votes.resultWindows().front()->lblBy->text(), QStringLiteral(" requested by : Boss"));
+
+    // And back: the box whose hint only the Arabic table gives gets none of English's.
+    room.menus->LG1->trigger();
+    for (QWidget *w : windows)
+        test::expectOneLanguage(w, true, options);
+    EXPECT_EQ(votes.answerWindows().at(1)->lblBy->text(), QStringLiteral("Huda السؤال من : "));
+    EXPECT_EQ(admin.profile()->edtP[7]->placeholderText(), QStringLiteral("المزاج"));
+
+    // French changes no text of the open windows; a vote arriving now shows the
+    // design texts, the English ones.
+    room.menus->LG3->trigger();
+    EXPECT_EQ(admin.broadcast()->btnOK->text(), QStringLiteral("ارسال"));
+    votes.showVote(QStringLiteral("?"), {QStringLiteral("1"), QStringLiteral("2"), QString()}, QStringLiteral("Boss"));
+    ASSERT_EQ(votes.answerWindows().size(), 3);
+    admin::TfrmGotVote *french = votes.answerWindows().back();
+    EXPECT_EQ(french->btnOK->text(), QStringLiteral("Vote"));
+    EXPECT_EQ(french->lblBy->text(), QStringLiteral(" Question by : Boss"));
+    test::expectOneLanguage(french, false, options);
+    windows << french;
+    for (QWidget *w : windows)
+        w->close();
 }
 
 TEST(LanguageSwitch, OpenWindowsChangeAndLaterWindowsFollow)

@@ -198,4 +198,9 @@ QString ServiceFixture::output() const
     return m_output;
 }
 
+qint64 ServiceFixture::processId() const
+{
+    return m_process && m_process->state() == QProcess::Running ? m_process->processId() : 0;
+}
+
 } // namespace tarnelo::test

@@ -59,6 +59,7 @@ public:
     void stop(); // asks the service to end (SIGTERM) and waits for it
     void kill(); // ends it at once (SIGKILL), as a crash would
     bool running() const;
+    qint64 processId() const; // 0 when not running
     // Stops it if it runs, then starts it again on the same database, room and ports.
     bool restart();
 

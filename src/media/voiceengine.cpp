@@ -1,0 +1,530 @@
+#include "voiceengine.h"
+
+#include <QAudioSink>
+#include <QAudioSource>
+#include <QMediaDevices>
+#include <QTcpSocket>
+#include <cstring>
+
+namespace tarnelo::media {
+
+namespace {
+constexpr int kFirstRetryMs = 250;
+constexpr int kLongestRetryMs = 8000;
+constexpr int kPlayerBufferMs = 80;
+constexpr int kRecorderDeviceMs = 20;
+constexpr int kDevicePollMs = 2000;
+constexpr int kBacklogWindowMs = 500;
+constexpr qsizetype kBacklogBytes = 2400;    // 150 ms that never drained
+constexpr qsizetype kBacklogKeepBytes = 800; // of which 50 ms stay as a cushion
+
+SampleKind kindOf(const QAudioFormat &format)
+{
+    switch (format.sampleFormat()) {
+    case QAudioFormat::Int32:
+        return SampleKind::Int32;
+    case QAudioFormat::Float:
+        return SampleKind::Float;
+    default:
+        return SampleKind::Int16;
+    }
+}
+
+// The wire format when the device takes it, else the device's own format with samples
+// the streams can convert.
+QAudioFormat formatFor(const QAudioDevice &device)
+{
+    QAudioFormat wire;
+    wire.setSampleRate(kWireRate);
+    wire.setChannelCount(1);
+    wire.setSampleFormat(QAudioFormat::Int16);
+    if (device.isNull() || device.isFormatSupported(wire))
+        return wire;
+    QAudioFormat format = device.preferredFormat();
+    if (format.sampleFormat() == QAudioFormat::UInt8 || format.sampleFormat() == QAudioFormat::Unknown)
+        format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
+QList<QByteArray> idsOf(const QList<QAudioDevice> &devices)
+{
+    QList<QByteArray> ids;
+    for (const QAudioDevice &d : devices)
+        ids << d.id();
+    return ids;
+}
+
+QAudioDevice deviceAt(const QList<QAudioDevice> &devices, int number, const QAudioDevice &fallback)
+{
+    return number >= 0 && number < devices.size() ? devices.at(number) : fallback;
+}
+} // namespace
+
+// The player's data request: whatever received audio waits, converted to the device's
+// format; with nothing waiting, silence, so that the device keeps running and plays new
+// speech as soon as it comes.
+class PlaybackFeed : public QIODevice {
+public:
+    PlaybackFeed(ReceivedAudio &received, const QAudioFormat &format)
+        : m_received(received), m_format(format), m_resampler(kWireRate, format.sampleRate())
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    // A live stream never ends; the player would otherwise stop at the first empty moment.
+    bool atEnd() const override { return false; }
+    qint64 bytesAvailable() const override
+    {
+        return qint64(m_received.size()) + m_pending.size() + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxlen) override
+    {
+        const qint64 frame = m_format.bytesPerFrame();
+        maxlen = maxlen / frame * frame;
+        if (maxlen <= 0)
+            return 0;
+        if (m_pending.size() < maxlen) {
+            const double ratio = double(m_format.bytesForDuration(1000000)) / ReceivedAudio::kBytesPerSecond;
+            const QByteArray chunk = m_received.take(qsizetype(double(maxlen - m_pending.size()) / ratio) + 2);
+            if (!chunk.isEmpty())
+                m_pending += fromMono16(m_resampler.process(chunk), kindOf(m_format), m_format.channelCount());
+        }
+        if (m_pending.isEmpty()) {
+            // The device asks only for what its short buffer lacks, so silence here
+            // delays new speech by that buffer at most.
+            std::memset(data, 0, size_t(maxlen));
+            return maxlen;
+        }
+        const qint64 n = std::min<qint64>(maxlen, m_pending.size()) / frame * frame;
+        std::memcpy(data, m_pending.constData(), size_t(n));
+        m_pending.remove(0, n);
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    ReceivedAudio &m_received;
+    QAudioFormat m_format;
+    Resampler m_resampler;
+    QByteArray m_pending;
+};
+
+class PlayerWorker : public QObject {
+public:
+    explicit PlayerWorker(ReceivedAudio &received) : m_received(received) {}
+    ~PlayerWorker() override { stop(); }
+
+    void start(const QAudioDevice &device, float volume)
+    {
+        stop();
+        const QAudioFormat format = formatFor(device);
+        m_feed = std::make_unique<PlaybackFeed>(m_received, format);
+        m_sink = new QAudioSink(device, format, this);
+        m_sink->setBufferSize(format.bytesForDuration(kPlayerBufferMs * 1000));
+        m_sink->setVolume(volume);
+        m_sink->start(m_feed.get());
+    }
+    void stop()
+    {
+        if (m_sink) {
+            m_sink->stop();
+            delete m_sink;
+            m_sink = nullptr;
+        }
+        m_feed.reset();
+    }
+    void setVolume(float volume)
+    {
+        if (m_sink)
+            m_sink->setVolume(volume);
+    }
+
+private:
+    ReceivedAudio &m_received;
+    std::unique_ptr<PlaybackFeed> m_feed;
+    QAudioSink *m_sink = nullptr;
+};
+
+std::optional<quint16> voicePort(const QString &room)
+{
+    bool ok = false;
+    const qint64 number = room.toLongLong(&ok);
+    if (!ok || number < 0 || number + 2500 > 65535)
+        return std::nullopt;
+    return quint16(number + 2500);
+}
+
+VoiceEngine::VoiceEngine(QObject *parent) : QObject(parent)
+{
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        if (!m_on)
+            return;
+        if (m_direction == Direction::Send)
+            openSend();
+        else if (m_direction == Direction::Receive)
+            openReceive();
+    });
+    m_devices = new QMediaDevices(this);
+    connect(m_devices, &QMediaDevices::audioInputsChanged, this, &VoiceEngine::inputsChanged);
+    connect(m_devices, &QMediaDevices::audioOutputsChanged, this, &VoiceEngine::outputsChanged);
+    m_knownInputs = idsOf(QMediaDevices::audioInputs());
+    m_knownOutputs = idsOf(QMediaDevices::audioOutputs());
+    m_devicePoll.setInterval(kDevicePollMs);
+    connect(&m_devicePoll, &QTimer::timeout, this, [this] {
+        if (idsOf(QMediaDevices::audioInputs()) != m_knownInputs)
+            inputsChanged();
+        if (idsOf(QMediaDevices::audioOutputs()) != m_knownOutputs)
+            outputsChanged();
+    });
+    m_devicePoll.start();
+}
+
+VoiceEngine::~VoiceEngine()
+{
+    m_on = false;
+    AudioTrue(false);
+    if (m_player) {
+        m_playerThread.quit();
+        m_playerThread.wait();
+        delete m_player;
+    }
+}
+
+void VoiceEngine::setEndpoint(const QString &host, const QString &room)
+{
+    m_host = host;
+    m_port = voicePort(room);
+}
+
+void VoiceEngine::setDirection(Direction direction)
+{
+    m_direction = direction;
+}
+
+void VoiceEngine::setSwitch(bool on)
+{
+    if (m_on == on)
+        return;
+    m_on = on;
+    if (on)
+        act_cln_start();
+    else
+        act_cln_stop();
+}
+
+bool VoiceEngine::isSendConnected() const
+{
+    return m_send && m_send->state() == QAbstractSocket::ConnectedState;
+}
+
+bool VoiceEngine::isReceiveConnected() const
+{
+    return m_receive && m_receive->state() == QAbstractSocket::ConnectedState;
+}
+
+QStringList VoiceEngine::inputNames()
+{
+    QStringList names;
+    for (const QAudioDevice &d : QMediaDevices::audioInputs())
+        names << d.description();
+    return names;
+}
+
+QStringList VoiceEngine::outputNames()
+{
+    QStringList names;
+    for (const QAudioDevice &d : QMediaDevices::audioOutputs())
+        names << d.description();
+    return names;
+}
+
+void VoiceEngine::setVolume(int percent)
+{
+    m_volume = float(qBound(0, percent, 100)) / 100.0f;
+    if (m_player) {
+        const float volume = m_volume;
+        QMetaObject::invokeMethod(m_player, [this, volume] { m_player->setVolume(volume); });
+    }
+}
+
+// ---- Switch ----------------------------------------------------------------------
+
+void VoiceEngine::AudioTrue(bool on)
+{
+    if (on) {
+        if (!m_send) {
+            m_send = new QTcpSocket(this);
+            m_send->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            connect(m_send, &QTcpSocket::connected, this, [this] {
+                m_retryMs = 0;
+                startRecorder();
+                emit sendConnected();
+            });
+            connect(m_send, &QTcpSocket::disconnected, this, [this] {
+                stopRecorder();
+                scheduleRetry();
+            });
+            // Errors show nothing; a failed connect is tried again after a pause.
+            connect(m_send, &QTcpSocket::errorOccurred, this, [this] {
+                if (m_send && m_send->state() != QAbstractSocket::ConnectedState)
+                    scheduleRetry();
+            });
+        }
+        if (!m_receive) {
+            m_receive = new QTcpSocket(this);
+            m_receive->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            connect(m_receive, &QTcpSocket::connected, this, [this] {
+                m_retryMs = 0;
+                startPlayer();
+                emit receiveConnected();
+            });
+            connect(m_receive, &QTcpSocket::readyRead, this, &VoiceEngine::receivedBytes);
+            connect(m_receive, &QTcpSocket::disconnected, this, [this] {
+                stopPlayer();
+                scheduleRetry();
+            });
+            connect(m_receive, &QTcpSocket::errorOccurred, this, [this] {
+                if (m_receive && m_receive->state() != QAbstractSocket::ConnectedState)
+                    scheduleRetry();
+            });
+        }
+        return;
+    }
+    m_retry.stop();
+    for (QPointer<QTcpSocket> *socket : {&m_send, &m_receive}) {
+        if (!*socket)
+            continue;
+        (*socket)->disconnect(this);
+        (*socket)->abort();
+        (*socket)->deleteLater();
+        *socket = nullptr;
+    }
+    stopRecorder();
+    stopPlayer();
+}
+
+void VoiceEngine::act_cln_start()
+{
+    m_retryMs = 0;
+    if (m_direction == Direction::Send) {
+        AudioTrue(true);
+        openSend();
+    } else if (m_direction == Direction::Receive) {
+        AudioTrue(true);
+        if (m_speakerMuted && m_speakerMuted()) {
+            setSwitch(false);
+            return;
+        }
+        openReceive();
+    }
+}
+
+void VoiceEngine::act_cln_stop()
+{
+    AudioTrue(false);
+    emit levelChanged(0);
+}
+
+void VoiceEngine::openSend()
+{
+    if (!m_send || !m_port || m_send->state() != QAbstractSocket::UnconnectedState)
+        return;
+    m_send->connectToHost(m_host, *m_port);
+}
+
+void VoiceEngine::openReceive()
+{
+    if (!m_receive || !m_port || m_receive->state() != QAbstractSocket::UnconnectedState)
+        return;
+    m_receive->connectToHost(m_host, *m_port);
+}
+
+void VoiceEngine::scheduleRetry()
+{
+    // A service that is not there is asked again after a pause that doubles each time,
+    // never in a tight loop.
+    if (!m_on || m_retry.isActive() || m_direction == Direction::None)
+        return;
+    m_retryMs = m_retryMs == 0 ? kFirstRetryMs : qMin(m_retryMs * 2, kLongestRetryMs);
+    m_retry.start(m_retryMs);
+}
+
+// ---- Recorder --------------------------------------------------------------------
+
+QAudioDevice VoiceEngine::inputDevice() const
+{
+    return deviceAt(QMediaDevices::audioInputs(), m_inputNumber, QMediaDevices::defaultAudioInput());
+}
+
+QAudioDevice VoiceEngine::outputDevice() const
+{
+    return deviceAt(QMediaDevices::audioOutputs(), m_outputNumber, QMediaDevices::defaultAudioOutput());
+}
+
+void VoiceEngine::setInputDevice(int number)
+{
+    m_inputNumber = number;
+    if (m_source) {
+        stopRecorder();
+        startRecorder();
+    }
+}
+
+void VoiceEngine::setOutputDevice(int number)
+{
+    m_outputNumber = number;
+    if (m_playing)
+        startPlayer();
+}
+
+void VoiceEngine::startRecorder()
+{
+    stopRecorder();
+    m_sourceDevice = inputDevice();
+    if (m_sourceDevice.isNull())
+        return;
+    m_sourceFormat = formatFor(m_sourceDevice);
+    m_captureResampler = std::make_unique<Resampler>(m_sourceFormat.sampleRate(), kWireRate);
+    m_processor = std::make_unique<SpeechProcessor>();
+    m_pendingCapture.clear();
+    m_source = new QAudioSource(m_sourceDevice, m_sourceFormat, this);
+    // The device hands over what it recorded every 20 ms; the wire still gets whole
+    // 100 ms buffers, but none waits in the device on top of that.
+    m_source->setBufferSize(m_sourceFormat.bytesForDuration(kRecorderDeviceMs * 1000));
+    m_sourceIo = m_source->start();
+    if (!m_sourceIo) {
+        stopRecorder();
+        return;
+    }
+    connect(m_sourceIo, &QIODevice::readyRead, this, &VoiceEngine::captured);
+}
+
+void VoiceEngine::stopRecorder()
+{
+    if (!m_source)
+        return;
+    m_source->disconnect(this);
+    if (m_sourceIo)
+        m_sourceIo->disconnect(this);
+    m_source->stop();
+    delete m_source;
+    m_source = nullptr;
+    m_sourceIo = nullptr;
+}
+
+void VoiceEngine::captured()
+{
+    if (!m_sourceIo)
+        return;
+    const QByteArray raw = m_sourceIo->readAll();
+    const int channels = m_sourceFormat.channelCount();
+    QByteArray mono = (m_sourceFormat.sampleFormat() == QAudioFormat::Int16 && channels == 1)
+                          ? raw
+                          : toMono16(raw, kindOf(m_sourceFormat), channels);
+    m_pendingCapture += m_captureResampler->process(mono);
+    while (m_pendingCapture.size() >= kWireFrameBytes) {
+        QByteArray frame = m_pendingCapture.left(kWireFrameBytes);
+        m_pendingCapture.remove(0, kWireFrameBytes);
+        if (m_processing)
+            m_processor->process(frame);
+        emit levelChanged(levelOf(frame));
+        if (isSendConnected()) {
+            m_send->write(frame);
+            m_sentBytes += frame.size();
+        }
+    }
+}
+
+// ---- Player ----------------------------------------------------------------------
+
+void VoiceEngine::startPlayer()
+{
+    stopPlayer();
+    // What waited from before is stale speech: playback starts with what comes now.
+    m_received.clear();
+    m_sinkDevice = outputDevice();
+    if (m_sinkDevice.isNull())
+        return;
+    if (!m_player) {
+        m_player = new PlayerWorker(m_received);
+        m_player->moveToThread(&m_playerThread);
+        m_playerThread.setObjectName(QStringLiteral("voice player"));
+        m_playerThread.start(QThread::TimeCriticalPriority);
+    }
+    const QAudioDevice device = m_sinkDevice;
+    const float volume = m_volume;
+    QMetaObject::invokeMethod(
+        m_player, [this, device, volume] { m_player->start(device, volume); }, Qt::BlockingQueuedConnection);
+    m_playing = true;
+}
+
+void VoiceEngine::stopPlayer()
+{
+    if (!m_playing)
+        return;
+    m_playing = false;
+    QMetaObject::invokeMethod(
+        m_player, [this] { m_player->stop(); }, Qt::BlockingQueuedConnection);
+}
+
+void VoiceEngine::receivedBytes()
+{
+    if (!m_receive)
+        return;
+    const qsizetype waiting = m_received.size();
+    m_received.append(m_receive->readAll());
+    // A backlog that stays (after a stall of the network or of this program) is skipped
+    // rather than played late, so the room is heard live again within a moment. Sound
+    // that comes in bursts empties the buffer between them and is left alone.
+    if (!m_backlogClock.isValid() || waiting < m_leastWaiting)
+        m_leastWaiting = waiting;
+    if (!m_backlogClock.isValid())
+        m_backlogClock.start();
+    if (m_backlogClock.elapsed() >= kBacklogWindowMs) {
+        if (m_leastWaiting > kBacklogBytes)
+            m_received.trimTo(m_received.size() - m_leastWaiting + kBacklogKeepBytes);
+        m_backlogClock.restart();
+        m_leastWaiting = m_received.size();
+    }
+}
+
+// ---- Hot-plugging ----------------------------------------------------------------
+
+void VoiceEngine::inputsChanged()
+{
+    const QList<QByteArray> now = idsOf(QMediaDevices::audioInputs());
+    if (now == m_knownInputs)
+        return;
+    m_knownInputs = now;
+    emit devicesChanged();
+    if (!m_source)
+        return;
+    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+    if (!inputs.contains(m_sourceDevice)) {
+        // The chosen microphone went away: the default one takes over, the conversation
+        // goes on.
+        m_inputNumber = -1;
+        startRecorder();
+    }
+}
+
+void VoiceEngine::outputsChanged()
+{
+    const QList<QByteArray> now = idsOf(QMediaDevices::audioOutputs());
+    if (now == m_knownOutputs)
+        return;
+    m_knownOutputs = now;
+    emit devicesChanged();
+    if (!m_playing)
+        return;
+    const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
+    if (!outputs.contains(m_sinkDevice)) {
+        m_outputNumber = -1;
+        startPlayer();
+    }
+}
+
+} // namespace tarnelo::media

@@ -1,0 +1,142 @@
+#pragma once
+// The voice streams of a room: the voice switch and direction, the send connection fed
+// by the microphone and the receive connection that feeds the speakers. Both are raw
+// 8 kHz 16-bit mono PCM over TCP to the chat host on port room number + 2500.
+//
+// Devices come from Qt Multimedia. A device that cannot record or play the wire format
+// is opened at a format it offers and the samples are resampled. The device lists
+// follow hot-plugging; when the chosen device goes away the stream goes on with the
+// system's default device.
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "receivedaudio.h"
+#include "voicedsp.h"
+
+class QAudioSink;
+class QAudioSource;
+class QIODevice;
+class QMediaDevices;
+class QTcpSocket;
+
+namespace tarnelo::media {
+
+class PlayerWorker;
+
+// Room number + 2500; none for a room whose voice port would not be a port.
+std::optional<quint16> voicePort(const QString &room);
+
+class VoiceEngine : public QObject {
+    Q_OBJECT
+public:
+    enum class Direction { None, Send, Receive }; // `sen`, `red`, or neither
+
+    explicit VoiceEngine(QObject *parent = nullptr);
+    ~VoiceEngine() override;
+
+    void setEndpoint(const QString &host, const QString &room);
+
+    // The voice direction: selecting one clears the other.
+    void setDirection(Direction direction);
+    Direction direction() const { return m_direction; }
+    // The voice switch `SrtStp`: on runs `act_cln_start`, off `act_cln_stop`; setting the
+    // value it has runs nothing.
+    void setSwitch(bool on);
+    bool isOn() const { return m_on; }
+
+    // Devices by number: -1 the system's default, else the index in the system's list.
+    void setInputDevice(int number);
+    void setOutputDevice(int number);
+    static QStringList inputNames();
+    static QStringList outputNames();
+
+    // Noise suppression, automatic gain and a high-pass filter on the microphone.
+    void setSpeechProcessing(bool on) { m_processing = on; }
+    bool speechProcessing() const { return m_processing; }
+    void setVolume(int percent); // the player's volume, 0 … 100
+
+    // While the speakers are muted a receive start switches the voice off again.
+    void setSpeakerMutedSource(std::function<bool()> muted) { m_speakerMuted = std::move(muted); }
+
+    bool isSendConnected() const;
+    bool isReceiveConnected() const;
+    bool isRecording() const { return m_source != nullptr; }
+    bool isPlaying() const { return m_playing; }
+    ReceivedAudio &received() { return m_received; }
+    qint64 sentBytes() const { return m_sentBytes; }
+    int retryPauseMs() const { return m_retryMs; }
+
+signals:
+    void levelChanged(int level); // 0 … 100, for every recorded 100 ms
+    void devicesChanged();        // a device came or went
+    void sendConnected();
+    void receiveConnected();
+
+private:
+    void AudioTrue(bool on);
+    void act_cln_start();
+    void act_cln_stop();
+    void openSend();
+    void openReceive();
+    void scheduleRetry();
+    void startRecorder();
+    void stopRecorder();
+    void startPlayer();
+    void stopPlayer();
+    void captured();
+    void receivedBytes();
+    void inputsChanged();
+    void outputsChanged();
+    QAudioDevice inputDevice() const;
+    QAudioDevice outputDevice() const;
+
+    QString m_host;
+    std::optional<quint16> m_port;
+    Direction m_direction = Direction::None;
+    bool m_on = false;
+    int m_inputNumber = -1, m_outputNumber = -1;
+    bool m_processing = true;
+    float m_volume = 1.0f;
+    std::function<bool()> m_speakerMuted;
+
+    QPointer<QTcpSocket> m_send;    // `CSend`
+    QPointer<QTcpSocket> m_receive; // `CRead`
+    QTimer m_retry;
+    int m_retryMs = 0;
+
+    QMediaDevices *m_devices = nullptr;
+    // Not every audio backend reports devices that come and go: the lists are compared
+    // every few seconds as well.
+    QTimer m_devicePoll;
+    QList<QByteArray> m_knownInputs, m_knownOutputs;
+    QAudioSource *m_source = nullptr;
+    QIODevice *m_sourceIo = nullptr;
+    QAudioDevice m_sourceDevice;
+    QAudioFormat m_sourceFormat;
+    std::unique_ptr<Resampler> m_captureResampler;
+    std::unique_ptr<SpeechProcessor> m_processor;
+    QByteArray m_pendingCapture;
+    qint64 m_sentBytes = 0;
+
+    // The player runs on a thread of its own, so that a busy window never starves the
+    // device; it pulls from the received audio, which has its own lock.
+    QThread m_playerThread;
+    PlayerWorker *m_player = nullptr;
+    bool m_playing = false;
+    QAudioDevice m_sinkDevice;
+    ReceivedAudio m_received;
+    QElapsedTimer m_backlogClock;
+    qsizetype m_leastWaiting = 0; // the least audio waiting in the current window
+};
+
+} // namespace tarnelo::media

@@ -1,0 +1,127 @@
+// One second of the microphone timer: the turn countdown and the holder's own release,
+// the mute countdown and the single request to end a mute.
+
+#include "dispatch/michandlers.h"
+#include "room/mictimer.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarnelo;
+
+namespace {
+
+struct FakeTarget : room::MicTimerTarget {
+    bool mutePanel = false;
+    QString muteSecs = QStringLiteral("0"), muteText;
+    int muteOvers = 0;
+    bool mainArea = true;
+    int turn = 0;
+    QString turnText;
+    bool timerOn = true;
+    QString label = QStringLiteral("Mic free."), own = QStringLiteral("Me");
+    int releases = 0;
+
+    bool isMutePanelVisible() const override { return mutePanel; }
+    QString muteSeconds() const override { return muteSecs; }
+    void setMuteSeconds(const QString &t) override { muteSecs = t; }
+    void setMuteTimeText(const QString &t) override { muteText = t; }
+    void sendMuteOver() override { ++muteOvers; }
+    bool isMainAreaEnabled() const override { return mainArea; }
+    int turnTime() const override { return turn; }
+    void setTurnTime(int s) override { turn = s; }
+    void setTurnTimeText(const QString &t) override { turnText = t; }
+    void stopTimer() override { timerOn = false; }
+    QString speakerLabel() const override { return label; }
+    QString ownName() const override { return own; }
+    void sendRelease() override { ++releases; }
+};
+
+TEST(MinutesSeconds, DropsHours)
+{
+    const std::pair<int, const char *> cases[] = {{0, "00:00"},    {3, "00:03"},    {59, "00:59"},  {61, "01:01"},
+                                                  {3599, "59:59"}, {3600, "00:00"}, {3725, "02:05"}};
+    for (const auto &[seconds, text] : cases)
+        EXPECT_EQ(mic::minutesSeconds(seconds), QString::fromLatin1(text)) << seconds;
+}
+
+TEST(MicTimer, OwnTurnCountsDownAndReleasesInAnyLanguage)
+{
+    for (const char *prefix : {"Talking User : ", "Parler Utilisateur : ", "المتحدث الان : "}) {
+        FakeTarget t;
+        t.label = QString::fromUtf8(prefix) + QStringLiteral("Me");
+        t.turn = 3;
+        room::MicTimer timer(t);
+        QStringList shown;
+        for (int i = 0; i < 2; ++i) {
+            timer.tick();
+            shown << t.turnText;
+        }
+        EXPECT_EQ(shown, (QStringList{"00:02", "00:01"}));
+        EXPECT_EQ(t.releases, 0);
+        timer.tick();
+        EXPECT_FALSE(t.timerOn);
+        EXPECT_EQ(t.releases, 1) << prefix;
+        EXPECT_EQ(t.turnText, QStringLiteral("00:01")) << "the display keeps its last value";
+    }
+}
+
+TEST(MicTimer, SomebodyElsesTurnEndsWithoutARelease)
+{
+    FakeTarget t;
+    t.label = QStringLiteral("Talking User : Another");
+    t.turn = 1;
+    room::MicTimer(t).tick();
+    EXPECT_FALSE(t.timerOn);
+    EXPECT_EQ(t.releases, 0);
+}
+
+TEST(MicTimer, OpenTimeAndAReconnectingRoom)
+{
+    FakeTarget t;
+    t.turn = 0;
+    room::MicTimer timer(t);
+    timer.tick();
+    EXPECT_EQ(t.turnText, QStringLiteral("وقت مفتوح"));
+    t.turn = 10;
+    t.turnText.clear();
+    t.mainArea = false;
+    timer.tick();
+    EXPECT_EQ(t.turn, 10);
+    EXPECT_TRUE(t.turnText.isEmpty());
+}
+
+TEST(MicTimer, MuteCountdownAsksOnceWhenItEnds)
+{
+    FakeTarget t;
+    t.mutePanel = true;
+    t.muteSecs = QStringLiteral("2");
+    room::MicTimer timer(t);
+    timer.tick();
+    EXPECT_EQ(t.muteText, QStringLiteral("00:01"));
+    timer.tick();
+    EXPECT_EQ(t.muteSecs, QStringLiteral("0"));
+    EXPECT_EQ(t.muteOvers, 0);
+    for (int i = 0; i < 5; ++i)
+        timer.tick();
+    EXPECT_EQ(t.muteOvers, 1) << "one request, not one a second";
+    // A mute given again and run out again asks again.
+    t.mutePanel = false;
+    timer.tick();
+    t.mutePanel = true;
+    timer.tick();
+    EXPECT_EQ(t.muteOvers, 2);
+}
+
+TEST(MicTimer, AMuteWithoutEndShowsForeverAndNeverAsks)
+{
+    FakeTarget t;
+    t.mutePanel = true;
+    t.muteSecs = QStringLiteral("-1");
+    room::MicTimer timer(t);
+    for (int i = 0; i < 40; ++i)
+        timer.tick();
+    EXPECT_EQ(t.muteText, QStringLiteral("Forever"));
+    EXPECT_EQ(t.muteOvers, 0);
+}
+
+} // namespace

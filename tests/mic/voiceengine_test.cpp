@@ -1,0 +1,104 @@
+// The voice switch and direction, and the send connection's retries, against local
+// sockets (no audio device is needed: nothing here connects).
+
+#include "media/voiceengine.h"
+#include "testenv.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+using namespace tarnelo;
+using namespace tarnelo::media;
+using Direction = VoiceEngine::Direction;
+
+namespace {
+
+// A port on which nothing listens: taken and given back.
+quint16 deadPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+TEST(VoiceEngine, AServiceThatIsNotThereIsAskedAgainAfterGrowingPauses)
+{
+    const quint16 port = deadPort();
+    ASSERT_GT(port, 2500);
+    VoiceEngine engine;
+    engine.setEndpoint("127.0.0.1", QString::number(port - 2500));
+    engine.setDirection(Direction::Send);
+    engine.setSwitch(true);
+    QList<int> pauses;
+    test::waitUntil(
+        [&] {
+            if (pauses.isEmpty() || pauses.last() != engine.retryPauseMs())
+                if (engine.retryPauseMs() > 0)
+                    pauses << engine.retryPauseMs();
+            return pauses.size() >= 4;
+        },
+        10000);
+    EXPECT_EQ(pauses, (QList<int>{250, 500, 1000, 2000}));
+    EXPECT_FALSE(engine.isSendConnected());
+    engine.setSwitch(false);
+}
+
+TEST(VoiceEngine, TheSwitchRunsOnlyOnChangesAndOnlyWithADirection)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    int accepted = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (server.nextPendingConnection())
+            ++accepted;
+    });
+    VoiceEngine engine;
+    engine.setEndpoint("127.0.0.1", QString::number(server.serverPort() - 2500));
+
+    engine.setSwitch(true); // neither direction: nothing opens
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(accepted, 0);
+    engine.setSwitch(false);
+
+    engine.setDirection(Direction::Receive);
+    engine.setSwitch(true);
+    engine.setSwitch(true); // already on: runs nothing
+    EXPECT_TRUE(test::waitUntil([&] { return engine.isReceiveConnected(); }));
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(accepted, 1);
+    engine.setSwitch(false);
+    EXPECT_FALSE(engine.isReceiveConnected());
+}
+
+TEST(VoiceEngine, MutedSpeakersKeepAReceiveStartOff)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    int accepted = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (server.nextPendingConnection())
+            ++accepted;
+    });
+    VoiceEngine engine;
+    engine.setEndpoint("127.0.0.1", QString::number(server.serverPort() - 2500));
+    engine.setSpeakerMutedSource([] { return true; });
+    engine.setDirection(Direction::Receive);
+    engine.setSwitch(true);
+    EXPECT_FALSE(engine.isOn());
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(accepted, 0);
+}
+
+TEST(VoiceEngine, ARoomWhosePortWouldPass65535OpensNothing)
+{
+    VoiceEngine engine;
+    engine.setEndpoint("127.0.0.1", "63036");
+    engine.setDirection(Direction::Send);
+    engine.setSwitch(true);
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_FALSE(engine.isSendConnected());
+    EXPECT_EQ(engine.retryPauseMs(), 0);
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+#pragma once
+// A PulseAudio server of the test's own, with real audio devices for the client:
+//   "mouth": a pipe source (8 kHz 16-bit mono) that the test feeds, the default microphone;
+//   "ears":  a null sink, the default speaker, whose monitor the test records with parec.
+// start() points this process's PulseAudio clients (Qt Multimedia among them) at it,
+// so it must run before anything in the process asks for audio devices.
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace tarnelo::test {
+
+class PulseAudioFixture {
+public:
+    PulseAudioFixture();
+    ~PulseAudioFixture();
+    PulseAudioFixture(const PulseAudioFixture &) = delete;
+    PulseAudioFixture &operator=(const PulseAudioFixture &) = delete;
+
+    // False (with the reason) when no PulseAudio server could be started here.
+    bool start(QString *why);
+    void stop();
+    QString server() const; // "unix:/…/native"
+
+    // A pactl command on this server (e.g. {"load-module", "module-null-sink", "sink_name=x"}).
+    bool pactl(const QStringList &args, QString *output = nullptr) const;
+
+    // Writes samples into the microphone; false when the pipe takes nothing now.
+    bool feed(const QByteArray &pcm16);
+    // parec on the speaker's monitor, 8 kHz 16-bit mono.
+    bool startRecording();
+    QByteArray takeRecorded();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<QProcess> m_recorder;
+    int m_fifo = -1;
+    QByteArray m_recorded;
+};
+
+// The strongest frequency of 16-bit mono samples at `rate` between `lowHz` and `highHz`
+// (Goertzel in 5 Hz steps), and the signal's RMS.
+struct ToneMeasure {
+    double frequency = 0;
+    double rms = 0;
+};
+ToneMeasure measureTone(const QByteArray &pcm16, int rate, double lowHz = 100, double highHz = 2000);
+// A sine burst pattern: `onMs` of tone, `offMs` of silence, repeated for `totalMs`.
+QByteArray toneBursts(double hz, int rate, int totalMs, int onMs, int offMs, double amplitude = 12000);
+
+} // namespace tarnelo::test

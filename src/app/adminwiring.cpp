@@ -2,6 +2,7 @@
 
 #include "adminparts.h"
 #include "admin/adduserwindow.h"
+#include "admin/banlistpage.h"
 #include "admin/adminaccess.h"
 #include "admin/admintexts.h"
 #include "admin/logpagewidget.h"
@@ -114,6 +115,13 @@ void AdminWiring::hostLogPages(AdminParts &parts)
         m_manage->showPage(button);
         return true;
     });
+}
+
+void AdminWiring::hostBanPage(admin::BanListPage *page)
+{
+    m_manage->addPage(
+        QStringLiteral("btnBanned"), QStringLiteral("المحظورين"), QStringLiteral("Banned Users"), page,
+        [](const admin::PanelAccess &a) { return a.banned; }, [page] { page->open(); });
 }
 
 void AdminWiring::ChangeSetting(int group)

@@ -25,6 +25,7 @@ class WindowTexts;
 struct Deployment;
 
 namespace admin {
+class BanListPage;
 class TfrmAddUser;
 class TfrmManage;
 } // namespace admin
@@ -47,6 +48,8 @@ public:
     // those windows. `parts` outlives this object's use of it (both live as long as
     // the room window).
     void hostLogPages(AdminParts &parts);
+    // The ban lists with unbanning, as the panel's "Banned Users" page.
+    void hostBanPage(admin::BanListPage *page);
 
     // SettingsReplySurface
     void ChangeSetting(int group) override;

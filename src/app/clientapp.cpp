@@ -189,6 +189,7 @@ void ClientApp::createRoomWindow()
     attachLanguage();
     m_panel = std::make_unique<AdminWiring>(m_deployment, *m_room, *m_session, *m_login, *m_alerts, *m_tabs, *m_texts);
     m_panel->hostLogPages(*m_admin);
+    m_panel->hostBanPage(m_moderation->banList());
     // "Manage" and the quick bar's settings button open the panel.
     AdminWiring *panel = m_panel.get();
     m_moderation->setManageHandler([panel] { panel->openManage(); });

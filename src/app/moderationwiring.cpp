@@ -71,21 +71,11 @@ ModerationWiring::ModerationWiring(TfrmMain &room, TfrmSoc &soc, ClientSession &
             return choose(MenuItem::Manage);
         }
     });
-    m_manage = [this] {
-        QDialog *window = banListWindow();
-        banList()->setLanguage(m_room.menuLanguage());
-        window->show();
-        window->raise();
-        banList()->open();
-    };
     plugModerationHandlers(m_session.dispatcher(), *this);
     // Open dialogs follow the language as it changes.
     connect(&m_room, &TfrmMain::languageMenuChosen, this, [this](const QString &code) {
-        if (m_banList) {
+        if (m_banList)
             m_banList->setLanguage(code);
-            m_banWindow->setWindowTitle(code == QLatin1String("1") ? QStringLiteral("المحظورين")
-                                                                   : QStringLiteral("Banned Users"));
-        }
         m_menu->apply(m_state, code);
     });
 }
@@ -354,17 +344,8 @@ admin::TfrmMuteUser *ModerationWiring::muteDialog()
 
 admin::BanListPage *ModerationWiring::banList()
 {
-    banListWindow();
-    return m_banList;
-}
-
-QDialog *ModerationWiring::banListWindow()
-{
-    if (m_banWindow)
-        return m_banWindow.get();
-    m_banWindow = std::make_unique<QDialog>(&m_room);
-    m_banWindow->setObjectName(QStringLiteral("frmBanList"));
-    m_banWindow->resize(640, 420);
+    if (m_banList)
+        return m_banList;
     admin::BanListHooks hooks;
     hooks.webBase = m_deployment.webBase;
     hooks.sender = [this] { return sender(); };
@@ -374,7 +355,7 @@ QDialog *ModerationWiring::banListWindow()
     hooks.send = [this](const QString &line) { return m_room.SendString(line); };
     hooks.notify = [this](const QString &text) { m_alerts.showNotification(text); };
     hooks.confirm = [this](const QString &question) {
-        return QMessageBox::question(m_banWindow.get(), QStringLiteral("Tarnelo"), question,
+        return QMessageBox::question(m_banList, QStringLiteral("Tarnelo"), question,
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     hooks.message = [](const QString &text) { showMessage(text); };
@@ -383,12 +364,11 @@ QDialog *ModerationWiring::banListWindow()
         const auto c = presence::country(id.toInt(&ok));
         return ok && c ? (arabic ? c->arabic : c->english) : QString();
     };
-    m_banList = new admin::BanListPage(&m_network, std::move(hooks), m_banWindow.get());
-    auto *column = new QVBoxLayout(m_banWindow.get());
-    column->addWidget(m_banList);
-    const bool ar = m_room.menuLanguage() == QLatin1String("1");
-    m_banWindow->setWindowTitle(ar ? QStringLiteral("المحظورين") : QStringLiteral("Banned Users"));
-    return m_banWindow.get();
+    // Held hidden by the room window until the administration panel takes it as a page.
+    m_banList = new admin::BanListPage(&m_network, std::move(hooks), &m_room);
+    m_banList->hide();
+    m_banList->setLanguage(m_room.menuLanguage());
+    return m_banList;
 }
 
 // ---- ModerationSurface ---------------------------------------------------------------

@@ -49,7 +49,6 @@ public:
     admin::TfrmMuteUser *muteDialog();
     // The ban list, in a window of its own until the administration panel hosts it.
     admin::BanListPage *banList();
-    QDialog *banListWindow();
     // The login history's "Ban Machine" and "Block IP Address" on a row: the user need
     // not be present, and the ban is for ever. False when nothing was sent.
     bool banFromHistory(admin::BanKind kind, const admin::ModerationTarget &row);
@@ -121,8 +120,7 @@ private:
     QNetworkAccessManager m_network;
     std::unique_ptr<admin::TfrmBanUser> m_ban;
     std::unique_ptr<admin::TfrmMuteUser> m_mute;
-    std::unique_ptr<QDialog> m_banWindow;
-    admin::BanListPage *m_banList = nullptr;
+    QPointer<admin::BanListPage> m_banList; // a page of the administration panel once it is plugged in
 };
 
 } // namespace tarnelo

@@ -243,12 +243,11 @@ TEST_P(EveryWindow, TheBanAndMuteDialogsAndTheBanList)
     test::LanguageOptions options = roomOptions();
     options.names << QStringLiteral("MID") << QStringLiteral("hdd") << QStringLiteral("cpu") << QStringLiteral("id_con")
                   << QStringLiteral("Bnd Server") << QStringLiteral("01/01/2026");
-    test::expectOneLanguage(moderation.banListWindow(), arabic(), options);
+    test::expectOneLanguage(moderation.banList(), arabic(), options);
     EXPECT_EQ(moderation.banList()->lstBans->topLevelItem(0)->text(int(admin::BanListColumn::Location)),
               arabic() ? QStringLiteral("غير معروف") : QStringLiteral("Unknown"));
     moderation.banDialog()->close();
     moderation.muteDialog()->close();
-    moderation.banListWindow()->close();
 }
 
 TEST_P(EveryWindow, TheBroadcastVoteProfileAndPasswordWindows)

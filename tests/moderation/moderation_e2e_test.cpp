@@ -2,6 +2,7 @@
 // menu, dialogs and ban list against a visitor's client, and what the service does
 // with each order.
 
+#include "admin/admintexts.h"
 #include "admin/banlistpage.h"
 #include "admin/banuserdialog.h"
 #include "admin/profileviewer.h"
@@ -189,6 +190,7 @@ TEST_F(ModerationEndToEnd, UnbanFromTheListLetsTheUserBackIn)
     ASSERT_TRUE(saraGone());
 
     admin::BanListPage *page = mod->moderation().banList();
+    EXPECT_EQ(page->window()->objectName(), admin::kManageWindow); // a page of the administration panel
     int loaded = -1;
     QObject::connect(page, &admin::BanListPage::loaded, [&](int rows) { loaded = rows; });
     QString asked;

@@ -52,6 +52,26 @@ void BM_FieldExtraction(benchmark::State &state)
 }
 BENCHMARK(BM_FieldExtraction);
 
+// What a handler does: every field of a public message by family and index, the
+// markers built from the index on each read.
+void BM_FieldsByFamily(benchmark::State &state)
+{
+    LineReader reader;
+    reader.feed(sampleStream(1));
+    const QString line = *reader.next();
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i)
+            benchmark::DoNotOptimize(field(line, fi, i));
+        benchmark::DoNotOptimize(field(line, se, 0));
+        benchmark::DoNotOptimize(field(line, se, 1));
+        benchmark::DoNotOptimize(field(line, sf, 12));
+        benchmark::DoNotOptimize(field(line, sfile2, 3));
+        benchmark::DoNotOptimize(field(line, sfile, 4));
+    }
+    state.SetItemsProcessed(state.iterations() * 8);
+}
+BENCHMARK(BM_FieldsByFamily);
+
 }  // namespace
 
 BENCHMARK_MAIN();

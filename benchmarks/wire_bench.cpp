@@ -26,7 +26,7 @@ void BM_ReadLines(benchmark::State &state)
     const QByteArray stream = sampleStream(1000);
     for (auto _ : state) {
         LineReader reader;
-        for (qsizetype i = 0; i < stream.size(); i += 1460)  // TCP-segment sized reads
+        for (qsizetype i = 0; i < stream.size(); i += 1460) // TCP-segment sized reads
             reader.feed(stream.mid(i, 1460));
         int count = 0;
         while (reader.next())
@@ -72,6 +72,6 @@ void BM_FieldsByFamily(benchmark::State &state)
 }
 BENCHMARK(BM_FieldsByFamily);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

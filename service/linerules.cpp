@@ -3,6 +3,7 @@
 #include "accountlines.h"
 #include "adminlines.h"
 #include "login.h"
+#include "opaqueids.h"
 #include "voicerelay.h"
 #include "webcamframes.h"
 
@@ -29,13 +30,24 @@ struct RoomActions {
 
 namespace act {
 
-bool msgAll(RoomServer &, ClientConnection &c, const QString &)
+// The client offers pictures only to names with a profile; a guest's line that
+// carries one anyway was not written by the client.
+bool pictureInText(const ClientConnection &c, const QString &line)
 {
-    return !c.user.muteText;
+    return !maySharePictures(c.user) &&
+           wire::field(line, wire::fi, 2).contains(QLatin1String("<img"), Qt::CaseInsensitive);
 }
-bool msgPrivate(RoomServer &, ClientConnection &c, const QString &)
+bool msgAll(RoomServer &, ClientConnection &c, const QString &line)
 {
-    return !c.user.mutePrivate;
+    return !c.user.muteText && !pictureInText(c, line);
+}
+bool msgPrivate(RoomServer &, ClientConnection &c, const QString &line)
+{
+    return !c.user.mutePrivate && !pictureInText(c, line);
+}
+bool sharePicture(RoomServer &, ClientConnection &c, const QString &)
+{
+    return maySharePictures(c.user);
 }
 
 bool changeIcon(RoomServer &, ClientConnection &c, const QString &line)
@@ -218,12 +230,13 @@ bool storeBan(RoomServer &s, ClientConnection &c, const QString &line, BanKind k
     ban.byName = c.user.name;
     ban.expires = ok && secs > 0 ? QDateTime::currentSecsSinceEpoch() + secs : 0;
     ban.target = name;
-    ban.hdd = wire::field(line, wire::sfile2, 1);
-    ban.cpu = wire::field(line, wire::sfile2, 2);
+    // What clients see of a machine is opaque; the ban keeps the real one.
+    ban.hdd = who ? who->user.machine : opaqueIds().reveal(wire::field(line, wire::sfile2, 1));
+    ban.cpu = who ? who->user.uuid : opaqueIds().reveal(wire::field(line, wire::sfile2, 2));
     ban.shownAddress = wire::field(line, wire::sfile2, 7);
     ban.country = wire::field(line, wire::sfile2, 8);
     if (kind == BanKind::Machine) {
-        ban.value = who ? who->user.machine : wire::field(line, wire::sfile2, 1);
+        ban.value = who ? who->user.machine : opaqueIds().reveal(wire::field(line, wire::sfile2, 1));
     } else {
         // The address column clients see is masked, so the service uses its own record.
         if (who) {
@@ -258,7 +271,7 @@ bool banEverywhere(RoomServer &s, ClientConnection &c, const QString &line)
     ban.room = 0;
     ban.kind = BanKind::Machine;
     ban.byName = c.user.name;
-    ban.value = who ? who->user.machine : wire::field(line, wire::sfile, 0);
+    ban.value = who ? who->user.machine : opaqueIds().reveal(wire::field(line, wire::sfile, 0));
     return !ban.value.isEmpty() && RoomActions::store(s).addBan(ban) != 0;
 }
 
@@ -273,7 +286,7 @@ bool endBanEverywhereTarget(RoomServer &s, ClientConnection &, const QString &li
 bool unban(RoomServer &s, ClientConnection &, const QString &line)
 {
     const QString name = wire::field(line, wire::sfile2, 0);
-    const QString machine = wire::field(line, wire::sfile2, 1);
+    const QString machine = opaqueIds().reveal(wire::field(line, wire::sfile2, 1));
     const QString kind = wire::field(line, wire::sfile2, 9);
     const bool machines = kind != QLatin1String("IP");
     const bool addresses = kind == QLatin1String("IP");
@@ -393,6 +406,25 @@ bool advancedSettings(RoomServer &s, ClientConnection &c, const QString &line)
 
 } // namespace act
 
+QString chatLineAsSender(const ClientConnection &c, const QString &line)
+{
+    const QString token = wire::messageToken(line);
+    const int fields = token == QLatin1String("**Msg(Pri)**") ? 7 : 6;
+    wire::LineBuilder body(QString(), wire::fi);
+    for (int i = 0; i < fields; ++i) {
+        if (i == 4)
+            body.add(c.user.rank);
+        else if (i == 5)
+            body.add(c.user.badge);
+        else
+            body.add(wire::neutraliseMarkers(wire::field(line, wire::fi, i)));
+    }
+    return wire::LineBuilder(token, wire::se)
+        .add(body.fields())
+        .add(wire::neutraliseMarkers(wire::field(line, wire::se, 1)))
+        .build();
+}
+
 namespace {
 
 using wire::fi;
@@ -411,15 +443,17 @@ const QHash<QString, LineRule> &lineRules()
         auto E = [](int i) { return FieldRef{se, i}; };
         auto F = [](int i) { return FieldRef{fi, i}; };
         // Chat.
-        t.insert(QStringLiteral("**Msg(All)**"), {E(1), F(0), {}, 0, 0, false, Scope::Room, act::msgAll});
-        t.insert(QStringLiteral("**Msg(Pri)**"), {E(1), F(0), F(6), 0, 0, false, Scope::Pair, act::msgPrivate});
+        t.insert(QStringLiteral("**Msg(All)**"),
+                 {E(1), F(0), {}, 0, 0, false, Scope::Room, act::msgAll, nullptr, chatLineAsSender});
+        t.insert(QStringLiteral("**Msg(Pri)**"),
+                 {E(1), F(0), F(6), 0, 0, false, Scope::Pair, act::msgPrivate, nullptr, chatLineAsSender});
         // Refusals come from the addressee of the private line (field 1) and go back to its sender (field 0).
         t.insert(QStringLiteral("*CancelPrv(XX)*"), {E(2), E(1), E(0), 0, 0, false, Scope::Pair});
         t.insert(QStringLiteral("*IgorPrv(XX)*"), {E(2), E(1), E(0), 0, 0, false, Scope::Pair});
         t.insert(QStringLiteral("**Writing(Pub)**"), {S(1), S(0), {}, 0, 0, false, Scope::Room});
         t.insert(QStringLiteral("**Writing(Pri)**"), {S(2), S(0), S(1), 0, 0, false, Scope::Pair});
         t.insert(QStringLiteral("**Clear(Text)**"), {S(1), S(0), {}, 5, 0, false, Scope::Room});
-        t.insert(QStringLiteral("**Pupmsg(Pho)**"), {S(2), S(0), {}, 0, 0, false, Scope::Room});
+        t.insert(QStringLiteral("**Pupmsg(Pho)**"), {S(2), S(0), {}, 0, 0, false, Scope::Room, act::sharePicture});
         t.insert(QStringLiteral("**Pupmsg(Pub)**"), {S(4), S(3), {}, 6, 0, false, Scope::Room, act::broadcastByRank});
         t.insert(QStringLiteral("**Pupmsg(pri)**"), {S(4), S(3), S(1), 0, 2, false, Scope::Pair});
         t.insert(QStringLiteral("**ViewdProfile**"), {S2(1), S2(2), S2(0), 0, 0, false, Scope::Pair});

@@ -37,6 +37,8 @@ struct FieldRef {
 enum class Scope { Room, Pair, Viewers };
 
 using Action = bool (*)(RoomServer &, ClientConnection &, const QString &line);
+// The line as the service relays it; empty: drop it.
+using Rewrite = QString (*)(const ClientConnection &, const QString &line);
 
 struct LineRule {
     FieldRef room;
@@ -48,7 +50,17 @@ struct LineRule {
     Scope scope = Scope::Room;
     Action before = nullptr; // false: drop the line
     Action after = nullptr;  // runs once the line has been delivered
+    Rewrite rewrite = nullptr;
 };
+
+// A chat line ("**Msg(All)**", "**Msg(Pri)**") rebuilt with the sender's real rank and
+// badge; every value as the clients read it, with markers inside values neutralised.
+QString chatLineAsSender(const ClientConnection &c, const QString &line);
+// Whether a user may share pictures: only names with a profile (badge 1..7).
+inline bool maySharePictures(const UserState &u)
+{
+    return u.badge >= 1 && u.badge <= 7;
+}
 
 // The rule of each token a client may write.
 const QHash<QString, LineRule> &lineRules();

@@ -115,6 +115,26 @@ int main(int argc, char **argv)
             ok = value(v);
             options.limits.writeLimitBytes = v.toLongLong(&ok);
             ok = ok && options.limits.writeLimitBytes >= 1024;
+        } else if (a == QLatin1String("--line-rate")) {
+            // BURST:PER_SECOND of each kind of line a connection may write; 0 turns it off.
+            ok = value(v);
+            const QStringList parts = v.split(QLatin1Char(':'));
+            bool okBurst = true, okRate = true;
+            const double burst = parts.value(0).toDouble(&okBurst);
+            const double rate = parts.size() > 1 ? parts[1].toDouble(&okRate) : 0;
+            ok = ok && okBurst && okRate && parts.size() <= 2 && burst >= 0 && rate >= 0;
+            options.limits.flood.burst = burst;
+            options.limits.flood.perSecond = burst > 0 ? rate : 0;
+        } else if (a == QLatin1String("--picture-limits")) {
+            // PICTURES_PER_HOUR:BYTES_PER_HOUR:TOTAL_BYTES of the picture upload.
+            ok = value(v);
+            const QStringList parts = v.split(QLatin1Char(':'));
+            bool ok1 = false, ok2 = false, ok3 = false;
+            options.pictures.perHour = parts.value(0).toInt(&ok1);
+            options.pictures.bytesPerHour = parts.value(1).toLongLong(&ok2);
+            options.pictures.totalBytes = parts.value(2).toLongLong(&ok3);
+            ok = ok && ok1 && ok2 && ok3 && parts.size() == 3 && options.pictures.perHour >= 0 &&
+                 options.pictures.bytesPerHour >= 0 && options.pictures.totalBytes >= 0;
         } else if (a == QLatin1String("--cert")) {
             ok = value(options.certFile);
         } else if (a == QLatin1String("--key")) {

@@ -1,9 +1,15 @@
 #include "pictureupload.h"
 
+#include "voicerelay.h"
 #include "webserver.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <memory>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -59,50 +65,114 @@ QByteArray mimeOf(const QString &kind)
     return "image/jpeg";
 }
 
-void servePicture(WebServer &web, const QString &folder, const QString &fileName)
+const QRegularExpression &storedName()
 {
-    const QString kind = fileName.section(QLatin1Char('.'), -1);
-    web.addRoute(kPicturePath + fileName, [folder, fileName, kind](const WebRequest &) {
-        QFile file(QDir(folder).filePath(fileName));
-        if (!file.open(QIODevice::ReadOnly))
-            return WebReply::notFound();
-        return WebReply{200, mimeOf(kind), file.readAll()};
-    });
+    static const QRegularExpression re(QStringLiteral("^[0-9a-f]{32}\\.(png|jpg|gif)$"));
+    return re;
 }
+
+// What the upload route remembers between requests.
+struct Uploads {
+    QString folder;
+    PictureLimits limits;
+    SessionCheck hasSession;
+    struct Recent {
+        qint64 atMs;
+        qint64 bytes;
+    };
+    QHash<QString, QList<Recent>> byUploader; // the last hour's uploads of each address
+    QHash<QString, qint64> stored;            // this run's pictures in upload order
+    qint64 sequence = 0;
+
+    // Deletes the oldest pictures until `incoming` more bytes fit under the cap.
+    void makeRoom(qint64 incoming)
+    {
+        QDir dir(folder);
+        QFileInfoList files = dir.entryInfoList(QDir::Files);
+        files.erase(std::remove_if(files.begin(), files.end(),
+                                   [](const QFileInfo &f) { return !storedName().match(f.fileName()).hasMatch(); }),
+                    files.end());
+        // Oldest first; pictures of the same millisecond in the order they came.
+        std::stable_sort(files.begin(), files.end(), [this](const QFileInfo &a, const QFileInfo &b) {
+            const qint64 ta = a.lastModified().toMSecsSinceEpoch(), tb = b.lastModified().toMSecsSinceEpoch();
+            if (ta != tb)
+                return ta < tb;
+            return stored.value(a.fileName(), -1) < stored.value(b.fileName(), -1);
+        });
+        qint64 total = incoming;
+        for (const QFileInfo &f : files)
+            total += f.size();
+        for (const QFileInfo &f : files) {
+            if (total <= limits.totalBytes)
+                break;
+            if (QFile::remove(f.absoluteFilePath())) {
+                total -= f.size();
+                stored.remove(f.fileName());
+            }
+        }
+    }
+};
 
 } // namespace
 
-void registerPictureUpload(WebServer &web, const QString &folder)
+void registerPictureUpload(WebServer &web, const QString &folder, PictureLimits limits, SessionCheck hasSession)
 {
     QDir().mkpath(folder);
-    // Pictures shared before a restart stay reachable.
-    static const QRegularExpression stored(QStringLiteral("^[0-9a-f]{32}\\.(png|jpg|gif)$"));
-    for (const QString &name : QDir(folder).entryList(QDir::Files))
-        if (stored.match(name).hasMatch())
-            servePicture(web, folder, name);
+    auto state = std::make_shared<Uploads>();
+    state->folder = folder;
+    state->limits = limits;
+    state->hasSession = std::move(hasSession);
+
+    // Generated names only, from the folder as it is now: a picture that the cap has
+    // removed is gone, one stored before a restart is still there.
+    web.addPrefixRoute(kPicturePath, [folder](const WebRequest &request) {
+        const QString name = request.path.mid(kPicturePath.size());
+        if (!storedName().match(name).hasMatch())
+            return WebReply::notFound();
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return WebReply::notFound();
+        return WebReply{200, mimeOf(name.section(QLatin1Char('.'), -1)), file.readAll()};
+    });
 
     WebServer *server = &web;
-    web.addPostRoute(kPictureUploadPath, [server, folder](const WebRequest &request) {
+    web.addPostRoute(kPictureUploadPath, [server, state](const WebRequest &request) {
+        const QHostAddress peer = plainAddress(request.peer);
+        if (!state->hasSession || !state->hasSession(peer))
+            return WebReply::html(QStringLiteral("ERROR"));
         const auto data = multipartPart(request.contentType, request.body, "image1");
         if (!data || data->isEmpty() || data->size() > kMaxPictureBytes)
             return WebReply::html(QStringLiteral("ERROR"));
         const QString kind = pictureKind(*data);
         if (kind.isEmpty())
             return WebReply::html(QStringLiteral("ERROR"));
-        QByteArray id(16, Qt::Uninitialized);
-        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(id.data()), 4);
-        const QString fileName = QString::fromLatin1(id.toHex()) + QLatin1Char('.') + kind;
-        QFile file(QDir(folder).filePath(fileName));
-        if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size())
-            return WebReply::html(QStringLiteral("ERROR"));
-        file.close();
-        servePicture(*server, folder, fileName);
         // The address the clients can show: the host the uploader reached us on.
         static const QRegularExpression hostRe(
             QStringLiteral("^[A-Za-z0-9.\\-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
         const QString host = QString::fromLatin1(request.host);
         if (!hostRe.match(host).hasMatch())
             return WebReply::html(QStringLiteral("ERROR"));
+
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QList<Uploads::Recent> &recent = state->byUploader[peer.toString()];
+        recent.removeIf([now](const Uploads::Recent &r) { return now - r.atMs >= 3600 * 1000; });
+        qint64 bytes = data->size();
+        for (const auto &r : recent)
+            bytes += r.bytes;
+        if (recent.size() >= state->limits.perHour || bytes > state->limits.bytesPerHour ||
+            data->size() > state->limits.totalBytes)
+            return WebReply::html(QStringLiteral("ERROR"));
+
+        state->makeRoom(data->size());
+        QByteArray id(16, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(id.data()), 4);
+        const QString fileName = QString::fromLatin1(id.toHex()) + QLatin1Char('.') + kind;
+        QFile file(QDir(state->folder).filePath(fileName));
+        if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size())
+            return WebReply::html(QStringLiteral("ERROR"));
+        file.close();
+        recent.append({now, data->size()});
+        state->stored.insert(fileName, ++state->sequence);
         const QString url = (server->secure() ? QStringLiteral("https://") : QStringLiteral("http://")) + host +
                             kPicturePath + fileName;
         return WebReply::html(QStringLiteral("SFILE00") + url + QStringLiteral("SFILE01"));

@@ -1,10 +1,14 @@
 #pragma once
 // The picture upload of the chat: "/mndkasda/up.php" takes one picture (a multipart
-// form with the file in part "image1"), stores it under a fresh name and answers
-// "SFILE00" + the picture's address + "SFILE01". Stored pictures are served from
-// "/mndkasda/pics/" on the same web server, again after a restart.
+// form with the file in part "image1") from an address that holds a session in one
+// of the rooms, within a quota per uploader and hour and a cap on the whole folder
+// (the oldest pictures go first), stores it under a generated name and answers
+// "SFILE00" + the picture's address + "SFILE01". Stored pictures are served by one
+// route below "/mndkasda/pics/", again after a restart.
 #include <QByteArray>
+#include <QHostAddress>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace tarnelo::service {
@@ -20,6 +24,15 @@ std::optional<QByteArray> multipartPart(const QByteArray &contentType, const QBy
 // "png", "jpg" or "gif" by the picture's first bytes; empty for anything else.
 QString pictureKind(const QByteArray &data);
 
-void registerPictureUpload(WebServer &web, const QString &folder);
+struct PictureLimits {
+    int perHour = 30;                        // pictures one uploader may store in an hour
+    qint64 bytesPerHour = 40 * 1024 * 1024;  // and their bytes
+    qint64 totalBytes = 500LL * 1024 * 1024; // the whole folder; the oldest pictures go first
+};
+
+// Whether an address holds a session in a room of the service.
+using SessionCheck = std::function<bool(const QHostAddress &)>;
+
+void registerPictureUpload(WebServer &web, const QString &folder, PictureLimits limits, SessionCheck hasSession);
 
 } // namespace tarnelo::service

@@ -5,6 +5,7 @@
 #include "adminlines.h"
 #include "logbook.h"
 #include "login.h"
+#include "opaqueids.h"
 #include "voicerelay.h"
 #include "webcamframes.h"
 
@@ -12,6 +13,7 @@
 #include <session/machineid.h>
 
 #include <QDateTime>
+#include <QDebug>
 #include <QHash>
 #include <QTcpSocket>
 
@@ -82,6 +84,7 @@ RoomServer::RoomServer(Store &store, int room, RoomLimits limits, QObject *paren
             return sessions;
         },
         limits.writeLimitBytes);
+    m_clock.start();
     connect(&m_control, &QTcpServer::newConnection, this, &RoomServer::onNewConnection);
     m_idleTimer.setInterval(std::clamp(limits.idleTimeoutMs / 4, 100, 1000));
     connect(&m_idleTimer, &QTimer::timeout, this, &RoomServer::checkIdle);
@@ -148,12 +151,21 @@ const UserState *RoomServer::user(const QString &name) const
     return nullptr;
 }
 
+bool RoomServer::hasSessionFrom(const QHostAddress &address) const
+{
+    const QString plain = plainAddress(address).toString();
+    for (const UserState *u : users())
+        if (u->address == plain)
+            return true;
+    return false;
+}
+
 QStringList RoomServer::pageRecords() const
 {
     QStringList lines;
     const qint64 now = nowMs();
     for (const UserState *u : users())
-        lines << pageRecord(*u, now);
+        lines << pageRecord(opaqueIds().publicView(*u), now);
     return lines;
 }
 
@@ -189,6 +201,7 @@ void RoomServer::onNewConnection()
         socket->setParent(nullptr);
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         client->lastSeen.start();
+        client->guard = FloodGuard(m_limits.flood);
         ClientConnection *raw = client.get();
         m_clients.push_back(std::move(client));
         connect(socket, &QTcpSocket::readyRead, this, [this, raw] { onReadyRead(raw); });
@@ -216,8 +229,42 @@ void RoomServer::onReadyRead(ClientConnection *client)
     }
 }
 
+bool RoomServer::withinBudget(ClientConnection *client, const QString &line)
+{
+    // Repairing invalid UTF-8 can make a line three times longer than it came in; a line
+    // that no longer fits the clients' line limit would be dropped by every one of them.
+    if (wire::utf8Length(line) > wire::kMaxInboundLine)
+        return false;
+    QString kind = QStringLiteral("login");
+    if (client->loggedIn) {
+        kind = wire::messageToken(line);
+        if (kind != QLatin1String("**ChAck**") && kind != QLatin1String("**Ma(1)**") && !lineRules().contains(kind))
+            kind.clear();
+    }
+    switch (client->guard.take(kind, m_clock.elapsed())) {
+    case FloodGuard::Verdict::Pass:
+        return true;
+    case FloodGuard::Verdict::Drop:
+        return false;
+    case FloodGuard::Verdict::Disconnect:
+        break;
+    }
+    qWarning().noquote() << QStringLiteral("room %1: %2 (%3) disconnected for flooding after %4 dropped lines")
+                                .arg(m_room)
+                                .arg(client->loggedIn ? client->user.name : QStringLiteral("-"),
+                                     client->socket ? client->socket->peerAddress().toString() : QString())
+                                .arg(client->guard.dropped());
+    client->closing = true;
+    if (client->socket)
+        client->socket->abort();
+    reap();
+    return false;
+}
+
 void RoomServer::handleLine(ClientConnection *client, const QString &line)
 {
+    if (!withinBudget(client, line))
+        return;
     if (!client->loggedIn)
         handleLogin(client, line);
     else
@@ -399,7 +446,7 @@ void RoomServer::handleLogin(ClientConnection *client, const QString &line)
         client->historyId = m_log->loginStarted(m_room, client->user, now / 1000);
 
     send(client, LineBuilder(reply::Accepted, wire::ent).add(who.privileges).add(who.rank).build());
-    const QString join = joinRecordLine(client->user, m_room, now);
+    const QString join = joinRecordLine(opaqueIds().publicView(client->user), m_room, now);
     for (ClientConnection *other : roomClients())
         if (other != client)
             send(other, join);
@@ -437,9 +484,12 @@ void RoomServer::handleRoomLine(ClientConnection *client, const QString &line)
     if (rule.before && !rule.before(*this, *client, line))
         return;
 
+    const QString out = rule.rewrite ? rule.rewrite(*client, line) : line;
+    if (out.isEmpty() || (rule.rewrite && wire::utf8Length(out) > wire::kMaxInboundLine))
+        return;
     if (rule.scope == Scope::Room) {
         for (ClientConnection *c : roomClients()) {
-            send(c, line);
+            send(c, out);
             ++m_relayed;
         }
     } else if (rule.scope == Scope::Viewers) {
@@ -452,11 +502,11 @@ void RoomServer::handleRoomLine(ClientConnection *client, const QString &line)
                 ++m_relayed;
             }
     } else {
-        send(client, line);
+        send(client, out);
         ++m_relayed;
         if (targetName != client->user.name)
             if (ClientConnection *target = findClient(targetName)) {
-                send(target, line);
+                send(target, out);
                 ++m_relayed;
             }
     }

@@ -2,6 +2,7 @@
 // One room of the service: its control port (logins, relay of lines, keep-alive,
 // presence) and its voice port (room number + 2500). Everything runs on the thread's
 // event loop; nothing here blocks except short SQLite transactions.
+#include "floodguard.h"
 #include "records.h"
 #include "store.h"
 
@@ -32,6 +33,7 @@ struct RoomLimits {
     int idleTimeoutMs = 90000;        // a client silent this long is dropped
     qint64 writeLimitBytes = 1 << 20; // unsent bytes a client may hold before it is dropped
     int ghostAfterMs = 35000;         // an older connection of the same user silent this long is stale
+    FloodLimits flood;                // what one connection may write
 };
 
 struct ClientConnection {
@@ -42,6 +44,7 @@ struct ClientConnection {
     bool closing = false;
     UserState user;
     qint64 historyId = 0; // this stay's entry in the room's login history
+    FloodGuard guard;
 };
 
 class RoomServer : public QObject {
@@ -60,6 +63,8 @@ public:
     // Users in the room, in the order they joined.
     QList<const UserState *> users() const;
     const UserState *user(const QString &name) const;
+    // Whether a logged-in user of the room connects from this address.
+    bool hasSessionFrom(const QHostAddress &address) const;
     QStringList pageRecords() const;
 
     // Room settings as the store holds them now.
@@ -101,6 +106,7 @@ private:
     void onNewConnection();
     void onReadyRead(ClientConnection *client);
     void handleLine(ClientConnection *client, const QString &line);
+    bool withinBudget(ClientConnection *client, const QString &line); // false: the line goes no further
     void handleLogin(ClientConnection *client, const QString &line);
     void handleRoomLine(ClientConnection *client, const QString &line);
     void refuse(ClientConnection *client, const QString &replyLine, const QString &token, const UserState &who);
@@ -141,6 +147,7 @@ private:
     std::unique_ptr<VoiceRelay> m_voice;
     std::list<std::unique_ptr<ClientConnection>> m_clients;
     QTimer m_idleTimer;
+    QElapsedTimer m_clock; // monotonic time for the flood buckets
     bool m_reapQueued = false;
     qint64 m_relayed = 0;
     WebcamFrames *m_webcams = nullptr;

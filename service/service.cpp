@@ -33,6 +33,12 @@ RoomServer *Service::room(int number) const
     return nullptr;
 }
 
+bool Service::hasSessionFrom(const QHostAddress &address) const
+{
+    return std::any_of(m_rooms.begin(), m_rooms.end(),
+                       [&address](const auto &r) { return r->hasSessionFrom(address); });
+}
+
 QString Service::webBase() const
 {
     QString host = m_options.listen.toString();
@@ -61,7 +67,8 @@ WebReply usersReply(const Service &service, const WebRequest &request)
     bool ok = false;
     const int number = request.value(QStringLiteral("room")).toInt(&ok);
     RoomServer *room = ok ? service.room(number) : nullptr;
-    if (!room)
+    // Who is in a room is for the people in it.
+    if (!room || !room->hasSessionFrom(request.peer))
         return WebReply::notFound();
     return WebReply::html(usersPage(room->pageRecords()));
 }
@@ -76,7 +83,8 @@ void Service::addPages()
     // Pages of other parts of the product register here.
     registerAccountPages(m_web, *this);
     registerModerationPages(m_web, m_store, kWebRoot);
-    registerPictureUpload(m_web, QFileInfo(m_options.dbPath).absoluteDir().filePath(QStringLiteral("pictures")));
+    registerPictureUpload(m_web, QFileInfo(m_options.dbPath).absoluteDir().filePath(QStringLiteral("pictures")),
+                          m_options.pictures, [this](const QHostAddress &a) { return hasSessionFrom(a); });
     registerAdminPages(
         m_web, base, m_log, m_store, [this](int number) { return room(number); },
         QFileInfo(m_options.dbPath).absoluteDir().filePath(QStringLiteral("profiles")));

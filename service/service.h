@@ -3,6 +3,7 @@
 // the web pages. start() prints one line per room and then "ready".
 #include "demo.h"
 #include "logbook.h"
+#include "pictureupload.h"
 #include "roomserver.h"
 #include "store.h"
 #include "webcamframes.h"
@@ -31,6 +32,7 @@ struct ServiceOptions {
     int botSpeechMs = -1;
     double rate = kDemoChatPerMinute; // --rate: public messages a minute of all scripted users together
     RoomLimits limits;
+    PictureLimits pictures;
 };
 
 class Service : public QObject {
@@ -48,7 +50,8 @@ public:
     WebcamFrames &webcams() { return m_webcams; }
     WebServer &web() { return m_web; }
     RoomServer *room(int number) const;
-    QString webBase() const; // "http://HOST:PORT/tarnelochatwebroot/"
+    bool hasSessionFrom(const QHostAddress &address) const; // in any room
+    QString webBase() const;                                // "http://HOST:PORT/tarnelochatwebroot/"
 
 private:
     void addPages();

@@ -57,6 +57,11 @@ void WebServer::addRoute(const QString &path, WebHandler handler)
     m_routes.insert(normalisePath(path), std::move(handler));
 }
 
+void WebServer::addPrefixRoute(const QString &prefix, WebHandler handler)
+{
+    m_prefixRoutes.append({normalisePath(prefix), std::move(handler)});
+}
+
 void WebServer::addPostRoute(const QString &path, WebHandler handler)
 {
     m_postRoutes.insert(normalisePath(path), std::move(handler));
@@ -159,8 +164,16 @@ QByteArray WebServer::respond(const QByteArray &head, const QByteArray &body, co
     const bool head_ = request.method == QLatin1String("HEAD");
     if (request.method != QLatin1String("GET") && !head_)
         return encodeReply({405, "text/plain", "only GET\n"}, true);
-    const auto it = m_routes.constFind(request.path);
-    const WebReply reply = it == m_routes.constEnd() ? WebReply::notFound() : (*it)(request);
+    WebReply reply = WebReply::notFound();
+    if (const auto it = m_routes.constFind(request.path); it != m_routes.constEnd()) {
+        reply = (*it)(request);
+    } else {
+        for (const auto &[prefix, handler] : m_prefixRoutes)
+            if (request.path.startsWith(prefix)) {
+                reply = handler(request);
+                break;
+            }
+    }
     return encodeReply(reply, !head_);
 }
 

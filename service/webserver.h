@@ -47,6 +47,8 @@ public:
     // `path` is absolute ("/tarnelochatwebroot/getsetting.php", "/Rooms/getAllRooms.php").
     void addRoute(const QString &path, WebHandler handler);
     bool hasRoute(const QString &path) const { return m_routes.contains(normalisePath(path)); }
+    // One route for every path below `prefix` (which ends with "/"); exact routes win.
+    void addPrefixRoute(const QString &prefix, WebHandler handler);
     // A route that takes POST requests with a body of at most kMaxBody bytes (uploads).
     void addPostRoute(const QString &path, WebHandler handler);
     static constexpr qsizetype kMaxBody = 8 * 1024 * 1024;
@@ -69,6 +71,7 @@ private:
     bool m_secure = false;
     QHash<QString, WebHandler> m_routes;
     QHash<QString, WebHandler> m_postRoutes;
+    QList<QPair<QString, WebHandler>> m_prefixRoutes;
 };
 
 } // namespace tarnelo::service

@@ -26,6 +26,9 @@ QString se(int index);
 QString fi(int index);
 QString ent(int index);
 
+// Bytes the text takes in UTF-8 (without encoding it).
+qsizetype utf8Length(QStringView text);
+
 // The outbound frame: UTF-8 bytes followed by CR LF.
 QByteArray encodeLine(const QString &line);
 

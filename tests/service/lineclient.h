@@ -44,6 +44,8 @@ public:
     const QStringList &lines(); // everything received so far
     QStringList linesWithToken(const QString &token);
     qsizetype count() { return lines().size(); }
+    // Lines that came in longer than the line limit (and were dropped by the reader).
+    qsizetype droppedLines() const { return m_reader.droppedLines(); }
     QTcpSocket &socket() { return m_socket; }
 
 private:

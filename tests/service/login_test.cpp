@@ -148,7 +148,9 @@ TEST_F(ServiceTest, AcceptedLoginAnswersOnceThenAnnouncesTheJoinToOthersOnly)
     ASSERT_TRUE(join.has_value());
     const QString record = first->lines()[*join];
     EXPECT_EQ(wire::field(record, wire::sf, 0), "Huda");
-    EXPECT_EQ(wire::field(record, wire::sf, 2), machineFor("Huda"));
+    // Address and machine travel as opaque values, never the real ones.
+    EXPECT_NE(wire::field(record, wire::sf, 2), machineFor("Huda"));
+    EXPECT_FALSE(wire::field(record, wire::sf, 2).isEmpty());
     EXPECT_EQ(wire::field(record, wire::sf, 6), "3");  // icon
     EXPECT_EQ(wire::field(record, wire::sf, 11), "0"); // rank
     EXPECT_EQ(wire::field(record, wire::sf, 12), "000000000000000");

@@ -115,9 +115,9 @@ TEST_F(PagesTest, UsersPageHasOneRecordPerUserWithItsCurrentState)
     auto record = [&](const QString &name, const QString &icon, const QString &status, const QString &badge,
                       const QString &rank, const QString &privs, const QString &mic, const QString &turn) {
         QStringList f{name,
-                      "127%2E0%2E0%2E1",
-                      machineFor(name),
-                      "UUID%2D" + machineFor(name),
+                      "ADDRESS",
+                      "MACHINE",
+                      "BIOS",
                       date,
                       "SECS",
                       icon,
@@ -150,15 +150,31 @@ TEST_F(PagesTest, UsersPageHasOneRecordPerUserWithItsCurrentState)
     // The connected seconds and the turn's seconds left move with the clock.
     QString pattern = QRegularExpression::escape(expected);
     pattern.replace("SECS", "([0-9]|10)").replace("TURN", "(4[0-5])");
+    // Address, machine and BIOS serial are opaque values of their own form.
+    pattern.replace("ADDRESS", "a[0-9A-F]{20}").replace("MACHINE", "m[0-9A-F]{20}").replace("BIOS", "b[0-9A-F]{20}");
     EXPECT_TRUE(QRegularExpression("^" + pattern + "$").match(body).hasMatch()) << body.toStdString() << "\n---\n"
                                                                                 << expected.toStdString();
 }
 
 TEST_F(PagesTest, UnknownPagesAndRoomsAreNotFound)
 {
+    auto sami = enter("Sami");
     EXPECT_EQ(get(service.webBase() + "getusers.php?room=1").status, 404);
     EXPECT_EQ(get(service.webBase() + "nothing.php?room=" + service.roomText()).status, 404);
     EXPECT_EQ(get(service.webBase() + "getusers.php?room=" + service.roomText()).status, 200);
+}
+
+TEST_F(PagesTest, UsersPageOnlyForAnAddressWithASessionInTheRoom)
+{
+    const QString url = service.webBase() + "getusers.php?room=" + service.roomText();
+    EXPECT_EQ(get(url).status, 404);
+    EXPECT_EQ(get(service.webBase() + "getusers.php").status, 404);
+    auto sami = enter("Sami");
+    EXPECT_EQ(get(url).status, 200);
+    sami->socket().abort();
+    sami.reset();
+    // Gone again once the service has seen the session end.
+    EXPECT_TRUE(waitUntil([&] { return get(url).status == 404; }, 5000));
 }
 
 } // namespace

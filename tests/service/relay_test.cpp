@@ -248,7 +248,8 @@ TEST_F(IdleTest, SilentClientIsDroppedAndItsLeaveAnnounced)
 
 class SlowReaderTest : public ServiceTest {
 protected:
-    QStringList serviceArgs() const override { return {"--write-limit", "65536"}; }
+    // The writer here is a busy room, not one flooder: no line budget.
+    QStringList serviceArgs() const override { return {"--write-limit", "65536", "--line-rate", "0"}; }
 };
 
 TEST_F(SlowReaderTest, ReaderThatFallsBehindIsDisconnectedAndTheRoomGoesOn)

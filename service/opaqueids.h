@@ -1,0 +1,35 @@
+#pragma once
+// What other people learn about a user's address and machine: an opaque value that
+// stays the same for that address or machine while the service runs (so that the
+// clients' masked display and their ban orders keep working), never the real one.
+// The service translates a value back where it needs the real one itself (bans).
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+namespace tarnelo::service {
+
+struct UserState;
+
+class OpaqueIds {
+public:
+    enum class Kind { Address, Machine, Bios };
+
+    OpaqueIds(); // a fresh secret: values differ between runs of the service
+    QString conceal(Kind kind, const QString &real);
+    // The real value behind an opaque one; any other text comes back unchanged (a
+    // value typed by an administrator, or one from the service's own pages).
+    QString reveal(const QString &value) const;
+
+    // The user as other clients see it.
+    UserState publicView(const UserState &user);
+
+private:
+    QByteArray m_secret;
+    QHash<QString, QString> m_real; // opaque -> real
+};
+
+// The one table of this service process.
+OpaqueIds &opaqueIds();
+
+} // namespace tarnelo::service

@@ -1,5 +1,6 @@
 // The service's picture upload: what it takes, what it stores, what it answers.
 
+#include "lineclient.h"
 #include "pictureupload.h"
 #include "room/composer.h"
 #include "servicefixture.h"
@@ -38,7 +39,25 @@ TEST(PictureUploadForm, PartsByNameAndPictureKinds)
 }
 
 struct Upload : ::testing::Test {
-    void SetUp() override { ASSERT_TRUE(service.start()) << service.output().toStdString(); }
+    virtual QStringList serviceArgs() const { return {}; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.start(serviceArgs())) << service.output().toStdString();
+        if (withSession())
+            enterRoom();
+    }
+    virtual bool withSession() const { return true; }
+    // Uploads are taken only from an address with a session in a room.
+    void enterRoom()
+    {
+        session = std::make_unique<LineClient>();
+        ASSERT_TRUE(session->connectTo(service.controlPort()));
+        LoginFields f;
+        f.name = QStringLiteral("Sami");
+        f.room = service.roomText();
+        ASSERT_TRUE(session->enter(f));
+    }
+    std::unique_ptr<LineClient> session;
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(service.webPort()); }
 
     // The client's own upload: the reference, or empty when none came.
@@ -100,6 +119,42 @@ TEST_F(Upload, StoresAPictureUnderAFreshNameAndServesIt)
     // Still there after a restart.
     ASSERT_TRUE(service.restart());
     EXPECT_EQ(get(first, &status), kPng);
+}
+
+struct LimitedUpload : Upload {
+    // Three pictures an hour; room for three of kPng's 108 bytes on the disk.
+    QStringList serviceArgs() const override { return {"--picture-limits", "3:100000:350"}; }
+    bool withSession() const override { return false; }
+};
+
+TEST_F(LimitedUpload, OnlyFromASessionWithinTheQuotaPerHour)
+{
+    EXPECT_EQ(post(kPng), QByteArray("ERROR"));
+    EXPECT_TRUE(upload(kPng).isEmpty());
+    enterRoom();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(post(kPng).startsWith("SFILE00http://")) << i;
+    EXPECT_EQ(post(kPng), QByteArray("ERROR"));
+}
+
+struct CappedUpload : Upload {
+    QStringList serviceArgs() const override { return {"--picture-limits", "10:100000:250"}; }
+};
+
+TEST_F(CappedUpload, TheOldestPicturesGoWhenTheFolderIsFull)
+{
+    const QString first = upload(kPng);
+    const QString second = upload(kPng);
+    const QString third = upload(kPng);
+    ASSERT_FALSE(third.isEmpty());
+    int status = 0;
+    get(first, &status);
+    EXPECT_EQ(status, 404);
+    EXPECT_EQ(get(second, &status), kPng);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(get(third, &status), kPng);
+    // More than the whole folder holds is never taken.
+    EXPECT_EQ(post(QByteArray(300, '\x01').prepend(kPng)), QByteArray("ERROR"));
 }
 
 TEST_F(Upload, RefusesWhatIsNotAPicture)

@@ -32,8 +32,8 @@ QString longTime()
     return locale.toString(QTime::currentTime(), format.trimmed());
 }
 
-ChatController::ChatController(ChatHost &host, ChatPaths paths, QStringList pictureHosts, QObject *parent)
-    : QObject(parent), m_host(host), m_paths(std::move(paths)), m_pictureHosts(std::move(pictureHosts))
+ChatController::ChatController(ChatHost &host, ChatPaths paths, QStringList pictureOrigins, QObject *parent)
+    : QObject(parent), m_host(host), m_paths(std::move(paths)), m_pictureOrigins(std::move(pictureOrigins))
 {
 }
 
@@ -80,7 +80,7 @@ SnippetStyle ChatController::snippetStyle() const
     if (style.styleFlag == kBubbleStyle)
         style.time = m_clock();
     style.paths = m_paths;
-    style.pictureHosts = m_pictureHosts;
+    style.pictureOrigins = m_pictureOrigins;
     return style;
 }
 

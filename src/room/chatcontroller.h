@@ -5,9 +5,9 @@
 // documents.
 //
 // How the room window puts it together:
-//   ChatController chat(host, ChatPaths::fromAssetRoot(), servicePictureHosts(deployment));
+//   ChatController chat(host, ChatPaths::fromAssetRoot(), servicePictureOrigins(deployment));
 //   chat.setHistoryLimit(historyLimitFrom(deployment));
-//   auto *wb1 = new ChatWebView(chat.publicDocument(), chat.pictureHosts(), parent);
+//   auto *wb1 = new ChatWebView(chat.publicDocument(), chat.pictureOrigins(), parent);
 //   wb1->setObjectName("wb1");
 //   nameClicked(raw name)   -> select that user's row (last match) and open `ULMenu`
 //   chatMenuRequested(pos)  -> ChatMenu::prepare(chatMenuItems(...)), popup at pos
@@ -85,7 +85,7 @@ QString longTime();
 class ChatController : public QObject {
     Q_OBJECT
 public:
-    ChatController(ChatHost &host, ChatPaths paths, QStringList pictureHosts, QObject *parent = nullptr);
+    ChatController(ChatHost &host, ChatPaths paths, QStringList pictureOrigins, QObject *parent = nullptr);
 
     ChatDocument &publicDocument() { return m_public; } // `wb1`
     // A document for a private conversation, with the same limit as the public one.
@@ -94,7 +94,7 @@ public:
     int historyLimit() const { return m_public.historyLimit(); }
 
     const ChatPaths &paths() const { return m_paths; }
-    const QStringList &pictureHosts() const { return m_pictureHosts; }
+    const QStringList &pictureOrigins() const { return m_pictureOrigins; }
     void setClock(std::function<QString()> clock) { m_clock = std::move(clock); }
 
     // Appends a snippet, only while the room window is visible; scrolls unless paused.
@@ -143,7 +143,7 @@ private:
 
     ChatHost &m_host;
     ChatPaths m_paths;
-    QStringList m_pictureHosts;
+    QStringList m_pictureOrigins;
     ChatDocument m_public;
     std::deque<PausedMessage> m_buffer;
     bool m_paused = false;

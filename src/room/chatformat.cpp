@@ -148,7 +148,7 @@ QString ChatType(const QString &escapedName, const QString &colour, const QStrin
     // open a tag either.
     QString name = escapedName;
     name.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    const QString body = sanitiseMessageHtml(text, style.paths, style.pictureHosts);
+    const QString body = sanitiseMessageHtml(text, style.paths, style.pictureOrigins);
     const QString size = QString::number(std::clamp(style.fontSize, 9, 20));
 
     if (style.styleFlag == kBubbleStyle) {

@@ -60,7 +60,7 @@ struct SnippetStyle {
     int fontSize = 10;               // local `FontSize`, 9 … 20
     QString time;                    // shown by the bubble layout
     ChatPaths paths;
-    QStringList pictureHosts; // hosts whose pictures a message may show
+    QStringList pictureOrigins; // "scheme://host:port" whose picture folders a message may show
 };
 
 // The message snippet. Every received value is checked before it lands in an

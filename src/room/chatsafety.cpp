@@ -4,6 +4,8 @@
 #include "emoticons.h"
 #include "session/deployment.h"
 
+#include <algorithm>
+
 #include <QUrl>
 #include <vector>
 
@@ -315,34 +317,58 @@ QString safeBadge(const QString &badge)
     return (badge.size() == 1 && badge.at(0) >= u'0' && badge.at(0) <= u'7') ? badge : QStringLiteral("0");
 }
 
-QStringList servicePictureHosts(const Deployment &deployment)
+QString pictureOrigin(const QUrl &url)
 {
-    QStringList hosts;
-    for (const QString &base : {deployment.webBase, deployment.uploadBase, deployment.site}) {
-        const QString host = QUrl(base).host().toLower();
-        if (!host.isEmpty() && !hosts.contains(host))
-            hosts << host;
-    }
-    return hosts;
+    const QString scheme = url.scheme().toLower();
+    if ((scheme != u"http" && scheme != u"https") || url.host().isEmpty())
+        return {};
+    const int port = url.port(scheme == u"https" ? 443 : 80);
+    return scheme + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':') + QString::number(port);
 }
 
-std::optional<QString> safePictureUrl(const QString &url, const QStringList &hosts)
+const QStringList &picturePaths()
+{
+    // Shared pictures of the chat (the upload's answer points there).
+    static const QStringList paths{QStringLiteral("/mndkasda/pics/")};
+    return paths;
+}
+
+QStringList servicePictureOrigins(const Deployment &deployment)
+{
+    QStringList origins;
+    for (const QString &base : {deployment.webBase, deployment.uploadBase, deployment.site}) {
+        const QString origin = pictureOrigin(QUrl(base));
+        if (!origin.isEmpty() && !origins.contains(origin))
+            origins << origin;
+    }
+    return origins;
+}
+
+bool isAllowedPicture(const QUrl &url, const QStringList &origins)
+{
+    if (!url.isValid() || url.isRelative() || !url.userInfo().isEmpty())
+        return false;
+    const QString origin = pictureOrigin(url);
+    if (origin.isEmpty() || !origins.contains(origin))
+        return false;
+    // The path as the server will see it: no way back out of a picture folder.
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (path.contains(QLatin1String("/..")) || path.contains(QLatin1Char('\\')) || path.contains(QLatin1String("//")))
+        return false;
+    return std::any_of(picturePaths().begin(), picturePaths().end(), [&path](const QString &prefix) {
+        return path.startsWith(prefix) && path.size() > prefix.size();
+    });
+}
+
+std::optional<QString> safePictureUrl(const QString &url, const QStringList &origins)
 {
     const QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.isRelative())
-        return std::nullopt;
-    const QString scheme = parsed.scheme().toLower();
-    if (scheme != u"http" && scheme != u"https")
-        return std::nullopt;
-    if (!parsed.userInfo().isEmpty())
-        return std::nullopt;
-    const QString host = parsed.host().toLower();
-    if (host.isEmpty() || !hosts.contains(host, Qt::CaseInsensitive))
+    if (!isAllowedPicture(parsed, origins))
         return std::nullopt;
     return escapeAttribute(parsed.toString(QUrl::FullyEncoded));
 }
 
-QString sanitiseMessageHtml(const QString &text, const ChatPaths &paths, const QStringList &pictureHosts)
+QString sanitiseMessageHtml(const QString &text, const ChatPaths &paths, const QStringList &pictureOrigins)
 {
     const qsizetype firstTag = text.indexOf(QLatin1Char('<'));
     if (firstTag < 0)
@@ -359,7 +385,7 @@ QString sanitiseMessageHtml(const QString &text, const ChatPaths &paths, const Q
             continue;
         }
         if (const auto tag = readTag(text, i)) {
-            if (const auto rendered = renderTag(text, i, *tag, paths, pictureHosts)) {
+            if (const auto rendered = renderTag(text, i, *tag, paths, pictureOrigins)) {
                 out += *rendered;
                 i = tag->end;
                 continue;

@@ -6,6 +6,7 @@
 // produces.
 
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 #include <optional>
 
@@ -34,20 +35,28 @@ QString safeRank(const QString &rank);
 // Badge types "0" … "7", else "0".
 QString safeBadge(const QString &badge);
 
-// The hosts whose pictures may be shown: those of the service's web base, upload
-// base and site.
-QStringList servicePictureHosts(const Deployment &deployment);
+// Where pictures may come from: the origins ("scheme://host:port", the port always
+// written) of the service's web base, upload base and site. Any other port or
+// scheme on the same host is another server.
+QStringList servicePictureOrigins(const Deployment &deployment);
+// The origin of an http or https address as listed above; empty for anything else.
+QString pictureOrigin(const QUrl &url);
+// The folders of the service that hold pictures; nothing else there is fetched.
+const QStringList &picturePaths();
+// Whether the page may load this address as a picture: one of `origins`, a picture
+// path, no user name or password.
+bool isAllowedPicture(const QUrl &url, const QStringList &origins);
 
-// A picture address from another client: http or https, on one of `hosts`, no
-// user name or password. Returns the address in a form that is safe inside a
-// double-quoted attribute, or nothing.
-std::optional<QString> safePictureUrl(const QString &url, const QStringList &hosts);
+// A picture address from another client, allowed as above. Returns the address in a
+// form that is safe inside a double-quoted attribute, or nothing.
+std::optional<QString> safePictureUrl(const QString &url, const QStringList &origins);
 
 // The message text of another client, reduced to what our composer makes: the
 // tags B, U, I, STRONG, EM, S, BR and FONT (colour only), emoticon pictures of our
-// own emoticon folder and pictures from the service's hosts. Any other tag (and
+// own emoticon folder and pictures from the service's picture folders (the shell's
+// style keeps any picture inside the pane, whatever width and height it asks for). Any other tag (and
 // any malformed one) is shown as text; attributes other than the listed ones are
 // dropped. The characters of ordinary text pass unchanged.
-QString sanitiseMessageHtml(const QString &text, const ChatPaths &paths, const QStringList &pictureHosts);
+QString sanitiseMessageHtml(const QString &text, const ChatPaths &paths, const QStringList &pictureOrigins);
 
 } // namespace tarnelo::chat

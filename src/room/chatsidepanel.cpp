@@ -126,7 +126,7 @@ chat::ChatWebView *ChatSidePanel::ensureChatView()
 {
     if (m_wb1)
         return m_wb1;
-    m_wb1 = new chat::ChatWebView(m_chat.publicDocument(), m_chat.pictureHosts(), pnlPublic);
+    m_wb1 = new chat::ChatWebView(m_chat.publicDocument(), m_chat.pictureOrigins(), pnlPublic);
     m_wb1->setObjectName(QStringLiteral("wb1"));
     pnlPublic->layout()->addWidget(m_wb1);
     emit chatViewCreated(m_wb1);

@@ -1,5 +1,6 @@
 #include "chatwebview.h"
 
+#include "chatsafety.h"
 #include "session/assets.h"
 
 #include <QCoreApplication>
@@ -21,18 +22,19 @@ namespace tarnelo::chat {
 namespace {
 
 // Lets through the shell and the assets beside the program, and pictures from
-// the service's hosts; blocks everything else (remote scripts, styles, frames,
-// other files on the disk).
+// the service's picture folders on its own origins (scheme, host and port); blocks
+// everything else (remote scripts, styles, frames, other ports and paths of the
+// same host, other files on the disk).
 class ChatRequestGuard : public QWebEngineUrlRequestInterceptor {
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
 
-    void allowHosts(const QStringList &hosts)
+    void allowOrigins(const QStringList &origins)
     {
         const QMutexLocker lock(&m_mutex);
-        for (const QString &host : hosts) {
-            if (!host.isEmpty() && !m_hosts.contains(host, Qt::CaseInsensitive))
-                m_hosts << host.toLower();
+        for (const QString &origin : origins) {
+            if (!origin.isEmpty() && !m_origins.contains(origin))
+                m_origins << origin;
         }
     }
 
@@ -45,8 +47,8 @@ public:
             allow = isAsset(url.toLocalFile());
         } else if (scheme == u"http" || scheme == u"https") {
             const QMutexLocker lock(&m_mutex);
-            allow = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeImage &&
-                    m_hosts.contains(url.host().toLower());
+            allow =
+                info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeImage && isAllowedPicture(url, m_origins);
         } else if (scheme == u"data") {
             allow = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeImage;
         }
@@ -63,7 +65,7 @@ private:
     }
 
     QMutex m_mutex;
-    QStringList m_hosts;
+    QStringList m_origins;
 };
 
 ChatRequestGuard *g_guard = nullptr;
@@ -142,10 +144,10 @@ QWebEngineProfile *ChatWebView::chatProfile()
     return profile;
 }
 
-void ChatWebView::allowPictureHosts(const QStringList &hosts)
+void ChatWebView::allowPictureOrigins(const QStringList &origins)
 {
     chatProfile();
-    g_guard->allowHosts(hosts);
+    g_guard->allowOrigins(origins);
 }
 
 QUrl ChatWebView::shellUrl()
@@ -153,10 +155,10 @@ QUrl ChatWebView::shellUrl()
     return QUrl::fromLocalFile(QFileInfo(tarnelo::assetPath(QStringLiteral("web/1.html"))).absoluteFilePath());
 }
 
-ChatWebView::ChatWebView(ChatDocument &document, const QStringList &pictureHosts, QWidget *parent)
+ChatWebView::ChatWebView(ChatDocument &document, const QStringList &pictureOrigins, QWidget *parent)
     : QWebEngineView(parent), m_document(&document)
 {
-    allowPictureHosts(pictureHosts);
+    allowPictureOrigins(pictureOrigins);
     setPage(new ChatWebPage(chatProfile(), shellUrl(), this));
     setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);
@@ -188,25 +190,45 @@ QString ChatWebView::coloursJson() const
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
+void ChatWebView::run(const QString &script)
+{
+    m_inFlight = true;
+    const quint64 generation = m_generation;
+    QPointer<ChatWebView> self(this);
+    page()->runJavaScript(script, [self, generation](const QVariant &) {
+        if (!self || generation != self->m_generation)
+            return;
+        self->m_inFlight = false;
+        if (!self->m_pending.empty() || self->m_replace)
+            self->scheduleFlush();
+    });
+}
+
 void ChatWebView::renderAll()
 {
     if (!m_document)
         return;
+    m_pending.clear();
+    m_pendingScroll = false;
+    m_replace = false;
     QJsonArray entries;
     for (const QString &s : m_document->snippets())
         entries.append(s);
     const QString list = QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact))
                              .replace(QChar(0x2028), QStringLiteral("\\u2028"))
                              .replace(QChar(0x2029), QStringLiteral("\\u2029"));
-    page()->runJavaScript(QStringLiteral("window.tarneloChat && tarneloChat.reset(%1, %2, %3, %4);")
-                              .arg(list, coloursJson(), QString::number(m_document->historyLimit()),
-                                   m_document->isRightToLeft() ? QStringLiteral("true") : QStringLiteral("false")));
+    run(QStringLiteral("window.tarneloChat && tarneloChat.reset(%1, %2, %3, %4);")
+            .arg(list, coloursJson(), QString::number(m_document->historyLimit()),
+                 m_document->isRightToLeft() ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
 void ChatWebView::loadShell()
 {
     m_pending.clear();
     m_pendingScroll = false;
+    m_replace = false;
+    m_inFlight = false;
+    ++m_generation;
     m_ready = false;
     m_loading = true;
     load(shellUrl());
@@ -221,6 +243,8 @@ void ChatWebView::onLoadFinished(bool ok)
     m_loading = false;
     if (ok) {
         m_ready = true;
+        ++m_generation;
+        m_inFlight = false;
         renderAll();
     } else if (ours) {
         m_ready = false;
@@ -233,20 +257,50 @@ void ChatWebView::onAppended(const QString &snippet, bool scroll)
 {
     if (!m_ready || !m_document)
         return; // the whole document is drawn once the shell is there
-    // A busy room sends many lines in one burst; they go to the page together.
-    m_pending.push_back(snippet);
-    while (static_cast<qsizetype>(m_pending.size()) > m_document->historyLimit())
-        m_pending.pop_front();
     m_pendingScroll = m_pendingScroll || scroll;
-    if (!m_flushQueued) {
-        m_flushQueued = true;
-        QTimer::singleShot(0, this, &ChatWebView::flushPending);
+    if (m_replace)
+        return; // the next batch draws the document as it is then
+    // A busy room sends many lines while the page still draws the last batch; they
+    // wait and go together. Once more are waiting than the document holds, the page
+    // gets the document itself instead: appending and trimming them would cost the
+    // page more than drawing what is left.
+    m_pending.push_back(snippet);
+    if (static_cast<qsizetype>(m_pending.size()) > m_document->historyLimit()) {
+        m_pending.clear();
+        m_replace = true;
     }
+    scheduleFlush();
+}
+
+void ChatWebView::scheduleFlush()
+{
+    if (m_flushQueued || m_inFlight)
+        return;
+    m_flushQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_flushQueued = false;
+        if (!m_inFlight)
+            sendBatch();
+    });
 }
 
 void ChatWebView::flushPending()
 {
-    m_flushQueued = false;
+    sendBatch();
+}
+
+void ChatWebView::sendBatch()
+{
+    if (!m_ready || !m_document) {
+        m_pending.clear();
+        m_replace = false;
+        return;
+    }
+    if (m_replace) {
+        ++m_replacements;
+        renderAll();
+        return;
+    }
     if (m_pending.empty())
         return;
     QStringList list;
@@ -255,12 +309,9 @@ void ChatWebView::flushPending()
     const bool scroll = m_pendingScroll;
     m_pending.clear();
     m_pendingScroll = false;
-    if (!m_ready || !m_document)
-        return;
-    page()->runJavaScript(QStringLiteral("window.tarneloChat && tarneloChat.addMany([%1], %2, %3, %4);")
-                              .arg(list.join(QLatin1Char(',')),
-                                   scroll ? QStringLiteral("true") : QStringLiteral("false"), coloursJson(),
-                                   QString::number(m_document->historyLimit())));
+    run(QStringLiteral("window.tarneloChat && tarneloChat.addMany([%1], %2, %3, %4);")
+            .arg(list.join(QLatin1Char(',')), scroll ? QStringLiteral("true") : QStringLiteral("false"), coloursJson(),
+                 QString::number(m_document->historyLimit())));
 }
 
 void ChatWebView::onReloaded()

@@ -2,7 +2,7 @@
 // The web view that shows one chat document. This is the only place that
 // touches QtWebEngine: it loads the shell, mirrors the document's entries into
 // it, and turns title changes into clicks. The page may load pictures from our
-// asset folder and from the service's hosts, nothing else; it cannot navigate
+// asset folder and from the service's picture folders, nothing else; it cannot navigate
 // away, open windows or show the browser's own menu.
 
 #include <QPoint>
@@ -37,23 +37,29 @@ private:
 class ChatWebView : public QWebEngineView {
     Q_OBJECT
 public:
-    // `pictureHosts`: hosts whose pictures the documents may show.
-    ChatWebView(ChatDocument &document, const QStringList &pictureHosts, QWidget *parent = nullptr);
+    // `pictureOrigins`: "scheme://host:port" of the servers whose pictures the
+    // documents may show (from their picture folders only).
+    ChatWebView(ChatDocument &document, const QStringList &pictureOrigins, QWidget *parent = nullptr);
 
     ChatDocument &document() { return *m_document; }
     bool isShellReady() const { return m_ready; }
     static QUrl shellUrl(); // "web/1.html" of the assets
 
-    // Sends the entries appended since the last turn of the event loop to the
-    // page now (they go on their own at the next turn).
+    // Sends the entries appended since the last batch to the page now, even while
+    // a batch is still being drawn (on their own they wait for it).
     void flushPending();
+    // Batches sent and not yet drawn by the page: never more than one on its own.
+    int batchesInFlight() const { return m_inFlight ? 1 : 0; }
+    // Appends since the shell was drawn that went as a whole new document because
+    // the page had fallen more than a document behind.
+    int replacements() const { return m_replacements; }
 
     // The chat menu's "Copy": the selection, with the browser's copy command.
     void copySelection();
 
     // The profile all chat views share: nothing on disk, requests filtered.
     static QWebEngineProfile *chatProfile();
-    static void allowPictureHosts(const QStringList &hosts);
+    static void allowPictureOrigins(const QStringList &origins);
 
 signals:
     void shellLoaded(bool ok);
@@ -70,6 +76,9 @@ private:
     void onReloaded();
     void onDirection(bool rtl);
     void renderAll();
+    void scheduleFlush();
+    void sendBatch();
+    void run(const QString &script); // one batch, answered when the page has drawn it
     QString coloursJson() const;
 
     QPointer<ChatDocument> m_document;
@@ -78,6 +87,10 @@ private:
     std::deque<QString> m_pending;
     bool m_pendingScroll = false;
     bool m_flushQueued = false;
+    bool m_inFlight = false;
+    bool m_replace = false;   // the backlog outgrew the document: draw the document anew
+    quint64 m_generation = 0; // per loaded shell; answers of an older one are stale
+    int m_replacements = 0;
 };
 
 } // namespace tarnelo::chat

@@ -103,7 +103,7 @@ void PrivateTabs::insertTab(int tab, const QString &caption, const QString &avat
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     chat::ChatDocument *document = m_chats->document(tab);
-    auto *view = new chat::ChatWebView(*document, m_room.chat().pictureHosts(), panel);
+    auto *view = new chat::ChatWebView(*document, m_room.chat().pictureOrigins(), panel);
     view->setObjectName(QStringLiteral("WB_") + stamp);
     layout->addWidget(view);
     m_room.chatSide->UserTab->addWidget(panel);
@@ -254,11 +254,11 @@ QString PrivateTabs::alertPicture() const
 }
 QString PrivateTabs::sanitise(const QString &html) const
 {
-    return chat::sanitiseMessageHtml(html, m_room.chat().paths(), m_room.chat().pictureHosts());
+    return chat::sanitiseMessageHtml(html, m_room.chat().paths(), m_room.chat().pictureOrigins());
 }
 QString PrivateTabs::safePicture(const QString &url) const
 {
-    return chat::safePictureUrl(url, m_room.chat().pictureHosts()).value_or(QString());
+    return chat::safePictureUrl(url, m_room.chat().pictureOrigins()).value_or(QString());
 }
 void PrivateTabs::Prv1(const QString &line)
 {

@@ -66,7 +66,7 @@ TfrmMain::TfrmMain(const Deployment &deployment, SettingsStore &settings, LoginS
 
     m_look = std::make_unique<room::RoomLook>(settings);
     m_chat = std::make_unique<chat::ChatController>(*this, chat::ChatPaths::fromAssetRoot(),
-                                                    chat::servicePictureHosts(deployment));
+                                                    chat::servicePictureOrigins(deployment));
     m_chat->setHistoryLimit(chat::historyLimitFrom(deployment));
     m_ticker = std::make_unique<room::UiTicker>(static_cast<room::TickTarget &>(*this));
     m_voice = std::make_unique<media::VoiceEngine>();

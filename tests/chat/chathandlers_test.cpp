@@ -13,7 +13,7 @@ using namespace tarnelo::test;
 namespace {
 
 const chat::ChatPaths kPaths{QStringLiteral("file:///opt/tarnelo")};
-const QStringList kHosts{QStringLiteral("127.0.0.1")};
+const QStringList kHosts{QStringLiteral("http://127.0.0.1:8380")};
 
 struct FakeChat : ChatSurface {
     QStringList publicHtml, msgAll, prv1;
@@ -292,14 +292,17 @@ TEST_F(ChatHandlers, PictureMessagesFromServiceHostsOnlyAndNotWhenDisabled)
                              "class=\"al1\"><table dir=\"rtl\"><Tr><Td> رسالة مصورة من </Td><Td> Sara </Td></Tr>"
                              "</table></div><div class=\"al3\"><img src=\"http://127.0.0.1:8380/mndkasda/pics/a.png\""
                              "style=\"max-height: 100%; width: auto;\"/></div></div></div></th></tr></tbody></table>"));
-    for (const char *url : {"javascript:alert(1)", "http://evil.example/a.png", "http://127.0.0.1/a.png\" onload=\"x"})
+    for (const char *url :
+         {"javascript:alert(1)", "http://evil.example/mndkasda/pics/a.png",
+          "http://127.0.0.1:8380/mndkasda/pics/a.png\" onload=\"x", "http://127.0.0.1/mndkasda/pics/a.png",
+          "http://127.0.0.1:8380/tarnelochatwebroot/getusers.php"})
         dispatcher.handle(sfileLine(QStringLiteral("**Pupmsg(Pho)**"),
                                     {QStringLiteral("Sara"), QString::fromLatin1(url), QStringLiteral("100")}));
     EXPECT_EQ(chat.publicHtml.size(), 1);
     chat.noImages = true;
-    dispatcher.handle(
-        sfileLine(QStringLiteral("**Pupmsg(Pho)**"),
-                  {QStringLiteral("Sara"), QStringLiteral("http://127.0.0.1/b.png"), QStringLiteral("100")}));
+    dispatcher.handle(sfileLine(
+        QStringLiteral("**Pupmsg(Pho)**"),
+        {QStringLiteral("Sara"), QStringLiteral("http://127.0.0.1:8380/mndkasda/pics/b.png"), QStringLiteral("100")}));
     EXPECT_EQ(chat.publicHtml.size(), 1);
 }
 

@@ -59,7 +59,7 @@ QString msgAll(const QString &name, const QString &text, const QString &colour =
 
 struct ChatFixture : ::testing::Test {
     FakeHost host;
-    ChatController chat{host, kPaths, {QStringLiteral("web.tarnelo.test")}};
+    ChatController chat{host, kPaths, {QStringLiteral("https://web.tarnelo.test:443")}};
     ChatDocument &doc = chat.publicDocument();
 
     QString expectedPlain(const QString &name, const QString &text, const QString &rank = QStringLiteral("1"))

@@ -12,7 +12,7 @@ using namespace tarnelo::chat;
 namespace {
 
 const ChatPaths kPaths{QStringLiteral("file:///opt/tarnelo")};
-const QStringList kHosts{QStringLiteral("web.tarnelo.test"), QStringLiteral("up.tarnelo.test")};
+const QStringList kHosts{QStringLiteral("https://web.tarnelo.test:443"), QStringLiteral("http://up.tarnelo.test:80")};
 
 QString clean(const QString &text)
 {
@@ -49,7 +49,7 @@ TEST(Sanitiser, ComposerOutputPassesUnchanged)
         QStringLiteral("x > y & z"),
         QStringLiteral("<font color=\"#FF0000\">red</font>"),
         emoticonTag(12, kPaths) + QStringLiteral(" and ") + emoticonTag(338, kPaths),
-        QStringLiteral("<img src=\"https://web.tarnelo.test/mndkasda/pic/1.jpg\">"),
+        QStringLiteral("<img src=\"https://web.tarnelo.test/mndkasda/pics/1.jpg\">"),
     };
     for (const QString &text : cases)
         EXPECT_EQ(clean(text), text) << text.toStdString();
@@ -111,8 +111,9 @@ TEST(Sanitiser, AllowedTagsLoseForeignAttributes)
 {
     EXPECT_EQ(clean(QStringLiteral("<b style=\"display:none\" onclick=\"x()\">b</b>")), QStringLiteral("<b>b</b>"));
     EXPECT_EQ(clean(QStringLiteral("<font color=\"red;x\" face=\"y\">f</font>")), QStringLiteral("<font>f</font>"));
-    EXPECT_EQ(clean(QStringLiteral("<img src=\"https://web.tarnelo.test/a.png\" onerror=\"alert(1)\" width=\"20\">")),
-              QStringLiteral("<img src=\"https://web.tarnelo.test/a.png\" width=\"20\">"));
+    EXPECT_EQ(clean(QStringLiteral(
+                  "<img src=\"https://web.tarnelo.test/mndkasda/pics/a.png\" onerror=\"alert(1)\" width=\"20\">")),
+              QStringLiteral("<img src=\"https://web.tarnelo.test/mndkasda/pics/a.png\" width=\"20\">"));
 }
 
 // An emoticon code inside an attribute value must not let the inserted picture
@@ -148,26 +149,65 @@ TEST(Validators, ColourNumbersRankBadge)
     EXPECT_EQ(safeBadge(QStringLiteral("8")), QStringLiteral("0"));
 }
 
-TEST(Validators, PictureUrlsOnlyFromServiceHosts)
+TEST(Validators, PictureUrlsOnlyFromTheServicesOriginsAndPictureFolders)
 {
-    EXPECT_EQ(safePictureUrl(QStringLiteral("https://WEB.tarnelo.test/p/1.png"), kHosts).value_or(QString()),
-              QStringLiteral("https://web.tarnelo.test/p/1.png"));
-    EXPECT_EQ(safePictureUrl(QStringLiteral("http://up.tarnelo.test/a.jpg?x=1&y=2"), kHosts).value_or(QString()),
-              QStringLiteral("http://up.tarnelo.test/a.jpg?x=1&amp;y=2"));
+    EXPECT_EQ(
+        safePictureUrl(QStringLiteral("https://WEB.tarnelo.test/mndkasda/pics/1.png"), kHosts).value_or(QString()),
+        QStringLiteral("https://web.tarnelo.test/mndkasda/pics/1.png"));
+    EXPECT_EQ(safePictureUrl(QStringLiteral("http://up.tarnelo.test/mndkasda/pics/a.jpg?x=1&y=2"), kHosts)
+                  .value_or(QString()),
+              QStringLiteral("http://up.tarnelo.test/mndkasda/pics/a.jpg?x=1&amp;y=2"));
     for (const char *bad :
-         {"https://evil.test/a.png", "javascript:alert(1)", "data:image/png;base64,AAAA", "//web.tarnelo.test/a.png",
-          "/a.png", "ftp://web.tarnelo.test/a.png", "https://web.tarnelo.test.evil.test/a.png",
-          "https://x@web.tarnelo.test/a.png", "https://web.tarnelo.test/a\".png", ""})
+         {"https://evil.test/mndkasda/pics/a.png", "javascript:alert(1)", "data:image/png;base64,AAAA",
+          "//web.tarnelo.test/mndkasda/pics/a.png", "/mndkasda/pics/a.png",
+          "ftp://web.tarnelo.test/mndkasda/pics/a.png", "https://web.tarnelo.test.evil.test/mndkasda/pics/a.png",
+          "https://x@web.tarnelo.test/mndkasda/pics/a.png", "https://web.tarnelo.test/mndkasda/pics/a\".png", ""})
         EXPECT_FALSE(safePictureUrl(QString::fromLatin1(bad), kHosts).has_value()) << bad;
 }
 
-TEST(Validators, ServiceHostsFromDeployment)
+// The same host is not the same server: scheme and port count, and only the
+// picture folder is fetched.
+TEST(Validators, PicturePolicyByOriginWithPortAndPath)
+{
+    const QStringList origins{QStringLiteral("http://127.0.0.1:8380"), QStringLiteral("https://web.example:443")};
+    struct Case {
+        const char *url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8380/mndkasda/pics/0123.png", true},
+        {"http://127.0.0.1:8380/mndkasda/pics/sub/x.gif", true},
+        {"http://127.0.0.1/mndkasda/pics/0123.png", false},    // port 80 is another server
+        {"http://127.0.0.1:22/mndkasda/pics/0123.png", false}, // so is any other port
+        {"http://127.0.0.1:6379/mndkasda/pics/0123.png", false},
+        {"https://127.0.0.1:8380/mndkasda/pics/0123.png", false}, // and the other scheme
+        {"http://127.0.0.1:8380/tarnelochatwebroot/getusers.php?room=1", false},
+        {"http://127.0.0.1:8380/mndkasda/up.php", false},
+        {"http://127.0.0.1:8380/mndkasda/pics/", false},
+        {"http://127.0.0.1:8380/mndkasda/pics/../up.php", false},
+        {"http://127.0.0.1:8380/mndkasda/pics/%2E%2E/up.php", false},
+        {"http://127.0.0.1:8380/mndkasda/picsX/a.png", false},
+        {"https://web.example/mndkasda/pics/a.png", true}, // the default port is the listed one
+        {"https://web.example:443/mndkasda/pics/a.png", true},
+        {"https://web.example:8443/mndkasda/pics/a.png", false},
+        {"http://web.example/mndkasda/pics/a.png", false},
+        {"https://WEB.EXAMPLE/mndkasda/pics/a.png", true},
+    };
+    for (const Case &c : cases) {
+        const QUrl url(QString::fromLatin1(c.url), QUrl::StrictMode);
+        EXPECT_EQ(isAllowedPicture(url, origins), c.allowed) << c.url;
+        EXPECT_EQ(safePictureUrl(QString::fromLatin1(c.url), origins).has_value(), c.allowed) << c.url;
+    }
+}
+
+TEST(Validators, ServiceOriginsFromDeployment)
 {
     tarnelo::Deployment d;
     d.webBase = QStringLiteral("https://Web.Example/root/");
     d.uploadBase = QStringLiteral("http://up.example:8080");
     d.site = QStringLiteral("https://web.example");
-    EXPECT_EQ(servicePictureHosts(d), (QStringList{QStringLiteral("web.example"), QStringLiteral("up.example")}));
+    EXPECT_EQ(servicePictureOrigins(d),
+              (QStringList{QStringLiteral("https://web.example:443"), QStringLiteral("http://up.example:8080")}));
 }
 
 } // namespace

@@ -80,7 +80,8 @@ struct WebFixture : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(QFile::exists(assetPath(QStringLiteral("web/1.html")))) << "the chat shell is missing";
-        view = std::make_unique<ChatWebView>(chat.publicDocument(), QStringList{QStringLiteral("127.0.0.1")});
+        view =
+            std::make_unique<ChatWebView>(chat.publicDocument(), QStringList{QStringLiteral("http://127.0.0.1:8380")});
         view->resize(480, 320);
         view->show();
         ASSERT_TRUE(test::waitUntil([&] { return view->isShellReady(); }, 30000));
@@ -88,7 +89,7 @@ struct WebFixture : ::testing::Test {
     int entries() { return js(*view, QStringLiteral("document.body.childElementCount")).toInt(); }
 
     Host host;
-    ChatController chat{host, ChatPaths::fromAssetRoot(), {QStringLiteral("127.0.0.1")}};
+    ChatController chat{host, ChatPaths::fromAssetRoot(), {QStringLiteral("http://127.0.0.1:8380")}};
     std::unique_ptr<ChatWebView> view;
 };
 
@@ -240,20 +241,25 @@ private:
     QByteArray m_png;
 };
 
-// Remote content: pictures from the service's hosts only; frames, style sheets,
-// scripts, fetches and pictures of other hosts never leave the page.
+// Remote content: pictures from the service's picture folder on its own origin
+// only; frames, style sheets, scripts, fetches, other paths of the same server,
+// other ports of the same host and other hosts never leave the page.
 TEST_F(WebFixture, RemoteContentIsPicturesFromTheServiceOnly)
 {
-    PictureServer server;
+    PictureServer server, otherPort;
     ASSERT_NE(server.port(), 0);
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
     const QString other = QStringLiteral("http://localhost:%1").arg(server.port());
+    const QString port = QStringLiteral("http://127.0.0.1:%1").arg(otherPort.port());
+    ChatWebView::allowPictureOrigins({base});
     // Straight into the model, past the sanitiser, to test the page's own fence.
     chat.publicDocument().append(
-        QStringLiteral("<img id=\"ok\" src=\"%1/ok.png\"><img id=\"other\" src=\"%2/other.png\">"
+        QStringLiteral("<img id=\"ok\" src=\"%1/mndkasda/pics/ok.png\"><img id=\"other\" "
+                       "src=\"%2/mndkasda/pics/other.png\"><img id=\"path\" src=\"%1/tarnelochatwebroot/x.png\">"
+                       "<img id=\"port\" src=\"%3/mndkasda/pics/port.png\">"
                        "<iframe src=\"%1/frame\"></iframe><link rel=\"stylesheet\" href=\"%1/style.css\">"
                        "<video src=\"%1/video\"></video><object data=\"%1/object\"></object>")
-            .arg(base, other),
+            .arg(base, other, port),
         false, {});
     js(*view, QStringLiteral("var s = document.createElement('script'); s.src = '%1/script.js'; "
                              "document.head.appendChild(s); fetch('%1/fetch').catch(function () {}); 0")
@@ -261,8 +267,63 @@ TEST_F(WebFixture, RemoteContentIsPicturesFromTheServiceOnly)
     EXPECT_TRUE(test::waitUntil(
         [&] { return js(*view, QStringLiteral("document.getElementById('ok').naturalWidth")).toInt() == 3; }, 15000));
     test::waitUntil([] { return false; }, 500); // give any stray request time to arrive
-    EXPECT_EQ(server.paths.join(QLatin1Char(' ')).toStdString(), "/ok.png");
+    EXPECT_EQ(server.paths.join(QLatin1Char(' ')).toStdString(), "/mndkasda/pics/ok.png");
+    EXPECT_TRUE(otherPort.paths.isEmpty()) << otherPort.paths.join(' ').toStdString();
     EXPECT_EQ(js(*view, QStringLiteral("document.getElementById('other').naturalWidth")).toInt(), 0);
+}
+
+// A picture that asks for 9999 by 9999 pixels stays inside the pane.
+TEST_F(WebFixture, PicturesStayInsideThePane)
+{
+    PictureServer server;
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+    ChatWebView::allowPictureOrigins({base});
+    chat.publicDocument().append(
+        QStringLiteral("<img id=\"big\" width=\"9999\" height=\"9999\" src=\"%1/mndkasda/pics/big.png\">").arg(base),
+        false, {});
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return js(*view, QStringLiteral("document.getElementById('big').naturalWidth")).toInt() == 3; }, 15000));
+    const int width = js(*view, QStringLiteral("document.getElementById('big').getBoundingClientRect().width")).toInt();
+    const int height =
+        js(*view, QStringLiteral("document.getElementById('big').getBoundingClientRect().height")).toInt();
+    const int paneWidth = js(*view, QStringLiteral("window.innerWidth")).toInt();
+    const int paneHeight = js(*view, QStringLiteral("window.innerHeight")).toInt();
+    EXPECT_GT(width, 0);
+    EXPECT_LE(width, paneWidth);
+    EXPECT_LE(height, paneHeight);
+}
+
+// A flood larger than the document: the page is given the document itself, not
+// every line, and ends with exactly the newest lines the document keeps.
+TEST_F(WebFixture, BacklogLargerThanTheDocumentReplacesInsteadOfAppending)
+{
+    chat.setHistoryLimit(50);
+    ASSERT_TRUE(test::waitUntil([&] { return view->batchesInFlight() == 0; }, 10000));
+    const int before = view->replacements();
+    for (int i = 0; i < 500; ++i)
+        chat.MsgAll(line(QStringLiteral("Sara"), QStringLiteral("f%1").arg(i)));
+    ASSERT_TRUE(test::waitUntil([&] { return pageEntries(*view) == 50; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return view->batchesInFlight() == 0; }, 10000));
+    EXPECT_EQ(view->replacements(), before + 1);
+    EXPECT_EQ(js(*view, QStringLiteral("document.body.firstElementChild.querySelector('p').textContent")).toString(),
+              QStringLiteral("f450"));
+    EXPECT_EQ(js(*view, QStringLiteral("document.body.lastElementChild.querySelector('p').textContent")).toString(),
+              QStringLiteral("f499"));
+    // Lines that come while a batch is drawn wait for it; none is lost or reordered.
+    for (int i = 0; i < 30; ++i) {
+        chat.MsgAll(line(QStringLiteral("Sara"), QStringLiteral("g%1").arg(i)));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return view->batchesInFlight() == 0 &&
+                   js(*view, QStringLiteral("document.body.lastElementChild.querySelector('p').textContent"))
+                           .toString() == QStringLiteral("g29");
+        },
+        10000));
+    EXPECT_EQ(pageEntries(*view), 50);
+    EXPECT_EQ(js(*view, QStringLiteral("document.body.firstElementChild.querySelector('p').textContent")).toString(),
+              QStringLiteral("f480"));
 }
 
 } // namespace

@@ -195,6 +195,13 @@ QString ChatController::clearedNotice() const
     return chat::clearedNotice(styleFlag(), m_host.language(), m_paths);
 }
 
+void ChatController::unansweredClosed(const QString &partner)
+{
+    addWeb(
+        chat::noticeBox(styleFlag(), chat::unansweredClosedText(m_host.language(), escapeNickname(partner)), m_paths),
+        m_public);
+}
+
 void ChatController::clearConversation(ChatDocument &document)
 {
     ReWeb(document);

@@ -126,6 +126,8 @@ public:
     // Clearing a private conversation: its shell again and the notice, always in
     // the plain form.
     void clearConversation(ChatDocument &document);
+    // In the public chat: a private conversation nobody answered was closed.
+    void unansweredClosed(const QString &partner);
 
     // Text direction of the public document and of every document made after.
     void setRightToLeft(bool rtl) { m_public.setRightToLeft(rtl); }

@@ -253,9 +253,21 @@ QString clearedText(const QString &language)
     return {};
 }
 
+QString unansweredClosedText(const QString &language, const QString &escapedName)
+{
+    // Arabic for Arabic, English for every other language.
+    if (language == u"1")
+        return QStringLiteral(" أُغلقت المحادثة الخاصة مع %1: محادثات كثيرة لم تردّ عليها ").arg(escapedName);
+    return QStringLiteral(" Private chat with %1 closed: too many unanswered conversations ").arg(escapedName);
+}
+
 QString clearedNotice(const QString &styleFlag, const QString &language, const ChatPaths &paths)
 {
-    const QString text = clearedText(language);
+    return noticeBox(styleFlag, clearedText(language), paths);
+}
+
+QString noticeBox(const QString &styleFlag, const QString &text, const ChatPaths &paths)
+{
     if (styleFlag == kPlainStyle)
         return QStringLiteral("<table class=\"tx1\" align=\"center\"><tbody><tr><th>") + text +
                QStringLiteral("</th></tr></tbody></table>");

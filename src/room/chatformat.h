@@ -82,6 +82,10 @@ QString UrlToName(const QString &text);
 QString clearedText(const QString &language);
 // The notice after clearing the own view, by chat style flag ("" for other flags).
 QString clearedNotice(const QString &styleFlag, const QString &language, const ChatPaths &paths);
+// A general notice (`tx1` table or bubble notice box) with the given text.
+QString noticeBox(const QString &styleFlag, const QString &text, const ChatPaths &paths);
+// The notice that a conversation nobody answered was closed to make room for a new one.
+QString unansweredClosedText(const QString &language, const QString &escapedName);
 
 // Colour text of the room settings as "#RRGGBB", read by room::parseColourText.
 std::optional<QString> colourTextToHtml(const QString &colourText);

@@ -109,6 +109,8 @@ void PrivateChats::Prv1(const QString &line)
         }
     }
     if (tab > 0) {
+        if (sender == own)
+            at(tab)->answered = true;
         m_chat.addWeb(snippet, *document(tab));
         if (tab != m_active) {
             at(tab)->tag = 1;
@@ -122,12 +124,15 @@ void PrivateChats::Prv1(const QString &line)
     if (addressee == own && sender != own) {
         tab = insertConversation(tabCount(), sender, avatar, 1);
         m_chat.addWeb(snippet, *document(tab));
+        if (unansweredCount() > m_unansweredLimit)
+            closeOldestUnanswered(tab);
         if (!m_host.noRoomNotices())
             m_host.playSound(kImSound);
         m_host.flash();
     } else if (sender == own && addressee != own) {
         // The echo of a line to a conversation that was closed meanwhile.
         tab = insertConversation(1, addressee, m_host.avatarOf(addressee), 0);
+        at(tab)->answered = true;
         selectTab(tab);
         m_chat.addWeb(snippet, *document(tab));
     }
@@ -175,8 +180,50 @@ int PrivateChats::PrOpen(const QString &nickname)
     int tab = findTab(nickname);
     if (tab < 1)
         tab = insertConversation(tabCount(), nickname, m_host.avatarOf(nickname), 0);
+    at(tab)->answered = true; // the user chose to talk to them
     selectTab(tab);
     return tab;
+}
+
+int PrivateChats::unansweredCount() const
+{
+    return static_cast<int>(std::count_if(m_conversations.begin(), m_conversations.end(),
+                                          [](const Conversation &c) { return !c.answered; }));
+}
+
+void PrivateChats::closeOldestUnanswered(int keepTab)
+{
+    int oldest = -1;
+    for (int t = 1; t < tabCount(); ++t) {
+        const Conversation *c = at(t);
+        if (c->answered || t == keepTab || t == m_active)
+            continue;
+        if (oldest < 0 || c->id < at(oldest)->id)
+            oldest = t;
+    }
+    if (oldest < 0)
+        return;
+    QString partner = at(oldest)->caption;
+    if (partner.endsWith(QLatin1Char(' ')))
+        partner.chop(1);
+    removeConversation(oldest);
+    m_chat.unansweredClosed(partner);
+}
+
+void PrivateChats::removeConversation(int tab)
+{
+    Conversation *c = at(tab);
+    if (!c)
+        return;
+    QString partner = c->caption;
+    if (partner.endsWith(QLatin1Char(' ')))
+        partner.chop(1);
+    m_conversations.erase(m_conversations.begin() + (tab - 1));
+    if (m_active > tab)
+        --m_active;
+    emit tabRemoved(tab);
+    m_host.ListNoPr().removeAll(partner);
+    emit activeChanged(m_active);
 }
 
 void PrivateChats::selectTab(int tab)

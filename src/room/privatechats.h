@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -35,8 +36,16 @@ struct Conversation {
     QString caption; // the partner; one trailing space once the partner has left
     QString avatar;
     int tag = 0; // 1: unread, blinks
+    // Opened by the user or written to by the user. Conversations that strangers
+    // opened and the user never answered are capped (`unansweredLimit`).
+    bool answered = false;
     std::unique_ptr<ChatDocument> document;
 };
+
+// At most this many conversations opened by senders the user never answered; a new
+// one closes the oldest of them (with a notice in the public chat), so that a crowd
+// of senders cannot fill the window with tabs.
+inline constexpr int kDefaultUnansweredLimit = 20;
 
 inline const QString kPublicTabCaption = QStringLiteral(" الجميع ");
 inline const QString kImSound = QStringLiteral("IM.wav");
@@ -72,6 +81,10 @@ public:
     void PrCloseAll(); // every conversation but the active one
     void PrDeleteText();
 
+    void setUnansweredLimit(int limit) { m_unansweredLimit = std::max(1, limit); }
+    int unansweredLimit() const { return m_unansweredLimit; }
+    int unansweredCount() const;
+
 signals:
     void tabInserted(int tab, const QString &caption, const QString &avatar, int id);
     void tabRemoved(int tab);
@@ -85,12 +98,15 @@ signals:
 private:
     int insertConversation(int tab, const QString &partner, const QString &avatar, int tag);
     Conversation *at(int tab);
+    void removeConversation(int tab); // keeps the active tab active
+    void closeOldestUnanswered(int keepTab);
 
     PrivateHost &m_host;
     ChatController &m_chat;
     std::vector<Conversation> m_conversations;
     int m_active = 0;
     int m_nextId = 1;
+    int m_unansweredLimit = kDefaultUnansweredLimit;
 };
 
 } // namespace tarnelo::chat

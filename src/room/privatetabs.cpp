@@ -11,6 +11,7 @@
 #include "userlistview.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -93,8 +94,23 @@ QWidget *PrivateTabs::panel(int tab) const
     return m_panels[static_cast<size_t>(tab - 1)];
 }
 
+chat::ChatWebView *PrivateTabs::view(int tab) const
+{
+    if (tab < 1 || tab > static_cast<int>(m_views.size()))
+        return nullptr;
+    return m_views[static_cast<size_t>(tab - 1)];
+}
+
+int PrivateTabs::liveViews() const
+{
+    return static_cast<int>(std::count_if(m_views.begin(), m_views.end(), [](const auto &v) { return !v.isNull(); }));
+}
+
 void PrivateTabs::insertTab(int tab, const QString &caption, const QString &avatar, int id)
 {
+    // A panel per conversation, but a web view (and its share of the web engine)
+    // only once the tab is shown: hundreds of senders must not mean hundreds of
+    // documents drawn in the web engine.
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
     auto *panel = new QWidget(m_room.chatSide->UserTab);
     panel->setObjectName(QStringLiteral("pnlPrivate") + stamp);
@@ -102,20 +118,9 @@ void PrivateTabs::insertTab(int tab, const QString &caption, const QString &avat
     panel->setProperty(kPanelIdProperty, id);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    chat::ChatDocument *document = m_chats->document(tab);
-    auto *view = new chat::ChatWebView(*document, m_room.chat().pictureOrigins(), panel);
-    view->setObjectName(QStringLiteral("WB_") + stamp);
-    layout->addWidget(view);
     m_room.chatSide->UserTab->addWidget(panel);
     m_panels.insert(m_panels.begin() + (tab - 1), panel);
-
-    connect(view, &chat::ChatWebView::nameClicked, this, [this](const QString &name) {
-        if (m_room.lv1()->selectUser(name))
-            m_room.lv1()->popupMenu(QCursor::pos());
-    });
-    connect(view, &chat::ChatWebView::chatMenuRequested, this, [this, view](const QPoint &at) {
-        m_room.chatSide->chatMenu->popupFor(view, chat::chatMenuItems(false, m_chats->tabCount(), false), at);
-    });
+    m_views.insert(m_views.begin() + (tab - 1), nullptr);
 
     for (int t = tab; t < m_room.chatSide->PTab->count(); ++t)
         m_room.chatSide->setTabTag(t, 0);
@@ -129,12 +134,57 @@ void PrivateTabs::insertTab(int tab, const QString &caption, const QString &avat
             m_room.chatSide->setTabTag(t, c->tag);
 }
 
+void PrivateTabs::ensureView(int tab)
+{
+    if (tab < 1 || tab > static_cast<int>(m_panels.size()) || view(tab))
+        return;
+    QWidget *panel = m_panels[static_cast<size_t>(tab - 1)];
+    chat::ChatDocument *document = m_chats->document(tab);
+    if (!panel || !document)
+        return;
+    auto *web = new chat::ChatWebView(*document, m_room.chat().pictureOrigins(), panel);
+    web->setObjectName(QStringLiteral("WB_") + panel->objectName().mid(QStringLiteral("pnlPrivate").size()));
+    panel->layout()->addWidget(web);
+    m_views[static_cast<size_t>(tab - 1)] = web;
+    connect(web, &chat::ChatWebView::nameClicked, this, [this](const QString &name) {
+        if (m_room.lv1()->selectUser(name))
+            m_room.lv1()->popupMenu(QCursor::pos());
+    });
+    connect(web, &chat::ChatWebView::chatMenuRequested, this, [this, web](const QPoint &at) {
+        m_room.chatSide->chatMenu->popupFor(web, chat::chatMenuItems(false, m_chats->tabCount(), false), at);
+    });
+}
+
+void PrivateTabs::dropViewsBeyondLimit()
+{
+    const chat::Conversation *active = m_chats->conversation(m_chats->activeTab());
+    int kept = 0;
+    std::vector<int> recent;
+    for (int id : m_recent) {
+        for (int t = 1; t < m_chats->tabCount(); ++t) {
+            const chat::Conversation *c = m_chats->conversation(t);
+            if (c->id != id || !view(t))
+                continue;
+            if (kept < kLiveViews || c == active) {
+                ++kept;
+                recent.push_back(id);
+            } else {
+                // The document stays; its tab draws it again when shown.
+                m_views[static_cast<size_t>(t - 1)]->deleteLater();
+                m_views[static_cast<size_t>(t - 1)] = nullptr;
+            }
+        }
+    }
+    m_recent = std::move(recent);
+}
+
 void PrivateTabs::removeTab(int tab)
 {
     if (tab < 1 || tab > static_cast<int>(m_panels.size()))
         return;
     QPointer<QWidget> panel = m_panels[static_cast<size_t>(tab - 1)];
     m_panels.erase(m_panels.begin() + (tab - 1));
+    m_views.erase(m_views.begin() + (tab - 1));
     // The window keeps blinking marks by tab number: clear those that move, then mark
     // the unread conversations again at their new places.
     for (int t = tab; t < m_room.chatSide->PTab->count(); ++t)
@@ -157,6 +207,12 @@ void PrivateTabs::showTab(int tab)
     m_room.chatSide->PTab->setCurrentIndex(tab);
     m_syncing = false;
     m_room.chatSide->setTabTag(tab, 0);
+    if (const chat::Conversation *c = m_chats->conversation(tab)) {
+        ensureView(tab);
+        std::erase(m_recent, c->id);
+        m_recent.insert(m_recent.begin(), c->id);
+        dropViewsBeyondLimit();
+    }
     if (QWidget *p = panel(tab))
         m_room.chatSide->UserTab->setCurrentWidget(p);
     applyComposerMode();

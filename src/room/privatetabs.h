@@ -16,6 +16,9 @@ class QWidget;
 
 namespace tarnelo {
 
+namespace chat {
+class ChatWebView;
+}
 class LoginSurface;
 class TfrmMain;
 
@@ -28,6 +31,12 @@ public:
     chat::PrivateChats &chats() { return *m_chats; }
     QLabel *typingLabel() const { return lblTyping; }
     QWidget *panel(int tab) const;
+    // The web view of a conversation tab, if it has one now: only the active tab and
+    // the few shown most recently keep theirs (`kLiveViews`); the others are documents
+    // only, drawn again when their tab is shown.
+    chat::ChatWebView *view(int tab) const;
+    int liveViews() const;
+    static constexpr int kLiveViews = 4;
     // The text of the last message box shown (for the window's own checks and tests).
     QString lastMessageBox() const { return m_lastBox; }
     // The composer's look on the active tab.
@@ -67,13 +76,17 @@ private:
     void insertTab(int tab, const QString &caption, const QString &avatar, int id);
     void removeTab(int tab);
     void showTab(int tab);
+    void ensureView(int tab);
+    void dropViewsBeyondLimit();
     void typingTick();
 
     TfrmMain &m_room;
     LoginSurface &m_login;
     chat::PrivateChats *m_chats = nullptr;
     QLabel *lblTyping = nullptr;
-    std::vector<QPointer<QWidget>> m_panels; // tab − 1
+    std::vector<QPointer<QWidget>> m_panels;          // tab − 1
+    std::vector<QPointer<chat::ChatWebView>> m_views; // tab − 1; empty while the tab has no view
+    std::vector<int> m_recent;                        // conversation ids, most recently shown first
     chat::ComposerMode m_mode;
     bool m_syncing = false;
     QString m_lastBox;

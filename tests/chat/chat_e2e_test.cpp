@@ -7,6 +7,7 @@
 #include "dispatch/roomentrywindow.h"
 #include "room/alertwindows.h"
 #include "room/chatcontroller.h"
+#include "room/chatwebview.h"
 #include "room/composer.h"
 #include "room/composerbar.h"
 #include "room/privatechats.h"
@@ -384,6 +385,47 @@ TEST_F(ChatEndToEnd, PicturesAreSharedByRegisteredNamesOnly)
     ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
     EXPECT_EQ(reply->readAll(), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x'));
     reply->deleteLater();
+}
+
+// Many senders: every conversation keeps its document, but only the tabs shown
+// last keep a web view; a tab shown again gets its view back with the whole
+// conversation drawn.
+TEST_F(ChatEndToEnd, OnlyTheRecentlyShownConversationsKeepAWebView)
+{
+    const int senders = PrivateTabs::kLiveViews + 4;
+    for (int i = 0; i < senders; ++i) {
+        const chat::SenderFields from{QStringLiteral("S%1").arg(i), QStringLiteral("#000000"), QStringLiteral("1"),
+                                      QStringLiteral("0"),          QStringLiteral("0"),       room()};
+        ali->chats().Prv1(chat::privateMessageLine(from, QStringLiteral("hello %1").arg(i), QStringLiteral("Ali")));
+        ali->chats().Prv1(chat::privateMessageLine(from, QStringLiteral("again %1").arg(i), QStringLiteral("Ali")));
+    }
+    ASSERT_EQ(ali->chats().tabCount(), senders + 1);
+    EXPECT_EQ(ali->tabs().liveViews(), 0); // nothing shown yet, nothing drawn
+    for (int tab = 1; tab <= senders; ++tab) {
+        ali->room()->chatSide->PTab->setCurrentIndex(tab);
+        ASSERT_NE(ali->tabs().view(tab), nullptr);
+        EXPECT_LE(ali->tabs().liveViews(), PrivateTabs::kLiveViews);
+    }
+    EXPECT_EQ(ali->tabs().view(1), nullptr);
+    EXPECT_EQ(ali->chats().document(1)->count(), 2);
+
+    ali->room()->chatSide->PTab->setCurrentIndex(1);
+    chat::ChatWebView *view = ali->tabs().view(1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(ali->tabs().liveViews(), PrivateTabs::kLiveViews);
+    EXPECT_EQ(view->parentWidget(), ali->tabs().panel(1));
+    ASSERT_TRUE(waitUntil([&] { return view->isShellReady(); }, 30000));
+    // Answers may come after the wait is over: they go to a shared string.
+    auto text = std::make_shared<QString>();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            view->page()->runJavaScript(QStringLiteral("document.body.innerText"),
+                                        [text](const QVariant &v) { *text = v.toString(); });
+            waitUntil([] { return false; }, 50);
+            return text->contains(QStringLiteral("hello 0")) && text->contains(QStringLiteral("again 0"));
+        },
+        20000))
+        << text->toStdString();
 }
 
 } // namespace

@@ -167,3 +167,49 @@ TEST_F(Conversations, CloseCloseOthersAndClear)
 }
 
 } // namespace
+
+namespace {
+
+// A crowd of strangers: beyond the limit, the oldest conversation nobody answered
+// goes, with a notice in the public chat; answered ones and the open one stay.
+TEST_F(Conversations, StrangersBeyondTheLimitCloseTheOldestUnansweredConversation)
+{
+    chats.setUnansweredLimit(3);
+    chats.PrOpen(QStringLiteral("Friend")); // opened by us: never closed for strangers
+    chats.selectTab(0);
+    chats.Prv1(pri(QStringLiteral("S1"), QStringLiteral("Ali"), QStringLiteral("hi")));
+    chats.Prv1(pri(QStringLiteral("S2"), QStringLiteral("Ali"), QStringLiteral("hi")));
+    // We answer S2 (our echo), and look at S1 without answering.
+    chats.Prv1(pri(QStringLiteral("Ali"), QStringLiteral("S2"), QStringLiteral("hello")));
+    chats.selectTab(chats.findTab(QStringLiteral("S1")));
+    for (const char *name : {"S3", "S4", "S5", "S6"})
+        chats.Prv1(pri(QString::fromLatin1(name), QStringLiteral("Ali"), QStringLiteral("hi")));
+
+    QStringList captions;
+    for (int t = 1; t < chats.tabCount(); ++t)
+        captions << chats.caption(t);
+    // S2 is answered and S1 open (never closed under the user): S3, then S4 had to go.
+    EXPECT_EQ(captions, (QStringList{"Friend", "S1", "S2", "S5", "S6"}));
+    EXPECT_EQ(chats.PRVT(), QStringLiteral("S1"));
+    EXPECT_EQ(chats.unansweredCount(), 3);
+    ASSERT_EQ(chat.publicDocument().count(), 2);
+    EXPECT_TRUE(chat.publicDocument().snippets()[0].contains(
+        QStringLiteral(" Private chat with S3 closed: too many unanswered conversations ")));
+    EXPECT_TRUE(chat.publicDocument().snippets()[1].contains(QStringLiteral(" Private chat with S4 closed")));
+
+    // The next stranger makes S1's turn come once the user has left it.
+    chats.selectTab(0);
+    chats.Prv1(pri(QStringLiteral("S7"), QStringLiteral("Ali"), QStringLiteral("hi")));
+    EXPECT_EQ(chats.findTab(QStringLiteral("S1")), -1);
+    EXPECT_EQ(chats.unansweredCount(), 3);
+}
+
+TEST(UnansweredNotice, FollowsTheLanguage)
+{
+    EXPECT_EQ(unansweredClosedText(QStringLiteral("1"), QStringLiteral("Sara")),
+              QStringLiteral(" أُغلقت المحادثة الخاصة مع Sara: محادثات كثيرة لم تردّ عليها "));
+    EXPECT_EQ(unansweredClosedText(QStringLiteral("2"), QStringLiteral("Sara")),
+              QStringLiteral(" Private chat with Sara closed: too many unanswered conversations "));
+}
+
+} // namespace

@@ -199,26 +199,37 @@ void ChatWebView::run(const QString &script)
         if (!self || generation != self->m_generation)
             return;
         self->m_inFlight = false;
-        if (!self->m_pending.empty() || self->m_replace)
+        if (!self->m_pending.empty() || self->m_replace ||
+            (self->m_document && self->m_pageCount < self->m_document->count()))
             self->scheduleFlush();
     });
 }
 
-void ChatWebView::renderAll()
+namespace {
+QString jsonList(std::deque<QString>::const_iterator from, std::deque<QString>::const_iterator to)
+{
+    QJsonArray entries;
+    for (auto it = from; it != to; ++it)
+        entries.append(*it);
+    return QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact))
+        .replace(QChar(0x2028), QStringLiteral("\\u2028"))
+        .replace(QChar(0x2029), QStringLiteral("\\u2029"));
+}
+} // namespace
+
+void ChatWebView::renderNewest(qsizetype count)
 {
     if (!m_document)
         return;
     m_pending.clear();
     m_pendingScroll = false;
     m_replace = false;
-    QJsonArray entries;
-    for (const QString &s : m_document->snippets())
-        entries.append(s);
-    const QString list = QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact))
-                             .replace(QChar(0x2028), QStringLiteral("\\u2028"))
-                             .replace(QChar(0x2029), QStringLiteral("\\u2029"));
+    const auto &snippets = m_document->snippets();
+    count = std::min<qsizetype>(count, m_document->count());
+    m_pageCount = count;
     run(QStringLiteral("window.tarneloChat && tarneloChat.reset(%1, %2, %3, %4);")
-            .arg(list, coloursJson(), QString::number(m_document->historyLimit()),
+            .arg(jsonList(snippets.end() - count, snippets.end()), coloursJson(),
+                 QString::number(m_document->historyLimit()),
                  m_document->isRightToLeft() ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
@@ -228,10 +239,25 @@ void ChatWebView::loadShell()
     m_pendingScroll = false;
     m_replace = false;
     m_inFlight = false;
+    m_pageCount = 0;
     ++m_generation;
     m_ready = false;
     m_loading = true;
     load(shellUrl());
+}
+
+void ChatWebView::recycle()
+{
+    // After a flood the renderer keeps what it once used. A new page in a new
+    // renderer, drawn from the document, gives it back; the old page goes with its
+    // renderer.
+    m_flooded = false;
+    ++m_recycles;
+    QWebEnginePage *old = page();
+    setPage(new ChatWebPage(chatProfile(), shellUrl(), this));
+    if (old)
+        old->deleteLater();
+    loadShell();
 }
 
 void ChatWebView::onLoadFinished(bool ok)
@@ -245,7 +271,8 @@ void ChatWebView::onLoadFinished(bool ok)
         m_ready = true;
         ++m_generation;
         m_inFlight = false;
-        renderAll();
+        // The newest screenful at once, the rest of the document behind it.
+        renderNewest(kQuickDraw);
     } else if (ours) {
         m_ready = false;
     }
@@ -257,13 +284,15 @@ void ChatWebView::onAppended(const QString &snippet, bool scroll)
 {
     if (!m_ready || !m_document)
         return; // the whole document is drawn once the shell is there
+    if (m_flooded)
+        m_quiet->start();
     m_pendingScroll = m_pendingScroll || scroll;
     if (m_replace)
-        return; // the next batch draws the document as it is then
+        return; // the next batch draws the newest entries as they are then
     // A busy room sends many lines while the page still draws the last batch; they
     // wait and go together. Once more are waiting than the document holds, the page
-    // gets the document itself instead: appending and trimming them would cost the
-    // page more than drawing what is left.
+    // gets the newest entries anew instead: appending and trimming them all would
+    // cost the page more than drawing what is left.
     m_pending.push_back(snippet);
     if (static_cast<qsizetype>(m_pending.size()) > m_document->historyLimit()) {
         m_pending.clear();
@@ -297,21 +326,45 @@ void ChatWebView::sendBatch()
         return;
     }
     if (m_replace) {
+        // The newest screenful first, so that the page catches up at once; the older
+        // entries follow behind it while the room is calmer.
         ++m_replacements;
-        renderAll();
+        if (!m_flooded) {
+            m_flooded = true;
+            if (!m_quiet) {
+                m_quiet = new QTimer(this);
+                m_quiet->setSingleShot(true);
+                m_quiet->setInterval(kQuietMs);
+                connect(m_quiet, &QTimer::timeout, this, &ChatWebView::recycle);
+            }
+        }
+        m_quiet->start();
+        renderNewest(kQuickDraw);
         return;
     }
-    if (m_pending.empty())
+    if (!m_pending.empty()) {
+        QStringList list;
+        for (const QString &snippet : m_pending)
+            list << jsString(snippet);
+        const bool scroll = m_pendingScroll;
+        m_pageCount = std::min<qsizetype>(m_document->historyLimit(), m_pageCount + qsizetype(m_pending.size()));
+        m_pending.clear();
+        m_pendingScroll = false;
+        run(QStringLiteral("window.tarneloChat && tarneloChat.addMany([%1], %2, %3, %4);")
+                .arg(list.join(QLatin1Char(',')), scroll ? QStringLiteral("true") : QStringLiteral("false"),
+                     coloursJson(), QString::number(m_document->historyLimit())));
         return;
-    QStringList list;
-    for (const QString &snippet : m_pending)
-        list << jsString(snippet);
-    const bool scroll = m_pendingScroll;
-    m_pending.clear();
-    m_pendingScroll = false;
-    run(QStringLiteral("window.tarneloChat && tarneloChat.addMany([%1], %2, %3, %4);")
-            .arg(list.join(QLatin1Char(',')), scroll ? QStringLiteral("true") : QStringLiteral("false"), coloursJson(),
-                 QString::number(m_document->historyLimit())));
+    }
+    // Older entries the page does not hold yet, in front of what it holds.
+    const qsizetype missing = m_document->count() - m_pageCount;
+    if (missing <= 0)
+        return;
+    const qsizetype chunk = std::min<qsizetype>(missing, kQuickDraw);
+    const auto &snippets = m_document->snippets();
+    const auto end = snippets.begin() + missing;
+    m_pageCount += chunk;
+    run(QStringLiteral("window.tarneloChat && tarneloChat.prependMany(%1, %2);")
+            .arg(jsonList(end - chunk, end), QString::number(m_document->historyLimit())));
 }
 
 void ChatWebView::onReloaded()

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <deque>
@@ -50,9 +51,19 @@ public:
     void flushPending();
     // Batches sent and not yet drawn by the page: never more than one on its own.
     int batchesInFlight() const { return m_inFlight ? 1 : 0; }
-    // Appends since the shell was drawn that went as a whole new document because
-    // the page had fallen more than a document behind.
+    // Times the page had fallen more than a document behind and was given the newest
+    // entries anew instead of every line.
     int replacements() const { return m_replacements; }
+    // Times the page was given up for a fresh one (and its renderer's memory with it)
+    // once a flood was over.
+    int recycles() const { return m_recycles; }
+    // Entries the page holds: the newest ones of the document.
+    qsizetype pageEntries() const { return m_pageCount; }
+    // After a replacement the page gets this many newest entries first, the older
+    // ones in chunks of the same size behind them.
+    static constexpr int kQuickDraw = 300;
+    // A flood is over when the document has been quiet this long.
+    static constexpr int kQuietMs = 3000;
 
     // The chat menu's "Copy": the selection, with the browser's copy command.
     void copySelection();
@@ -75,7 +86,8 @@ private:
     void onAppended(const QString &snippet, bool scroll);
     void onReloaded();
     void onDirection(bool rtl);
-    void renderAll();
+    void renderNewest(qsizetype count);
+    void recycle();
     void scheduleFlush();
     void sendBatch();
     void run(const QString &script); // one batch, answered when the page has drawn it
@@ -91,6 +103,10 @@ private:
     bool m_replace = false;   // the backlog outgrew the document: draw the document anew
     quint64 m_generation = 0; // per loaded shell; answers of an older one are stale
     int m_replacements = 0;
+    int m_recycles = 0;
+    qsizetype m_pageCount = 0; // the newest entries of the document the page holds
+    bool m_flooded = false;    // replaced since the page was last fresh
+    QTimer *m_quiet = nullptr; // fires once the document is quiet after a flood
 };
 
 } // namespace tarnelo::chat

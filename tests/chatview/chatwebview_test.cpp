@@ -326,4 +326,38 @@ TEST_F(WebFixture, BacklogLargerThanTheDocumentReplacesInsteadOfAppending)
               QStringLiteral("f480"));
 }
 
+// A document larger than what the page draws at once after falling behind: the
+// newest entries come first, the older ones follow in front of them, in order.
+TEST_F(WebFixture, AfterAReplacementTheOlderEntriesFollowInOrder)
+{
+    const int limit = ChatWebView::kQuickDraw * 3;
+    chat.setHistoryLimit(limit);
+    ASSERT_TRUE(test::waitUntil([&] { return view->batchesInFlight() == 0; }, 10000));
+    for (int i = 0; i < limit + 500; ++i)
+        chat.MsgAll(line(QStringLiteral("Sara"), QStringLiteral("h%1").arg(i)));
+    ASSERT_TRUE(test::waitUntil([&] { return view->pageEntries() == limit && view->batchesInFlight() == 0; }, 30000));
+    EXPECT_EQ(pageEntries(*view), limit);
+    const QString texts = js(*view, QStringLiteral("Array.prototype.map.call(document.querySelectorAll('.entry p'), "
+                                                   "function (p) { return p.textContent; }).join(',')"))
+                              .toString();
+    QStringList expected;
+    for (int i = 500; i < limit + 500; ++i)
+        expected << QStringLiteral("h%1").arg(i);
+    EXPECT_EQ(texts, expected.join(QLatin1Char(',')));
+
+    // Once the room is quiet after the flood, a fresh page (and renderer) takes over
+    // and shows the same document.
+    const int recycles = view->recycles();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return view->recycles() > recycles && view->isShellReady() && view->pageEntries() == limit &&
+                   view->batchesInFlight() == 0;
+        },
+        30000));
+    EXPECT_EQ(js(*view, QStringLiteral("Array.prototype.map.call(document.querySelectorAll('.entry p'), "
+                                       "function (p) { return p.textContent; }).join(',')"))
+                  .toString(),
+              expected.join(QLatin1Char(',')));
+}
+
 } // namespace

@@ -1,0 +1,246 @@
+// What the web engine costs under load, with the real client in a room of the real
+// service (offscreen). Prints figures; never fails.
+//
+//   bench_chat_memory flood N [RATE]   N public messages at RATE a second (default 5000)
+//   bench_chat_memory senders N        N strangers who each open a private conversation
+//
+// Figures: PSS of the whole process tree (the client and its QtWebEngineProcess
+// children) in the idle room and after the load, CPU seconds of the web engine's
+// renderers after the load, and for a flood the time from its end until the page
+// shows the newest message.
+#include "room/chatwebview.h"
+#include "room/composer.h"
+#include "room/privatechats.h"
+#include "room/privatetabs.h"
+#include "room/roomwindow.h"
+#include "room/chatsidepanel.h"
+
+#include "roomclient.h"
+#include "servicefixture.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QTextStream>
+#include <QTimer>
+
+#include <memory>
+#include <unistd.h>
+
+using namespace tarnelo;
+using namespace tarnelo::test;
+
+namespace {
+
+struct Proc {
+    int pid = 0, ppid = 0;
+    bool renderer = false;
+    double cpuSeconds = 0;
+};
+
+QList<Proc> processes()
+{
+    QList<Proc> list;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const int pid = entry.toInt(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray s = stat.readAll();
+        const QList<QByteArray> f = s.mid(s.lastIndexOf(')') + 2).split(' ');
+        Proc p;
+        p.pid = pid;
+        p.ppid = f.value(1).toInt();
+        p.cpuSeconds = (f.value(11).toDouble() + f.value(12).toDouble()) / tick;
+        QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmd.open(QIODevice::ReadOnly))
+            p.renderer = cmd.readAll().contains("--type=zygote"); // renderers are the zygote's children
+        list << p;
+    }
+    // A renderer is forked from the zygote and keeps its command line: the zygote's
+    // children are the renderers, the zygote itself is not one.
+    QList<int> zygotes;
+    for (const Proc &p : list)
+        if (p.renderer)
+            zygotes << p.pid;
+    for (Proc &p : list)
+        p.renderer = zygotes.contains(p.ppid);
+    return list;
+}
+
+// This process and everything below it.
+QList<Proc> tree()
+{
+    const QList<Proc> all = processes();
+    QList<int> members{int(getpid())};
+    for (int i = 0; i < members.size(); ++i)
+        for (const Proc &p : all)
+            if (p.ppid == members[i])
+                members << p.pid;
+    QList<Proc> out;
+    for (const Proc &p : all)
+        if (members.contains(p.pid))
+            out << p;
+    return out;
+}
+
+double pssMb(int pid)
+{
+    QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+struct Snapshot {
+    double pss = 0;
+    double rendererCpu = 0;
+    int processes = 0;
+    QString detail; // PSS per process: the client first, then the web engine's
+};
+
+// CPU seconds of every renderer seen so far, also of those that have ended since
+// (a page given up after a flood takes its renderer with it).
+QHash<int, double> g_rendererCpu;
+
+Snapshot snapshot()
+{
+    Snapshot s;
+    for (const Proc &p : tree()) {
+        const double pss = pssMb(p.pid);
+        s.pss += pss;
+        s.detail += QStringLiteral(" %1%2").arg(qRound(pss)).arg(p.renderer ? QStringLiteral("r") : QString());
+        if (p.renderer)
+            g_rendererCpu[p.pid] = p.cpuSeconds;
+        ++s.processes;
+    }
+    for (double cpu : std::as_const(g_rendererCpu))
+        s.rendererCpu += cpu;
+    return s;
+}
+
+void settle(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
+
+QString publicLine(const QString &room, int i)
+{
+    const chat::SenderFields from{QStringLiteral("Flood%1").arg(i % 50), QStringLiteral("#000080"), QStringLiteral("3"),
+                                  QStringLiteral("0"), QStringLiteral("0"), room};
+    return chat::publicMessageLine(from, QStringLiteral("message number %1 :) hello everyone").arg(i));
+}
+
+QString lastEntryText(chat::ChatWebView *view)
+{
+    auto text = std::make_shared<QString>();
+    auto done = std::make_shared<bool>(false);
+    view->page()->runJavaScript(QStringLiteral("document.body.lastElementChild ? "
+                                               "document.body.lastElementChild.textContent : ''"),
+                                [text, done](const QVariant &v) {
+                                    *text = v.toString();
+                                    *done = true;
+                                });
+    waitUntil([done] { return *done; }, 30000);
+    return *text;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    const QStringList args = app.arguments().mid(1);
+    const QString mode = args.value(0, QStringLiteral("flood"));
+    const int count = args.value(1, QStringLiteral("100000")).toInt();
+    const int rate = args.value(2, QStringLiteral("5000")).toInt();
+
+    ServiceFixture service;
+    if (!service.start()) {
+        out << "the service did not start\n";
+        return 1;
+    }
+    RoomClient client(service, QStringLiteral("DISK-BENCH"));
+    if (!client.enter(QStringLiteral("Ali"))) {
+        out << "could not enter the room\n";
+        return 1;
+    }
+    settle(5000);
+    const Snapshot idle = snapshot();
+    out << "idle room: tree PSS " << qRound(idle.pss) << " MB in " << idle.processes << " processes\n";
+    out.flush();
+
+    if (mode == QLatin1String("flood")) {
+        chat::ChatWebView *view = client.room()->chatSide->wb1();
+        const QString room = service.roomText();
+        QElapsedTimer clock;
+        clock.start();
+        int sent = 0;
+        // Every 10 ms the messages due by then, as the dispatcher would hand them over.
+        while (sent < count) {
+            const int due = std::min<qint64>(count, clock.elapsed() * rate / 1000 + 1);
+            for (; sent < due; ++sent)
+                client.room()->chat().MsgAll(publicLine(room, sent));
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        const qint64 floodMs = clock.elapsed();
+        const Snapshot atEnd = snapshot();
+        const QString newest = QStringLiteral("message number %1 ").arg(count - 1);
+        QElapsedTimer shown;
+        shown.start();
+        while (!lastEntryText(view).contains(newest) && shown.elapsed() < 120000) {
+        }
+        const qint64 shownMs = shown.elapsed();
+        settle(5000);
+        const Snapshot after5 = snapshot();
+        settle(25000);
+        const Snapshot after30 = snapshot();
+        out << "flood: " << count << " messages in " << floodMs << " ms (asked " << rate << "/s), history cap "
+            << client.room()->chat().publicDocument().historyLimit() << ", page replaced " << view->replacements()
+            << " times, page given up for a fresh one " << view->recycles() << " times\n"
+            << "newest message on the page " << shownMs << " ms after the flood's end\n"
+            << "tree PSS: at the end " << qRound(atEnd.pss) << " MB, +5 s " << qRound(after5.pss) << " MB, +30 s "
+            << qRound(after30.pss) << " MB (idle " << qRound(idle.pss) << " MB); per process at +30 s, MB:"
+            << after30.detail << "\n"
+            << "renderer CPU: " << QString::number(atEnd.rendererCpu - idle.rendererCpu, 'f', 1)
+            << " s during the flood, " << QString::number(after5.rendererCpu - atEnd.rendererCpu, 'f', 1)
+            << " s in the 5 s after it, " << QString::number(after30.rendererCpu - after5.rendererCpu, 'f', 1)
+            << " s in the 25 s after that\n";
+    } else {
+        const QString room = service.roomText();
+        chat::PrivateChats &chats = client.startup->privateTabs()->chats();
+        for (int i = 0; i < count; ++i) {
+            const chat::SenderFields from{QStringLiteral("Sender%1").arg(i), QStringLiteral("#000000"),
+                                          QString::number(i % 40), QStringLiteral("0"), QStringLiteral("0"), room};
+            chats.Prv1(chat::privateMessageLine(from, QStringLiteral("hello from %1").arg(i), QStringLiteral("Ali")));
+            QCoreApplication::processEvents();
+        }
+        // The user looks at a few of them, as one would.
+        for (int tab = 1; tab < std::min(chats.tabCount(), 8); ++tab) {
+            chats.selectTab(tab);
+            settle(300);
+        }
+        settle(5000);
+        const Snapshot busy = snapshot();
+        out << "senders: " << count << " strangers wrote; " << chats.tabCount() - 1 << " conversations open ("
+            << chats.unansweredCount() << " unanswered, limit " << chats.unansweredLimit() << "), "
+            << client.startup->privateTabs()->liveViews() << " with a web view\n"
+            << "tree PSS: " << qRound(busy.pss) << " MB in " << busy.processes << " processes (idle "
+            << qRound(idle.pss) << " MB, ratio " << QString::number(busy.pss / idle.pss, 'f', 2) << ")\n";
+    }
+    out.flush();
+    return 0;
+}

@@ -4,6 +4,9 @@
 //   bench_chat_memory flood N [RATE]   N public messages at RATE a second (default 5000)
 //   bench_chat_memory senders N        N strangers who each open a private conversation
 //
+// BENCH_FLAGS=... passes flags to the web engine (e.g. --process-per-site) to try
+// other process models.
+//
 // Figures: PSS of the whole process tree (the client and its QtWebEngineProcess
 // children) in the idle room and after the load, CPU seconds of the web engine's
 // renderers after the load, and for a flood the time from its end until the page
@@ -136,8 +139,12 @@ void settle(int ms)
 
 QString publicLine(const QString &room, int i)
 {
-    const chat::SenderFields from{QStringLiteral("Flood%1").arg(i % 50), QStringLiteral("#000080"), QStringLiteral("3"),
-                                  QStringLiteral("0"), QStringLiteral("0"), room};
+    const chat::SenderFields from{QStringLiteral("Flood%1").arg(i % 50),
+                                  QStringLiteral("#000080"),
+                                  QStringLiteral("3"),
+                                  QStringLiteral("0"),
+                                  QStringLiteral("0"),
+                                  room};
     return chat::publicMessageLine(from, QStringLiteral("message number %1 :) hello everyone").arg(i));
 }
 
@@ -161,6 +168,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsSet("BENCH_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("BENCH_FLAGS"));
     QApplication app(argc, argv);
     QTextStream out(stdout);
     const QStringList args = app.arguments().mid(1);
@@ -213,8 +222,8 @@ int main(int argc, char **argv)
             << " times, page given up for a fresh one " << view->recycles() << " times\n"
             << "newest message on the page " << shownMs << " ms after the flood's end\n"
             << "tree PSS: at the end " << qRound(atEnd.pss) << " MB, +5 s " << qRound(after5.pss) << " MB, +30 s "
-            << qRound(after30.pss) << " MB (idle " << qRound(idle.pss) << " MB); per process at +30 s, MB:"
-            << after30.detail << "\n"
+            << qRound(after30.pss) << " MB (idle " << qRound(idle.pss)
+            << " MB); per process at +30 s, MB:" << after30.detail << "\n"
             << "renderer CPU: " << QString::number(atEnd.rendererCpu - idle.rendererCpu, 'f', 1)
             << " s during the flood, " << QString::number(after5.rendererCpu - atEnd.rendererCpu, 'f', 1)
             << " s in the 5 s after it, " << QString::number(after30.rendererCpu - after5.rendererCpu, 'f', 1)
@@ -223,8 +232,12 @@ int main(int argc, char **argv)
         const QString room = service.roomText();
         chat::PrivateChats &chats = client.startup->privateTabs()->chats();
         for (int i = 0; i < count; ++i) {
-            const chat::SenderFields from{QStringLiteral("Sender%1").arg(i), QStringLiteral("#000000"),
-                                          QString::number(i % 40), QStringLiteral("0"), QStringLiteral("0"), room};
+            const chat::SenderFields from{QStringLiteral("Sender%1").arg(i),
+                                          QStringLiteral("#000000"),
+                                          QString::number(i % 40),
+                                          QStringLiteral("0"),
+                                          QStringLiteral("0"),
+                                          room};
             chats.Prv1(chat::privateMessageLine(from, QStringLiteral("hello from %1").arg(i), QStringLiteral("Ali")));
             QCoreApplication::processEvents();
         }
@@ -239,7 +252,8 @@ int main(int argc, char **argv)
             << chats.unansweredCount() << " unanswered, limit " << chats.unansweredLimit() << "), "
             << client.startup->privateTabs()->liveViews() << " with a web view\n"
             << "tree PSS: " << qRound(busy.pss) << " MB in " << busy.processes << " processes (idle "
-            << qRound(idle.pss) << " MB, ratio " << QString::number(busy.pss / idle.pss, 'f', 2) << ")\n";
+            << qRound(idle.pss) << " MB, ratio " << QString::number(busy.pss / idle.pss, 'f', 2)
+            << "); per process, MB:" << busy.detail << " (idle:" << idle.detail << ")\n";
     }
     out.flush();
     return 0;

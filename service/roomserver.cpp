@@ -238,7 +238,11 @@ bool RoomServer::withinBudget(ClientConnection *client, const QString &line)
     QString kind = QStringLiteral("login");
     if (client->loggedIn) {
         kind = wire::messageToken(line);
-        if (kind != QLatin1String("**ChAck**") && kind != QLatin1String("**Ma(1)**") && !lineRules().contains(kind))
+        // The keep-alive is answered to its sender alone and never reaches the room;
+        // its pace is the client's timer, which deployments may make short.
+        if (kind == QLatin1String("**ChAck**"))
+            return true;
+        if (kind != QLatin1String("**Ma(1)**") && !lineRules().contains(kind))
             kind.clear();
     }
     switch (client->guard.take(kind, m_clock.elapsed())) {

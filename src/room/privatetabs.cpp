@@ -11,6 +11,7 @@
 #include "userlistview.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,10 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace tarnelo {
 
@@ -172,6 +177,7 @@ void PrivateTabs::dropViewsBeyondLimit()
                 // The document stays; its tab draws it again when shown.
                 m_views[static_cast<size_t>(t - 1)]->deleteLater();
                 m_views[static_cast<size_t>(t - 1)] = nullptr;
+                giveMemoryBack();
             }
         }
     }
@@ -199,6 +205,23 @@ void PrivateTabs::removeTab(int tab)
         m_room.chatSide->UserTab->removeWidget(panel);
         panel->deleteLater();
     }
+    giveMemoryBack();
+}
+
+void PrivateTabs::giveMemoryBack()
+{
+#ifdef __GLIBC__
+    // A web view and a conversation leave freed memory behind that the allocator keeps
+    // for itself; once the window has let them go, it goes back to the system. A
+    // crowd of senders closing one after another costs one trim, a second later.
+    if (m_trimQueued)
+        return;
+    m_trimQueued = true;
+    QTimer::singleShot(1000, this, [this] {
+        m_trimQueued = false;
+        malloc_trim(0);
+    });
+#endif
 }
 
 void PrivateTabs::showTab(int tab)

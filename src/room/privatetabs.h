@@ -31,12 +31,12 @@ public:
     chat::PrivateChats &chats() { return *m_chats; }
     QLabel *typingLabel() const { return lblTyping; }
     QWidget *panel(int tab) const;
-    // The web view of a conversation tab, if it has one now: only the active tab and
-    // the few shown most recently keep theirs (`kLiveViews`); the others are documents
-    // only, drawn again when their tab is shown.
+    // The web view of a conversation tab, if it has one now: only the conversation
+    // shown last keeps its view (each view is a renderer of the web engine, some
+    // 20 MB); the others are documents only, drawn again when their tab is shown.
     chat::ChatWebView *view(int tab) const;
     int liveViews() const;
-    static constexpr int kLiveViews = 4;
+    static constexpr int kLiveViews = 1;
     // The text of the last message box shown (for the window's own checks and tests).
     QString lastMessageBox() const { return m_lastBox; }
     // The composer's look on the active tab.
@@ -78,6 +78,7 @@ private:
     void showTab(int tab);
     void ensureView(int tab);
     void dropViewsBeyondLimit();
+    void giveMemoryBack();
     void typingTick();
 
     TfrmMain &m_room;
@@ -87,6 +88,7 @@ private:
     std::vector<QPointer<QWidget>> m_panels;          // tab − 1
     std::vector<QPointer<chat::ChatWebView>> m_views; // tab − 1; empty while the tab has no view
     std::vector<int> m_recent;                        // conversation ids, most recently shown first
+    bool m_trimQueued = false;
     chat::ComposerMode m_mode;
     bool m_syncing = false;
     QString m_lastBox;

@@ -290,11 +290,11 @@ void ChatWebView::onAppended(const QString &snippet, bool scroll)
     if (m_replace)
         return; // the next batch draws the newest entries as they are then
     // A busy room sends many lines while the page still draws the last batch; they
-    // wait and go together. Once more are waiting than the document holds, the page
-    // gets the newest entries anew instead: appending and trimming them all would
-    // cost the page more than drawing what is left.
+    // wait and go together. Once more are waiting than a large batch (or than the
+    // document holds), the page gets the newest entries anew instead: a batch the
+    // page takes long to draw would hold back the newest line.
     m_pending.push_back(snippet);
-    if (static_cast<qsizetype>(m_pending.size()) > m_document->historyLimit()) {
+    if (static_cast<qsizetype>(m_pending.size()) > std::min<qsizetype>(m_document->historyLimit(), kLargestBatch)) {
         m_pending.clear();
         m_replace = true;
     }
@@ -328,6 +328,8 @@ void ChatWebView::sendBatch()
     if (m_replace) {
         // The newest screenful first, so that the page catches up at once; the older
         // entries follow behind it while the room is calmer.
+        // So many lines while one batch was drawn are a flood, not a busy room: once
+        // it is over, the page is given up for a fresh one (see recycle()).
         ++m_replacements;
         if (!m_flooded) {
             m_flooded = true;

@@ -62,6 +62,8 @@ public:
     // After a replacement the page gets this many newest entries first, the older
     // ones in chunks of the same size behind them.
     static constexpr int kQuickDraw = 300;
+    // More waiting lines than this go to the page as the newest entries anew.
+    static constexpr int kLargestBatch = 1000;
     // A flood is over when the document has been quiet this long.
     static constexpr int kQuietMs = 3000;
 

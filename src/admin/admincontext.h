@@ -23,7 +23,7 @@ struct AdminContext {
 
     QString webBase;          // ends with "/"
     QString uploadBase;       // the picture upload server
-    QStringList pictureHosts; // the only hosts pictures are fetched from
+    QStringList pictureHosts; // the only origins (scheme, host, port) pictures are fetched from
     // The address form of a nickname for the profile pages.
     std::function<QString(const QString &)> addressName;
 };

@@ -55,7 +55,7 @@ AdminParts::AdminParts(const Deployment &deployment, TfrmMain &room, TfrmLogin &
     m_ctx.usersInRoom = [r] { return r->lv1()->users()->count(); };
     m_ctx.webBase = deployment.webBase;
     m_ctx.uploadBase = deployment.uploadBase;
-    m_ctx.pictureHosts = chat::servicePictureHosts(deployment);
+    m_ctx.pictureHosts = chat::servicePictureOrigins(deployment);
     m_ctx.addressName = [](const QString &name) { return admin::defaultAddressName(name); };
 
     m_log = std::make_unique<admin::TLogPage>(admin::LogKind::History, m_ctx);

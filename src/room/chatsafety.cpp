@@ -328,8 +328,8 @@ QString pictureOrigin(const QUrl &url)
 
 const QStringList &picturePaths()
 {
-    // Shared pictures of the chat (the upload's answer points there).
-    static const QStringList paths{QStringLiteral("/mndkasda/pics/")};
+    // Shared pictures of the chat and profile pictures (the uploads' answers point there).
+    static const QStringList paths{QStringLiteral("/mndkasda/pics/"), QStringLiteral("/PCUPC/pics/")};
     return paths;
 }
 

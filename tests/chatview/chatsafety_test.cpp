@@ -177,6 +177,8 @@ TEST(Validators, PicturePolicyByOriginWithPortAndPath)
     const Case cases[] = {
         {"http://127.0.0.1:8380/mndkasda/pics/0123.png", true},
         {"http://127.0.0.1:8380/mndkasda/pics/sub/x.gif", true},
+        {"http://127.0.0.1:8380/PCUPC/pics/0123.jpg", true}, // profile pictures
+        {"http://127.0.0.1:8380/PCUPC/up.php", false},
         {"http://127.0.0.1/mndkasda/pics/0123.png", false},    // port 80 is another server
         {"http://127.0.0.1:22/mndkasda/pics/0123.png", false}, // so is any other port
         {"http://127.0.0.1:6379/mndkasda/pics/0123.png", false},

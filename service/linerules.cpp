@@ -230,9 +230,9 @@ bool storeBan(RoomServer &s, ClientConnection &c, const QString &line, BanKind k
     ban.byName = c.user.name;
     ban.expires = ok && secs > 0 ? QDateTime::currentSecsSinceEpoch() + secs : 0;
     ban.target = name;
-    // What clients see of a machine is opaque; the ban keeps the real one.
-    ban.hdd = who ? who->user.machine : opaqueIds().reveal(wire::field(line, wire::sfile2, 1));
-    ban.cpu = who ? who->user.uuid : opaqueIds().reveal(wire::field(line, wire::sfile2, 2));
+    // What clients see of a machine is opaque; the ban list keeps the real one.
+    ban.hdd = opaqueIds().reveal(wire::field(line, wire::sfile2, 1));
+    ban.cpu = opaqueIds().reveal(wire::field(line, wire::sfile2, 2));
     ban.shownAddress = wire::field(line, wire::sfile2, 7);
     ban.country = wire::field(line, wire::sfile2, 8);
     if (kind == BanKind::Machine) {

@@ -23,10 +23,14 @@ public:
 
     // The user as other clients see it.
     UserState publicView(const UserState &user);
+    // A line as it goes to `recipient`: its own values back in their real form, so that
+    // its client recognises an order aimed at its own machine.
+    QString revealRecipient(QString line, const UserState &recipient);
 
 private:
     QByteArray m_secret;
-    QHash<QString, QString> m_real; // opaque -> real
+    QHash<QString, QString> m_real;   // opaque -> real
+    QHash<QString, QString> m_opaque; // kind letter + real -> opaque
 };
 
 // The one table of this service process.

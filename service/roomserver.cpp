@@ -491,28 +491,28 @@ void RoomServer::handleRoomLine(ClientConnection *client, const QString &line)
     const QString out = rule.rewrite ? rule.rewrite(*client, line) : line;
     if (out.isEmpty() || (rule.rewrite && wire::utf8Length(out) > wire::kMaxInboundLine))
         return;
-    if (rule.scope == Scope::Room) {
-        for (ClientConnection *c : roomClients()) {
-            send(c, out);
-            ++m_relayed;
-        }
-    } else if (rule.scope == Scope::Viewers) {
-        send(client, line);
+    // An order names its target's machine as the sender's user list shows it (opaque);
+    // the target's client knows the order is aimed at it by its own real machine
+    // identifier, so the target alone gets its own values back in the real form.
+    const bool order = rule.target.valid() && !rule.rewrite;
+    auto deliver = [&](ClientConnection *c) {
+        send(c, order && c->user.name == targetName ? opaqueIds().revealRecipient(out, c->user) : out);
         ++m_relayed;
+    };
+    if (rule.scope == Scope::Room) {
+        for (ClientConnection *c : roomClients())
+            deliver(c);
+    } else if (rule.scope == Scope::Viewers) {
+        deliver(client);
         const QStringList viewers = m_webcams ? m_webcams->viewers(m_room, client->user.name) : QStringList();
         for (ClientConnection *c : roomClients())
-            if (c != client && viewers.contains(c->user.name)) {
-                send(c, line);
-                ++m_relayed;
-            }
+            if (c != client && viewers.contains(c->user.name))
+                deliver(c);
     } else {
-        send(client, out);
-        ++m_relayed;
+        deliver(client);
         if (targetName != client->user.name)
-            if (ClientConnection *target = findClient(targetName)) {
-                send(target, out);
-                ++m_relayed;
-            }
+            if (ClientConnection *target = findClient(targetName))
+                deliver(target);
     }
     if (const auto entry = reportEntry(token, line, targetName))
         recordAction(client->user.name, entry->code, entry->appliedOn);

@@ -232,5 +232,43 @@ TEST_F(GuardTest, AddressAndMachineTravelOpaqueStableAndStillBan)
     EXPECT_EQ(banned.login(tf), "*Mr2*");
 }
 
+// An order carries the target's machine as the moderator's list shows it: only the
+// target gets its own real machine in it (so that its client knows the order is for
+// it); the rest of the room keeps the opaque value.
+TEST_F(GuardTest, TheTargetOfAnOrderAloneGetsItsRealMachine)
+{
+    const QString r = service.roomText();
+    admin({"account", "add", r, "Mod", "modpw", "4"});
+    LoginFields mf = as("Mod");
+    mf.roomPassword = "modpw";
+    auto mod = enter(mf);
+    auto watcher = enter("Huda");
+    const qsizetype from = mod->count();
+    auto troll = enter("Troll");
+    const auto at = mod->waitFor("**MeMo()**", from);
+    ASSERT_TRUE(at.has_value());
+    const QString record = mod->lines()[*at];
+    const QString machine = wire::field(record, wire::sf, 2);
+    const QString bios = wire::field(record, wire::sf, 3);
+    const QString kick = LineBuilder("**kickout(00)**", wire::sfile2)
+                             .add("Troll")
+                             .add(machine)
+                             .add(bios)
+                             .add(r)
+                             .add("Mod")
+                             .add(machineFor("Mod"))
+                             .build();
+    const qsizetype fw = watcher->count(), ft = troll->count();
+    mod->send(kick);
+    EXPECT_TRUE(watcher->waitForLine(kick, fw));
+    const auto got = troll->waitFor("**kickout(00)**", ft);
+    ASSERT_TRUE(got.has_value());
+    const QString own = troll->lines()[*got];
+    EXPECT_EQ(wire::field(own, wire::sfile2, 1), machineFor("Troll"));
+    EXPECT_EQ(wire::field(own, wire::sfile2, 2), "UUID-" + machineFor("Troll"));
+    EXPECT_EQ(wire::field(own, wire::sfile2, 0), "Troll");
+    EXPECT_TRUE(troll->waitDisconnected());
+}
+
 } // namespace
 } // namespace tarnelo::test

@@ -52,6 +52,13 @@ void replaceValue(QString &line, const QString &from, const QString &to)
 }
 } // namespace
 
+QString OpaqueIds::concealSender(QString line, const UserState &sender)
+{
+    replaceValue(line, sender.machine, conceal(Kind::Machine, sender.machine));
+    replaceValue(line, sender.uuid, conceal(Kind::Bios, sender.uuid));
+    return line;
+}
+
 QString OpaqueIds::revealRecipient(QString line, const UserState &recipient)
 {
     replaceValue(line, conceal(Kind::Machine, recipient.machine), recipient.machine);

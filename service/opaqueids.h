@@ -23,6 +23,9 @@ public:
 
     // The user as other clients see it.
     UserState publicView(const UserState &user);
+    // A line as it goes to the others: the sender's own machine and BIOS serial in the
+    // opaque form their user lists show.
+    QString concealSender(QString line, const UserState &sender);
     // A line as it goes to `recipient`: its own values back in their real form, so that
     // its client recognises an order aimed at its own machine.
     QString revealRecipient(QString line, const UserState &recipient);

@@ -488,15 +488,21 @@ void RoomServer::handleRoomLine(ClientConnection *client, const QString &line)
     if (rule.before && !rule.before(*this, *client, line))
         return;
 
-    const QString out = rule.rewrite ? rule.rewrite(*client, line) : line;
-    if (out.isEmpty() || (rule.rewrite && wire::utf8Length(out) > wire::kMaxInboundLine))
-        return;
+    QString out = rule.rewrite ? rule.rewrite(*client, line) : line;
     // An order names its target's machine as the sender's user list shows it (opaque);
     // the target's client knows the order is aimed at it by its own real machine
-    // identifier, so the target alone gets its own values back in the real form.
+    // identifier, so the target alone gets its own values back in the real form. The
+    // end of a mute names the sender's own machine: the others get the opaque value
+    // their lists hold.
     const bool order = rule.target.valid() && !rule.rewrite;
+    const bool ownMachine = token == QLatin1String("**Mute(Auto)**");
+    if (ownMachine)
+        out = opaqueIds().concealSender(out, client->user);
+    if (out.isEmpty() || ((rule.rewrite || ownMachine) && wire::utf8Length(out) > wire::kMaxInboundLine))
+        return;
     auto deliver = [&](ClientConnection *c) {
-        send(c, order && c->user.name == targetName ? opaqueIds().revealRecipient(out, c->user) : out);
+        const bool own = (order && c->user.name == targetName) || (ownMachine && c == client);
+        send(c, own ? opaqueIds().revealRecipient(out, c->user) : out);
         ++m_relayed;
     };
     if (rule.scope == Scope::Room) {

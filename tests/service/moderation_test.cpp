@@ -97,14 +97,24 @@ TEST_F(MuteTest, TimedMuteEndsByItselfAndTheClientsEndLineIsRelayed)
     LoginFields mf = as("Mod");
     mf.roomPassword = "modpw";
     auto mod = enter(mf);
+    const qsizetype joined = mod->count();
     auto user = enter("Sami");
+    const auto record = mod->waitFor("**MeMo()**", joined);
+    ASSERT_TRUE(record.has_value());
     mod->send(muteLine("**Mute(01)**", "Sami", r, "Mod", "1", "1111"));
     ASSERT_TRUE(user->waitFor("**Mute(01)**").has_value());
     waitUntil([] { return false; }, 1200);
-    const qsizetype fm = mod->count();
+    const qsizetype fm = mod->count(), fu = user->count();
     const QString over = LineBuilder("**Mute(Auto)**", wire::sfile2).add("Sami").add(machineFor("Sami")).add(r).build();
     user->send(over);
-    EXPECT_TRUE(mod->waitForLine(over, fm));
+    // The others get the machine as their lists show it; the client itself its own.
+    const QString seen = LineBuilder("**Mute(Auto)**", wire::sfile2)
+                             .add("Sami")
+                             .add(wire::field(mod->lines()[*record], wire::sf, 2))
+                             .add(r)
+                             .build();
+    EXPECT_TRUE(mod->waitForLine(seen, fm));
+    EXPECT_TRUE(user->waitForLine(over, fu));
     const QString words = chat("Sami", r, "talking again");
     user->send(words);
     EXPECT_TRUE(mod->waitForLine(words, fm));

@@ -70,6 +70,10 @@ QByteArray jpeg(int n)
 
 class WebcamServiceTest : public ServiceTest {
 protected:
+    // The checks below send a marker line after every order, faster than a person
+    // writes: no line budget here.
+    QStringList serviceArgs() const override { return {"--line-rate", "0"}; }
+
     std::unique_ptr<LineClient> enterFrom(const QString &name, const QString &address)
     {
         auto c = std::make_unique<LineClient>();

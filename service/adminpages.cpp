@@ -1,7 +1,6 @@
 #include "adminpages.h"
 
 #include "logbook.h"
-#include "pictureupload.h"
 #include "records.h"
 #include "roomserver.h"
 #include "voicerelay.h"
@@ -11,10 +10,6 @@
 #include <admin/profile.h>
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace tarnelo::service {
@@ -49,22 +44,6 @@ bool staffAsks(RoomServer *room, const WebRequest &request)
         if (u->rank >= 2 && u->address == peer)
             return true;
     return false;
-}
-
-const QString kProfilePictures = QStringLiteral("/PCUPC/pics/");
-
-void servePicture(WebServer &web, const QString &folder, const QString &fileName)
-{
-    const QString kind = fileName.section(QLatin1Char('.'), -1);
-    web.addRoute(kProfilePictures + fileName, [folder, fileName, kind](const WebRequest &) {
-        QFile file(QDir(folder).filePath(fileName));
-        if (!file.open(QIODevice::ReadOnly))
-            return WebReply::notFound();
-        const QByteArray mime = kind == QLatin1String("png")   ? "image/png"
-                                : kind == QLatin1String("gif") ? "image/gif"
-                                                               : "image/jpeg";
-        return WebReply{200, mime, file.readAll()};
-    });
 }
 
 QString profileText(LogBook &log, Store &store, const QString &asked, bool countVisit)
@@ -145,7 +124,7 @@ QString reportPageText(const LogBook &log, int room, int in)
 }
 
 void registerAdminPages(WebServer &web, const QString &base, LogBook &log, Store &store,
-                        std::function<RoomServer *(int)> room, const QString &pictureFolder)
+                        std::function<RoomServer *(int)> room)
 {
     auto logPage = [&log, room](bool report) {
         return [&log, room, report](const WebRequest &r) {
@@ -171,35 +150,6 @@ void registerAdminPages(WebServer &web, const QString &base, LogBook &log, Store
                                 profileText(log, store, r.value(QStringLiteral("name")), first));
             });
     }
-
-    QDir().mkpath(pictureFolder);
-    static const QRegularExpression stored(QStringLiteral("^[0-9a-f]{32}\\.(png|jpg|gif)$"));
-    for (const QString &name : QDir(pictureFolder).entryList(QDir::Files))
-        if (stored.match(name).hasMatch())
-            servePicture(web, pictureFolder, name);
-    WebServer *server = &web;
-    web.addPostRoute(QStringLiteral("/PCUPC/up.php"), [server, pictureFolder](const WebRequest &request) {
-        const auto data = multipartPart(request.contentType, request.body, "image1");
-        const QString kind = data ? pictureKind(*data) : QString();
-        if (!data || data->size() > kMaxPictureBytes || kind.isEmpty())
-            return WebReply::html(QStringLiteral("ERROR"));
-        QByteArray id(16, Qt::Uninitialized);
-        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(id.data()), 4);
-        const QString fileName = QString::fromLatin1(id.toHex()) + QLatin1Char('.') + kind;
-        QFile file(QDir(pictureFolder).filePath(fileName));
-        if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size())
-            return WebReply::html(QStringLiteral("ERROR"));
-        file.close();
-        servePicture(*server, pictureFolder, fileName);
-        static const QRegularExpression hostRe(
-            QStringLiteral("^[A-Za-z0-9.\\-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
-        const QString host = QString::fromLatin1(request.host);
-        if (!hostRe.match(host).hasMatch())
-            return WebReply::html(QStringLiteral("ERROR"));
-        return WebReply::html(QStringLiteral("SFILE00") +
-                              (server->secure() ? QStringLiteral("https://") : QStringLiteral("http://")) + host +
-                              kProfilePictures + fileName + QStringLiteral("SFILE01"));
-    });
 }
 
 } // namespace tarnelo::service

@@ -24,6 +24,6 @@ QString reportPageText(const LogBook &log, int room, int in);
 int pageOffset(int in);
 
 void registerAdminPages(WebServer &web, const QString &base, LogBook &log, Store &store,
-                        std::function<RoomServer *(int)> room, const QString &pictureFolder);
+                        std::function<RoomServer *(int)> room);
 
 } // namespace tarnelo::service

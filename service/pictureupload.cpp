@@ -115,7 +115,8 @@ struct Uploads {
 
 } // namespace
 
-void registerPictureUpload(WebServer &web, const QString &folder, PictureLimits limits, SessionCheck hasSession)
+void registerPictureUpload(WebServer &web, const PictureRoutes &routes, const QString &folder, PictureLimits limits,
+                           SessionCheck hasSession)
 {
     QDir().mkpath(folder);
     auto state = std::make_shared<Uploads>();
@@ -125,8 +126,9 @@ void registerPictureUpload(WebServer &web, const QString &folder, PictureLimits 
 
     // Generated names only, from the folder as it is now: a picture that the cap has
     // removed is gone, one stored before a restart is still there.
-    web.addPrefixRoute(kPicturePath, [folder](const WebRequest &request) {
-        const QString name = request.path.mid(kPicturePath.size());
+    const QString picturePath = routes.pictures;
+    web.addPrefixRoute(picturePath, [folder, picturePath](const WebRequest &request) {
+        const QString name = request.path.mid(picturePath.size());
         if (!storedName().match(name).hasMatch())
             return WebReply::notFound();
         QFile file(QDir(folder).filePath(name));
@@ -136,7 +138,7 @@ void registerPictureUpload(WebServer &web, const QString &folder, PictureLimits 
     });
 
     WebServer *server = &web;
-    web.addPostRoute(kPictureUploadPath, [server, state](const WebRequest &request) {
+    web.addPostRoute(routes.upload, [server, state, picturePath](const WebRequest &request) {
         const QHostAddress peer = plainAddress(request.peer);
         if (!state->hasSession || !state->hasSession(peer))
             return WebReply::html(QStringLiteral("ERROR"));
@@ -173,8 +175,8 @@ void registerPictureUpload(WebServer &web, const QString &folder, PictureLimits 
         file.close();
         recent.append({now, data->size()});
         state->stored.insert(fileName, ++state->sequence);
-        const QString url = (server->secure() ? QStringLiteral("https://") : QStringLiteral("http://")) + host +
-                            kPicturePath + fileName;
+        const QString url =
+            (server->secure() ? QStringLiteral("https://") : QStringLiteral("http://")) + host + picturePath + fileName;
         return WebReply::html(QStringLiteral("SFILE00") + url + QStringLiteral("SFILE01"));
     });
 }

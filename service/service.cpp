@@ -83,11 +83,14 @@ void Service::addPages()
     // Pages of other parts of the product register here.
     registerAccountPages(m_web, *this);
     registerModerationPages(m_web, m_store, kWebRoot);
-    registerPictureUpload(m_web, QFileInfo(m_options.dbPath).absoluteDir().filePath(QStringLiteral("pictures")),
-                          m_options.pictures, [this](const QHostAddress &a) { return hasSessionFrom(a); });
-    registerAdminPages(
-        m_web, base, m_log, m_store, [this](int number) { return room(number); },
-        QFileInfo(m_options.dbPath).absoluteDir().filePath(QStringLiteral("profiles")));
+    // Chat pictures and profile pictures: the same rules, each in its own folder.
+    const QDir dataDir = QFileInfo(m_options.dbPath).absoluteDir();
+    const auto hasSession = [this](const QHostAddress &a) { return hasSessionFrom(a); };
+    registerPictureUpload(m_web, {kPictureUploadPath, kPicturePath}, dataDir.filePath(QStringLiteral("pictures")),
+                          m_options.pictures, hasSession);
+    registerPictureUpload(m_web, {kProfileUploadPath, kProfilePicturePath},
+                          dataDir.filePath(QStringLiteral("profiles")), m_options.pictures, hasSession);
+    registerAdminPages(m_web, base, m_log, m_store, [this](int number) { return room(number); });
     m_webcams.setUploaderCheck([this](const QString &address) {
         for (const auto &r : m_rooms)
             for (const UserState *u : r->users())

@@ -75,7 +75,7 @@ struct Upload : ::testing::Test {
         return reference;
     }
     // The service's own answer to a form with `data` in part "image1".
-    QByteArray post(const QByteArray &data)
+    QByteArray post(const QByteArray &data, const QString &path = QStringLiteral("/mndkasda/up.php"))
     {
         auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         QHttpPart part;
@@ -83,7 +83,7 @@ struct Upload : ::testing::Test {
                        QStringLiteral("form-data; name=\"image1\"; filename=\"x.png\""));
         part.setBody(data);
         form->append(part);
-        QNetworkReply *reply = net.post(QNetworkRequest(QUrl(base() + QStringLiteral("/mndkasda/up.php"))), form);
+        QNetworkReply *reply = net.post(QNetworkRequest(QUrl(base() + path)), form);
         form->setParent(reply);
         waitUntil([&] { return reply->isFinished(); });
         const QByteArray body = reply->readAll();
@@ -129,12 +129,17 @@ struct LimitedUpload : Upload {
 
 TEST_F(LimitedUpload, OnlyFromASessionWithinTheQuotaPerHour)
 {
-    EXPECT_EQ(post(kPng), QByteArray("ERROR"));
+    // Chat pictures and profile pictures follow the same rules.
+    const QString paths[] = {QStringLiteral("/mndkasda/up.php"), QStringLiteral("/PCUPC/up.php")};
+    for (const QString &path : paths)
+        EXPECT_EQ(post(kPng, path), QByteArray("ERROR")) << path.toStdString();
     EXPECT_TRUE(upload(kPng).isEmpty());
     enterRoom();
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(post(kPng).startsWith("SFILE00http://")) << i;
-    EXPECT_EQ(post(kPng), QByteArray("ERROR"));
+    for (const QString &path : paths) {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(post(kPng, path).startsWith("SFILE00http://")) << path.toStdString() << i;
+        EXPECT_EQ(post(kPng, path), QByteArray("ERROR")) << path.toStdString();
+    }
 }
 
 struct CappedUpload : Upload {

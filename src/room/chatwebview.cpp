@@ -233,6 +233,15 @@ void ChatWebView::renderNewest(qsizetype count)
                  m_document->isRightToLeft() ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
+ChatWebView::~ChatWebView()
+{
+    // A page that goes answers its pending scripts at once. Let that happen here,
+    // while this view is still whole and the answers can see that they are stale,
+    // not later among the children of a half-destroyed widget.
+    ++m_generation;
+    qDeleteAll(findChildren<QWebEnginePage *>(Qt::FindDirectChildrenOnly));
+}
+
 void ChatWebView::loadShell()
 {
     m_pending.clear();

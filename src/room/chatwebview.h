@@ -41,6 +41,7 @@ public:
     // `pictureOrigins`: "scheme://host:port" of the servers whose pictures the
     // documents may show (from their picture folders only).
     ChatWebView(ChatDocument &document, const QStringList &pictureOrigins, QWidget *parent = nullptr);
+    ~ChatWebView() override;
 
     ChatDocument &document() { return *m_document; }
     bool isShellReady() const { return m_ready; }

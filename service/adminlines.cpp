@@ -111,22 +111,28 @@ bool saveProfile(RoomServer &s, ClientConnection &c, const QString &line)
     return false; // nobody else needs the line
 }
 
+namespace {
+// The password of the user's own account in this room, else of the registered name,
+// when `current` is the one stored.
+bool changeNamePassword(RoomServer &s, const QString &name, const QString &current, const QString &next)
+{
+    if (auto account = s.store().account(s.room(), name)) {
+        if (account->password != current)
+            return false;
+        account->password = next;
+        return s.store().updateAccount(*account);
+    }
+    const auto registered = s.store().registeredNamePassword(name);
+    return registered && *registered == current && s.store().setRegisteredName(name, next);
+}
+} // namespace
+
 bool accountPassword(RoomServer &s, ClientConnection &c, const QString &line)
 {
     const QString current = field(line, sfile2, 0);
     const QString next = field(line, sfile2, 2);
     bool ok = next.size() >= 4 && next == field(line, sfile2, 3);
-    if (ok) {
-        if (auto account = s.store().account(s.room(), c.user.name); account && account->password == current) {
-            account->password = next;
-            ok = s.store().updateAccount(*account);
-        } else if (const auto registered = s.store().registeredNamePassword(c.user.name);
-                   !account && registered && *registered == current) {
-            ok = s.store().setRegisteredName(c.user.name, next);
-        } else {
-            ok = false;
-        }
-    }
+    ok = ok && changeNamePassword(s, c.user.name, current, next);
     answer(s, c, ok ? QStringLiteral("*OK_CHANGE_NAME*") : QStringLiteral("*NOT_CHANGE_NAME*"));
     return false;
 }
@@ -159,17 +165,7 @@ bool masterPassword(RoomServer &s, ClientConnection &c, const QString &line)
     // The room code is the room's number.
     bool ok = next.size() >= 4 && c.user.name.compare(QLatin1String("Master"), Qt::CaseInsensitive) == 0 &&
               field(line, sfile2, 2) == s.roomText();
-    if (ok) {
-        if (auto account = s.store().account(s.room(), c.user.name); account && account->password == current) {
-            account->password = next;
-            ok = s.store().updateAccount(*account);
-        } else if (const auto registered = s.store().registeredNamePassword(c.user.name);
-                   !account && registered && *registered == current) {
-            ok = s.store().setRegisteredName(c.user.name, next);
-        } else {
-            ok = false;
-        }
-    }
+    ok = ok && changeNamePassword(s, c.user.name, current, next);
     answer(s, c, ok ? QStringLiteral("*OK_CHANGE_MASTER*") : QStringLiteral("*NOT_CHANGE_MASTER*"));
     return false;
 }

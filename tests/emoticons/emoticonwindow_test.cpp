@@ -14,6 +14,7 @@
 #include "room/roomwindow.h"
 #include "session/keystore.h"
 #include "session/usersettings.h"
+#include "clientprogram.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -30,23 +31,13 @@ using room::TfrmEmoticons;
 
 namespace {
 
-struct Program {
-    test::IsolatedHome home;
-    std::unique_ptr<ClientApp> app;
-
-    explicit Program(const QString &lang = QStringLiteral("2"))
+struct Program : test::ClientProgram {
+    explicit Program(const QString &lang = QStringLiteral("2")) : ClientProgram(lang)
     {
-        KeyStore store(settingsKeyPath());
-        store.setValue(QStringLiteral("LANG"), lang);
-        store.sync();
-        app = std::make_unique<ClientApp>(Deployment{}, home.path());
-        EXPECT_TRUE(app->start({QStringLiteral("tarnelo"), QStringLiteral("tarnelo:Room_11Room_215001Room_3")},
-                               HardwareInfo{}));
         room().show();
         QApplication::processEvents();
     }
     ~Program() { room().hide(); }
-    TfrmMain &room() { return *app->room(); }
     QLineEdit *composer() { return room().chatSide->txtMessage; }
     TfrmEmoticons *open()
     {

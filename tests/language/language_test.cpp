@@ -33,6 +33,7 @@
 #include "session/usersettings.h"
 #include "session/windowrows.h"
 #include "session/windowtexts.h"
+#include "clientprogram.h"
 #include "testenv.h"
 
 #include <QAction>
@@ -49,18 +50,9 @@ using namespace tarnelo;
 
 namespace {
 
-struct Program {
-    test::IsolatedHome home;
-    std::unique_ptr<ClientApp> app;
-
-    explicit Program(const QString &lang)
+struct Program : test::ClientProgram {
+    explicit Program(const QString &lang) : ClientProgram(lang)
     {
-        KeyStore store(settingsKeyPath());
-        store.setValue(QStringLiteral("LANG"), lang);
-        store.sync();
-        app = std::make_unique<ClientApp>(Deployment{}, home.path());
-        EXPECT_TRUE(app->start({QStringLiteral("tarnelo"), QStringLiteral("tarnelo:Room_11Room_215001Room_3")},
-                               HardwareInfo{}));
         // The room's own facts, as a settings block gives them.
         SettingsStore &settings = app->session()->settings();
         settings.store(room::kArabicName, QStringLiteral("غرفة الاصدقاء"));
@@ -68,7 +60,6 @@ struct Program {
         settings.store(room::kOwner, QStringLiteral("Omar"));
         settings.store(room::kEmail, QStringLiteral("omar@example.org"));
     }
-    TfrmMain &room() { return *app->room(); }
 };
 
 // Names and facts of the room and its people, which stay as they are in either language.

@@ -22,6 +22,7 @@
 #include "room/roomwindow.h"
 #include "session/keystore.h"
 #include "session/usersettings.h"
+#include "clientprogram.h"
 #include "languagecheck.h"
 #include "testenv.h"
 
@@ -30,21 +31,7 @@ using namespace tarnelo;
 namespace {
 
 // A client program with a stored language, its room window made but not entered.
-struct Program {
-    test::IsolatedHome home;
-    std::unique_ptr<ClientApp> app;
-
-    explicit Program(const QString &lang)
-    {
-        KeyStore store(settingsKeyPath());
-        store.setValue(QStringLiteral("LANG"), lang);
-        store.sync();
-        app = std::make_unique<ClientApp>(Deployment{}, home.path());
-        EXPECT_TRUE(app->start({QStringLiteral("tarnelo"), QStringLiteral("tarnelo:Room_11Room_215001Room_3")},
-                               HardwareInfo{}));
-    }
-    TfrmMain &room() { return *app->room(); }
-};
+using Program = test::ClientProgram;
 
 // The language entries name their language in it; the device lists show the system's
 // names; the room's title is the room's own.

@@ -2,6 +2,7 @@
 
 #include "camerasource.h"
 #include "session/assets.h"
+#include "session/windowdrag.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -64,8 +65,9 @@ TfrmMyCam::TfrmMyCam(CamPublishing &publishing, QWidget *parent)
     Label7->setText(QStringLiteral("Webcam"));
     Label7->setGeometry(6, 2, 300, 18);
     Label7->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
-    strip->installEventFilter(this);
-    Label7->installEventFilter(this);
+    auto *drag = new WindowDrag(this); // the title strip moves the window
+    drag->attach(strip);
+    drag->attach(Label7);
     btnClose = new QToolButton(strip);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setText(QStringLiteral("x"));
@@ -273,20 +275,6 @@ void TfrmMyCam::blink()
     QPalette palette = pnlRequest->palette();
     palette.setColor(QPalette::Window, QColor(m_blinkOn ? QStringLiteral("#EFEFEF") : QStringLiteral("#FFFFFF")));
     pnlRequest->setPalette(palette);
-}
-
-bool TfrmMyCam::eventFilter(QObject *watched, QEvent *event)
-{
-    // The title strip moves the window.
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        m_dragFrom = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
-    } else if (event->type() == QEvent::MouseMove) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->buttons() & Qt::LeftButton)
-            move(mouse->globalPosition().toPoint() - m_dragFrom);
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmMyCam::closeEvent(QCloseEvent *event)

@@ -71,7 +71,6 @@ signals:
     void kickClicked(const QString &viewer);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -86,7 +85,6 @@ private:
     QString m_language = QStringLiteral("2");
     QTimer *m_blink = nullptr;
     bool m_blinkOn = false;
-    QPoint m_dragFrom;
 };
 
 } // namespace tarnelo::media

@@ -1,6 +1,7 @@
 #include "viewcamwindow.h"
 
 #include "session/assets.h"
+#include "session/windowdrag.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -36,6 +37,9 @@ TfrmViewCam::TfrmViewCam(CamViewer &viewer, QWidget *parent)
     lblTitle->setText(viewer.publisher());
     lblTitle->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     lblTitle->installEventFilter(this);
+    auto *drag = new WindowDrag(this); // the title strip moves the window
+    drag->attach(strip);
+    drag->attach(lblTitle);
     btnClose = new QToolButton(strip);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setText(QStringLiteral("x"));
@@ -154,16 +158,8 @@ void TfrmViewCam::showFrame(const QByteArray &jpeg)
 
 bool TfrmViewCam::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        m_dragFrom = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
-    } else if (event->type() == QEvent::MouseMove) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->buttons() & Qt::LeftButton)
-            move(mouse->globalPosition().toPoint() - m_dragFrom);
-    } else if (event->type() == QEvent::MouseButtonDblClick) {
+    if (event->type() == QEvent::MouseButtonDblClick)
         m_viewer.checkGrant();
-    }
     return QWidget::eventFilter(watched, event);
 }
 

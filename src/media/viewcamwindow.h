@@ -57,7 +57,6 @@ private:
     QString m_language = QStringLiteral("2");
     int m_scale = 1;
     QImage m_picture;
-    QPoint m_dragFrom;
 };
 
 } // namespace tarnelo::media

@@ -203,9 +203,7 @@ void PrivateChats::closeOldestUnanswered(int keepTab)
     }
     if (oldest < 0)
         return;
-    QString partner = at(oldest)->caption;
-    if (partner.endsWith(QLatin1Char(' ')))
-        partner.chop(1);
+    const QString partner = at(oldest)->partner();
     removeConversation(oldest);
     m_chat.unansweredClosed(partner);
 }
@@ -215,9 +213,7 @@ void PrivateChats::removeConversation(int tab)
     Conversation *c = at(tab);
     if (!c)
         return;
-    QString partner = c->caption;
-    if (partner.endsWith(QLatin1Char(' ')))
-        partner.chop(1);
+    const QString partner = c->partner();
     m_conversations.erase(m_conversations.begin() + (tab - 1));
     if (m_active > tab)
         --m_active;
@@ -243,9 +239,7 @@ void PrivateChats::closeTab(int tab)
     Conversation *c = at(tab);
     if (!c)
         return;
-    QString partner = c->caption;
-    if (partner.endsWith(QLatin1Char(' ')))
-        partner.chop(1);
+    const QString partner = c->partner();
     m_conversations.erase(m_conversations.begin() + (tab - 1));
     if (m_active == tab)
         m_active = 0;
@@ -261,10 +255,7 @@ void PrivateChats::PrCloseAll()
     for (int tab = tabCount() - 1; tab >= 1; --tab) {
         if (tab == m_active)
             continue;
-        QString partner = caption(tab);
-        if (partner.endsWith(QLatin1Char(' ')))
-            partner.chop(1);
-        m_host.ListNoPr().removeAll(partner);
+        m_host.ListNoPr().removeAll(at(tab)->partner());
         m_conversations.erase(m_conversations.begin() + (tab - 1));
         if (m_active > tab)
             --m_active;

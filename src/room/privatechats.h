@@ -40,6 +40,8 @@ struct Conversation {
     // opened and the user never answered are capped (`unansweredLimit`).
     bool answered = false;
     std::unique_ptr<ChatDocument> document;
+
+    QString partner() const { return caption.endsWith(QLatin1Char(' ')) ? caption.chopped(1) : caption; }
 };
 
 // At most this many conversations opened by senders the user never answered; a new

@@ -178,7 +178,7 @@ void SpeechProcessor::gate(qint16 *block)
     // What the suppressor leaves in the pauses still hisses, and unevenly: blocks that stay
     // near the noise floor, or far under the recent speech, are turned down further. The
     // floor follows the quietest blocks, rising slowly so that speech never becomes the
-    // floor; the gain opens at once and closes within 70 ms.
+    // floor; the gain opens at once and closes within 60 ms.
     double energy = 0;
     for (int i = 0; i < kBlockSamples; ++i)
         energy += double(block[i]) * block[i];

@@ -59,10 +59,10 @@ public:
 private:
     void gate(qint16 *block);
 
-    static constexpr double kOpenAbove = 3.0;  // about 10 dB over the floor is speech
-    static constexpr double kOpenOfPeak = 0.1; // or within 20 dB of the recent speech
-    static constexpr double kClosedGain = 0.1; // -20 dB in the pauses
-    static constexpr double kCloseStep = 0.8;  // per 10 ms block: closed within 70 ms
+    static constexpr double kOpenAbove = 6.0;   // about 16 dB over the floor is speech
+    static constexpr double kOpenOfPeak = 0.25; // or within 12 dB of the recent speech
+    static constexpr double kClosedGain = 0.05; // -26 dB in the pauses
+    static constexpr double kCloseStep = 0.6;   // per 10 ms block: closed within 60 ms
     SpeexPreprocessState_ *m_state = nullptr;
     double m_floor = 100.0; // the noise floor, as the RMS of a 10 ms block
     double m_peak = 0.0;    // the recent speech level, falling slowly

@@ -6,8 +6,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -200,6 +202,7 @@ void WindowTexts::applyDynamicRows(const QString &code)
 void WindowTexts::setLanguageCode(const QString &code)
 {
     m_code = code;
+    useQtCatalogue(code);
     for (const QList<QPointer<QWidget>> &windows : std::as_const(m_windows))
         for (const QPointer<QWidget> &window : windows)
             if (window)
@@ -208,6 +211,23 @@ void WindowTexts::setLanguageCode(const QString &code)
         m_login->setLanguageCode(code);
     if (m_menu)
         m_menu(code);
+}
+
+void WindowTexts::useQtCatalogue(const QString &code)
+{
+    const bool arabic = code == QLatin1String("1");
+    if (arabic == bool(m_qtArabic))
+        return;
+    if (!arabic) {
+        QCoreApplication::removeTranslator(m_qtArabic.get());
+        m_qtArabic.reset();
+        return;
+    }
+    auto catalogue = std::make_unique<QTranslator>();
+    // Without the catalogue (Debian's qt6-translations-l10n) Qt's dialogs stay English.
+    if (catalogue->load(QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(catalogue.get()))
+        m_qtArabic = std::move(catalogue);
 }
 
 } // namespace tarnelo

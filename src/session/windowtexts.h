@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <QTranslator>
 #include <functional>
+#include <memory>
 
 #include "languagetables.h"
 
@@ -47,6 +49,7 @@ private:
     void applyRowTo(QWidget *window, const lang::Row &row);
     QList<QWidget *> windowsNamed(const QString &name) const;
     void setDirection(QWidget *window) const;
+    void useQtCatalogue(const QString &code);
 
     QHash<QString, QList<QPointer<QWidget>>> m_windows; // by name: the window and its copies
     QStringList m_order;                                // registered windows, in table order
@@ -55,6 +58,9 @@ private:
     std::function<void(const QString &)> m_dynamic;
     std::function<void(const QString &)> m_menu;
     int m_applied = 0;
+    // Qt's Arabic catalogue while Arabic is in force, for Qt's own texts (colour and file
+    // choosers, standard buttons, edit-box menus); Qt's built-in English otherwise.
+    std::unique_ptr<QTranslator> m_qtArabic;
 };
 
 } // namespace tarnelo

@@ -38,7 +38,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -175,6 +177,30 @@ TEST_P(EveryWindow, AMessageBoxOfTheRoom)
     ASSERT_TRUE(box);
     test::expectOneLanguage(box, arabic(), roomOptions());
     box->close();
+}
+
+TEST_P(EveryWindow, QtsOwnChoosersAndQuestions)
+{
+    // The colour chooser of the composer and the settings editor, the file chooser of
+    // picture shares and "Save to file", and the yes/no questions are Qt's own windows.
+    Program program(QString::fromLatin1(GetParam()));
+    test::LanguageOptions options = roomOptions();
+    options.names << QStringLiteral("HTML:"); // the colour's web notation, in both
+    QColorDialog colours(Qt::red, &program.room());
+    colours.setOption(QColorDialog::DontUseNativeDialog);
+    test::expectOneLanguage(&colours, arabic(), options);
+
+    QFileDialog files(&program.room());
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setDirectory(QDir::rootPath());
+    options.skip << QStringLiteral("lookInCombo") << QStringLiteral("fileNameEdit") << QStringLiteral("listView")
+                 << QStringLiteral("treeView") << QStringLiteral("fileTypeCombo") << QStringLiteral("sidebar");
+    options.checkFit = false; // its own layout, with the folders' names in it
+    test::expectOneLanguage(&files, arabic(), options);
+
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Tarnelo"), QStringLiteral("?"),
+                         QMessageBox::Yes | QMessageBox::No, &program.room());
+    test::expectOneLanguage(&question, arabic(), roomOptions());
 }
 
 TEST_P(EveryWindow, TheAboutWindowOnBothPages)

@@ -491,17 +491,17 @@ void RoomServer::handleRoomLine(ClientConnection *client, const QString &line)
     QString out = rule.rewrite ? rule.rewrite(*client, line) : line;
     // An order names its target's machine as the sender's user list shows it (opaque);
     // the target's client knows the order is aimed at it by its own real machine
-    // identifier, so the target alone gets its own values back in the real form. The
-    // end of a mute names the sender's own machine: the others get the opaque value
-    // their lists hold.
+    // identifier, so the target alone gets its own values back in the real form. An
+    // order also carries the moderator's own machine, and the end of a mute the
+    // sender's: the others get the opaque value their lists hold, the sender its own.
     const bool order = rule.target.valid() && !rule.rewrite;
     const bool ownMachine = token == QLatin1String("**Mute(Auto)**");
-    if (ownMachine)
+    if (order || ownMachine)
         out = opaqueIds().concealSender(out, client->user);
-    if (out.isEmpty() || ((rule.rewrite || ownMachine) && wire::utf8Length(out) > wire::kMaxInboundLine))
+    if (out.isEmpty() || (out != line && wire::utf8Length(out) > wire::kMaxInboundLine))
         return;
     auto deliver = [&](ClientConnection *c) {
-        const bool own = (order && c->user.name == targetName) || (ownMachine && c == client);
+        const bool own = (order && c->user.name == targetName) || ((order || ownMachine) && c == client);
         send(c, own ? opaqueIds().revealRecipient(out, c->user) : out);
         ++m_relayed;
     };

@@ -235,7 +235,7 @@ TEST_F(GuardTest, AddressAndMachineTravelOpaqueStableAndStillBan)
 // An order carries the target's machine as the moderator's list shows it: only the
 // target gets its own real machine in it (so that its client knows the order is for
 // it); the rest of the room keeps the opaque value.
-TEST_F(GuardTest, TheTargetOfAnOrderAloneGetsItsRealMachine)
+TEST_F(GuardTest, TheTargetOfAnOrderAloneGetsItsRealMachineTheModeratorsStaysOpaque)
 {
     const QString r = service.roomText();
     admin({"account", "add", r, "Mod", "modpw", "4"});
@@ -260,13 +260,22 @@ TEST_F(GuardTest, TheTargetOfAnOrderAloneGetsItsRealMachine)
                              .build();
     const qsizetype fw = watcher->count(), ft = troll->count();
     mod->send(kick);
-    EXPECT_TRUE(watcher->waitForLine(kick, fw));
+    // The others get the order as sent, but for the moderator's machine: opaque.
+    const auto seen = watcher->waitFor("**kickout(00)**", fw);
+    ASSERT_TRUE(seen.has_value());
+    const QString relayed = watcher->lines()[*seen];
+    const QString modMachine = wire::field(relayed, wire::sfile2, 5);
+    EXPECT_FALSE(modMachine.isEmpty());
+    EXPECT_NE(modMachine, machineFor("Mod"));
+    EXPECT_EQ(QString(relayed).replace(modMachine, machineFor("Mod")), kick);
     const auto got = troll->waitFor("**kickout(00)**", ft);
     ASSERT_TRUE(got.has_value());
     const QString own = troll->lines()[*got];
     EXPECT_EQ(wire::field(own, wire::sfile2, 1), machineFor("Troll"));
     EXPECT_EQ(wire::field(own, wire::sfile2, 2), "UUID-" + machineFor("Troll"));
     EXPECT_EQ(wire::field(own, wire::sfile2, 0), "Troll");
+    EXPECT_EQ(wire::field(own, wire::sfile2, 5), modMachine);
+    EXPECT_FALSE(own.contains(machineFor("Mod")));
     EXPECT_TRUE(troll->waitDisconnected());
 }
 

@@ -6,6 +6,8 @@
 #include <session/machineid.h>
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
+#include <algorithm>
 
 namespace tarnelo::test {
 
@@ -13,6 +15,13 @@ QString machineFor(const QString &name)
 {
     return QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5).toHex().left(16))
         .toUpper();
+}
+
+bool isRelayedOrder(const QString &got, const QString &sent, const QString &sender)
+{
+    QString pattern = QRegularExpression::escape(sent);
+    pattern.replace(QRegularExpression::escape(machineFor(sender)), QStringLiteral("m[0-9A-F]{20}"));
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(got).hasMatch();
 }
 
 QString loginLine(const LoginFields &f)
@@ -96,6 +105,17 @@ std::optional<qsizetype> LineClient::waitFor(const QString &token, qsizetype fro
 bool LineClient::waitForLine(const QString &line, qsizetype from, int timeoutMs)
 {
     return waitUntil([&] { return lines().indexOf(line, from) >= 0; }, timeoutMs);
+}
+
+bool LineClient::waitForOrder(const QString &line, const QString &moderator, qsizetype from, int timeoutMs)
+{
+    return waitUntil(
+        [&] {
+            const QStringList &all = lines();
+            return std::any_of(all.begin() + std::min(from, all.size()), all.end(),
+                               [&](const QString &got) { return isRelayedOrder(got, line, moderator); });
+        },
+        timeoutMs);
 }
 
 bool LineClient::waitDisconnected(int timeoutMs)

@@ -23,6 +23,9 @@ struct LoginFields {
 
 QString loginLine(const LoginFields &fields);
 QString machineFor(const QString &name);
+// Whether `got` is `sent` as the others get it: as sent, but for the sender's own machine
+// (`machineFor(sender)` in the sent line), which reaches them opaque.
+bool isRelayedOrder(const QString &got, const QString &sent, const QString &sender);
 
 class LineClient {
 public:
@@ -38,6 +41,8 @@ public:
     // Waits for a line received after `from` whose token is `token`; its index.
     std::optional<qsizetype> waitFor(const QString &token, qsizetype from = 0, int timeoutMs = 5000);
     bool waitForLine(const QString &line, qsizetype from = 0, int timeoutMs = 5000);
+    // A moderator's order as the others get it (`isRelayedOrder`).
+    bool waitForOrder(const QString &line, const QString &moderator, qsizetype from = 0, int timeoutMs = 5000);
     bool waitDisconnected(int timeoutMs = 5000);
     bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
 

@@ -47,7 +47,7 @@ TEST_F(MuteTest, MutedTextIsNotRelayedAndTheMuteSurvivesAReconnect)
 
     const QString mute = muteLine("**Mute(01)**", "Sami", r, "Mod", "600", "1000");
     mod->send(mute);
-    ASSERT_TRUE(user->waitForLine(mute));
+    ASSERT_TRUE(user->waitForOrder(mute, "Mod"));
 
     // The muted text goes nowhere; a private line still does.
     qsizetype fm = mod->count();
@@ -84,7 +84,7 @@ TEST_F(MuteTest, MutedTextIsNotRelayedAndTheMuteSurvivesAReconnect)
     // The moderator lifts it.
     const QString unmute = muteLine("**Mute(00)**", "Sami", r, "Mod", "", "");
     mod->send(unmute);
-    ASSERT_TRUE(back->waitForLine(unmute));
+    ASSERT_TRUE(back->waitForOrder(unmute, "Mod"));
     const QString free = chat("Sami", r, "free again");
     back->send(free);
     EXPECT_TRUE(mod->waitForLine(free, fm));
@@ -229,7 +229,7 @@ TEST_F(BanTest, OrdersNeedTheRankAboveTheTargetAndMastersCannotActOnEachOther)
     // An allowed order behind them: everything before it has been looked at.
     const QString kick = order("**kickout(00)**", "Sami", r, "Girl");
     girl->send(kick);
-    ASSERT_TRUE(master->waitForLine(kick));
+    ASSERT_TRUE(master->waitForOrder(kick, "Girl"));
     for (const QString &line : dropped)
         EXPECT_FALSE(master->lines().contains(line)) << line.toStdString();
     EXPECT_TRUE(girl->connected());
@@ -246,7 +246,7 @@ TEST_F(BanTest, AMuteOutlivesTheServiceAndEndsWhenItsTimeIsOver)
     auto sami = enter("Sami");
     const QString mute = muteLine("**Mute(01)**", "Sami", r, "Mod", "3", "0011");
     mod->send(mute);
-    ASSERT_TRUE(sami->waitForLine(mute));
+    ASSERT_TRUE(sami->waitForOrder(mute, "Mod"));
     mod.reset();
     sami.reset();
     ASSERT_TRUE(service.restart()) << service.output().toStdString();

@@ -144,8 +144,8 @@ TEST_F(RelayTest, OrdersNeedTheRightAndAKickEndsTheTarget)
     const qsizetype fv = visitor->count();
     const QString order = kick("Huda", room, "Mod");
     mod->send(order);
-    EXPECT_TRUE(target->waitForLine(order, ft));
-    EXPECT_TRUE(visitor->waitForLine(order, fv));
+    EXPECT_TRUE(target->waitForOrder(order, "Mod", ft));
+    EXPECT_TRUE(visitor->waitForOrder(order, "Mod", fv));
     const QString leave = "**MrM**()" + sep() + "*Sfile*0Huda*Sfile*1";
     EXPECT_TRUE(target->waitForLine(leave, ft)) << "the kicked client learns it has been taken out";
     EXPECT_TRUE(visitor->waitForLine(leave, fv));

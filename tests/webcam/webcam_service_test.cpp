@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QUrl>
+#include <algorithm>
 
 namespace tarnelo::test {
 namespace {
@@ -84,7 +85,8 @@ protected:
     }
     // Sends `line` from `sender`, then a typing mark as a marker; true when `to` got
     // `line` before the marker.
-    bool reaches(LineClient &sender, const QString &line, LineClient &to)
+    // `machineOf`: the sender whose own machine in the line reaches the others opaque.
+    bool reaches(LineClient &sender, const QString &line, LineClient &to, const QString &machineOf = {})
     {
         const qsizetype from = to.count();
         sender.send(line);
@@ -92,7 +94,10 @@ protected:
             wire::LineBuilder("**Writing(Pub)**", wire::sfile).add(m_markerName).add(service.roomText()).build();
         m_marker->send(marker);
         EXPECT_TRUE(to.waitForLine(marker, from));
-        return to.lines().mid(from).contains(line);
+        const QStringList got = to.lines().mid(from);
+        return std::any_of(got.begin(), got.end(), [&](const QString &l) {
+            return machineOf.isEmpty() ? l == line : isRelayedOrder(l, line, machineOf);
+        });
     }
     void setMarker(LineClient *client, const QString &name)
     {
@@ -117,10 +122,10 @@ TEST_F(WebcamServiceTest, FramesGoOnlyToGrantedViewersAndGoWithThePublisher)
     // Nobody publishes yet: no upload is taken, a request goes nowhere.
     EXPECT_EQ(upload(web, "127.0.0.1", jpeg(0)).body, QByteArray("NOT"));
     const QString ask = media::chkCamLine("Ali", "3", "0", r, "Sara", machineFor("Sara"));
-    EXPECT_FALSE(reaches(*sara, ask, *ali));
+    EXPECT_FALSE(reaches(*sara, ask, *ali, "Sara"));
 
     ASSERT_TRUE(reaches(*ali, media::camButtonLine(true, "Ali", r), *bob));
-    EXPECT_TRUE(reaches(*sara, ask, *ali));
+    EXPECT_TRUE(reaches(*sara, ask, *ali, "Sara"));
     EXPECT_TRUE(reaches(*ali, media::showCamLine("Ali", r, "Sara"), *sara));
 
     QStringList refs;
@@ -203,10 +208,10 @@ TEST_F(WebcamServiceTest, WhoMayPublishFollowsTheRoomPolicyAndTheWebcamBan)
     wire::LineBuilder mute("**Mute(01)**", wire::sfile2);
     mute.add("Guest").add(machineFor("Guest")).add("cpu").add(r).add("Mod").add(machineFor("Mod")).add("600");
     mute.add("1").add("236").add("0").add("0").add("0").add("1");
-    ASSERT_TRUE(reaches(*mod, mute.build(), *guest));
+    ASSERT_TRUE(reaches(*mod, mute.build(), *guest, "Mod"));
     EXPECT_FALSE(reaches(*guest, media::camButtonLine(true, "Guest", r), *mod));
     ASSERT_TRUE(reaches(*mod, media::camButtonLine(true, "Mod", r), *guest));
-    EXPECT_FALSE(reaches(*guest, media::chkCamLine("Mod", "3", "0", r, "Guest", machineFor("Guest")), *mod));
+    EXPECT_FALSE(reaches(*guest, media::chkCamLine("Mod", "3", "0", r, "Guest", machineFor("Guest")), *mod, "Guest"));
     EXPECT_FALSE(reaches(*mod, media::showCamLine("Mod", r, "Guest"), *guest));
 }
 

@@ -78,7 +78,7 @@ QString profileText(LogBook &log, Store &store, const QString &asked, bool count
             ++bans;
     fields[3] = QString::number(visits);
     fields[4] = admin::durationText(QString::number(log.presenceSeconds(name, QDateTime::currentSecsSinceEpoch())));
-    fields[5] = fields[5].isEmpty() ? QStringLiteral("0") : fields[5];
+    fields[5] = admin::durationText(QString::number(log.talkSeconds(name)));
     fields[6] = QString::number(bans);
     QString text;
     for (int i = 1; i <= 15; ++i)

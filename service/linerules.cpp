@@ -18,7 +18,7 @@ namespace tarnelo::service {
 struct RoomActions {
     static ClientConnection *target(RoomServer &s, const QString &name) { return s.findClient(name); }
     static QList<ClientConnection *> clients(RoomServer &s) { return s.roomClients(); }
-    static void changed(RoomServer &s) { s.m_voice->speakersChanged(); }
+    static void changed(RoomServer &s) { s.speakersChanged(); }
     static void raiseHand(RoomServer &s, ClientConnection &c) { s.raiseHand(&c); }
     static void releaseMic(RoomServer &s, const QString &name) { s.releaseMic(name); }
     static void startTurn(RoomServer &s, UserState &u, int rank) { s.startTurn(u, rank); }

@@ -24,6 +24,7 @@ const char *const kTables[] = {
     "CREATE INDEX IF NOT EXISTS admin_report_room ON admin_report (room, id)",
     "CREATE TABLE IF NOT EXISTS profiles (name TEXT PRIMARY KEY COLLATE NOCASE, fields TEXT NOT NULL,"
     " visits INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS talk_time (name TEXT PRIMARY KEY COLLATE NOCASE, seconds INTEGER NOT NULL)",
 };
 
 // Profile fields travel as one text; the unit separator never comes from a client line
@@ -208,6 +209,23 @@ bool LogBook::saveProfile(const QString &name, const QStringList &fields)
 void LogBook::countVisit(const QString &name)
 {
     exec(QStringLiteral("UPDATE profiles SET visits = visits + 1 WHERE name = ?"), {name});
+}
+
+void LogBook::addTalkSeconds(const QString &name, qint64 seconds)
+{
+    if (seconds <= 0)
+        return;
+    exec(QStringLiteral("INSERT INTO talk_time (name, seconds) VALUES (?, ?)"
+                        " ON CONFLICT (name) DO UPDATE SET seconds = seconds + excluded.seconds"),
+         {name, seconds});
+}
+
+qint64 LogBook::talkSeconds(const QString &name) const
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT seconds FROM talk_time WHERE name = ?"));
+    q.addBindValue(name);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
 }
 
 qint64 LogBook::presenceSeconds(const QString &name, qint64 now) const

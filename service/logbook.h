@@ -91,6 +91,10 @@ public:
     // Seconds the name has spent in any room, by the history (a stay still going counts
     // up to `now`).
     qint64 presenceSeconds(const QString &name, qint64 now) const;
+    // Seconds the name has spoken (holding the microphone or beside the holder), over
+    // every turn that has ended.
+    void addTalkSeconds(const QString &name, qint64 seconds);
+    qint64 talkSeconds(const QString &name) const;
 
     // Inserts many history entries in one transaction (for figures and tests).
     bool addHistoryBulk(int room, const QList<HistoryRow> &rows);

@@ -35,6 +35,7 @@ struct UserState {
     int country = kCountryUnknown;
     qint64 micSinceMs = 0;  // when the user got the microphone
     qint64 turnStartMs = 0; // start of the current turn
+    qint64 talkSinceMs = 0; // start of the current talk (holder or duplex partner); 0: silent
     int turnSeconds = 0;    // 0: open time
 
     bool anyMute() const { return muteText || mutePrivate || muteMic || muteCam; }

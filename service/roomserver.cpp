@@ -537,6 +537,7 @@ void RoomServer::noteLeft(ClientConnection &client)
     if (m_log && client.historyId)
         m_log->loginEnded(client.historyId, QDateTime::currentSecsSinceEpoch());
     client.historyId = 0;
+    countTalk(client.user, nowMs(), false); // a talk still going ends with the stay
     m_openVotes.remove(client.user.name);
 }
 
@@ -599,7 +600,7 @@ void RoomServer::raiseHand(ClientConnection *client)
     if (!holder) {
         u.mic = 1;
         startTurn(u, u.rank);
-        m_voice->speakersChanged();
+        speakersChanged();
     } else {
         u.mic = last + 1;
     }
@@ -633,7 +634,27 @@ void RoomServer::releaseMicOf(UserState &user)
             }
         }
     }
+    speakersChanged();
+}
+
+void RoomServer::speakersChanged()
+{
+    const qint64 now = nowMs();
+    for (ClientConnection *c : roomClients())
+        countTalk(c->user, now);
     m_voice->speakersChanged();
+}
+
+void RoomServer::countTalk(UserState &user, qint64 now, bool present)
+{
+    const bool talking = present && (user.mic == 1 || user.mic == -1);
+    if (talking && !user.talkSinceMs) {
+        user.talkSinceMs = now;
+    } else if (!talking && user.talkSinceMs) {
+        if (m_log)
+            m_log->addTalkSeconds(user.name, (now - user.talkSinceMs) / 1000);
+        user.talkSinceMs = 0;
+    }
 }
 
 void RoomServer::endUser(const QString &name)

@@ -129,6 +129,9 @@ private:
     void releaseMic(const QString &name);
     void releaseMicOf(UserState &user); // the queue moves up behind the user
     void startTurn(UserState &user, int rank);
+    // After the microphone changed hands: the voice port's speakers and the talk time.
+    void speakersChanged();
+    void countTalk(UserState &user, qint64 now, bool present = true);
     // "**Ma(1)**" with the place the service gave the user.
     void announcePlace(const UserState &user);
 

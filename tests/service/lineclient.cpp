@@ -6,6 +6,8 @@
 #include <session/machineid.h>
 
 #include <QCryptographicHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -105,6 +107,16 @@ std::optional<qsizetype> LineClient::waitFor(const QString &token, qsizetype fro
 bool LineClient::waitForLine(const QString &line, qsizetype from, int timeoutMs)
 {
     return waitUntil([&] { return lines().indexOf(line, from) >= 0; }, timeoutMs);
+}
+
+QString pageText(const QString &url)
+{
+    QNetworkAccessManager nam;
+    QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(url)));
+    waitUntil([reply] { return reply->isFinished(); }, 10000);
+    const QString text = QString::fromUtf8(reply->readAll());
+    reply->deleteLater();
+    return text;
 }
 
 bool LineClient::waitForOrder(const QString &line, const QString &moderator, qsizetype from, int timeoutMs)

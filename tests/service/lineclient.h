@@ -26,6 +26,8 @@ QString machineFor(const QString &name);
 // Whether `got` is `sent` as the others get it: as sent, but for the sender's own machine
 // (`machineFor(sender)` in the sent line), which reaches them opaque.
 bool isRelayedOrder(const QString &got, const QString &sent, const QString &sender);
+// The text of a web page (empty when it cannot be had).
+QString pageText(const QString &url);
 
 class LineClient {
 public:

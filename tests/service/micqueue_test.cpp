@@ -4,6 +4,8 @@
 
 #include <scripteduser.h>
 
+#include <QRegularExpression>
+
 #include <cstring>
 
 namespace tarnelo::test {
@@ -45,6 +47,14 @@ QByteArray readAtLeast(QTcpSocket &s, qsizetype size, int timeoutMs = 5000)
         },
         timeoutMs);
     return got;
+}
+
+// Field 05 of a profile page, the talk time, in seconds ("N Secs").
+int talkSecondsOf(const QString &page)
+{
+    static const QRegularExpression field(QStringLiteral("\\*En\\(05\\)\\*(\\d+) Secs\\*En\\(06\\)\\*"));
+    const QRegularExpressionMatch m = field.match(page);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 void settle(int ms)
@@ -118,6 +128,38 @@ TEST_F(MicQueueTest, AHolderWhoTalksPastTheTurnIsCutOffAndTheQueueMovesUp)
     auto omar = enter("Omar");
     omar->send(raise("Omar", r));
     EXPECT_TRUE(omar->waitForLine(LineBuilder("**Ma(1)**", wire::sfile).add("Omar").add("2").build()));
+}
+
+TEST_F(MicQueueTest, TalkTimeAddsUpEveryEndedTurnIntoTheProfile)
+{
+    const QString r = service.roomText();
+    const QString profile = service.webBase() + "get-setting-colorNo.php?name=Sami";
+    auto sami = enter("Sami");
+    auto huda = enter("Huda");
+    EXPECT_EQ(talkSecondsOf(pageText(profile)), 0);
+
+    // A turn given back by the holder.
+    sami->send(raise("Sami", r));
+    ASSERT_TRUE(huda->waitForLine(LineBuilder("**Ma(1)**", wire::sfile).add("Sami").add("1").build()));
+    // Waiting in the queue is not talking.
+    huda->send(raise("Huda", r));
+    ASSERT_TRUE(sami->waitForLine(LineBuilder("**Ma(1)**", wire::sfile).add("Huda").add("2").build()));
+    settle(2100);
+    const QString release = LineBuilder("**Ma(0)**", wire::sfile).add("Sami").add(r).build();
+    sami->send(release);
+    ASSERT_TRUE(huda->waitForLine(release));
+    const int first = talkSecondsOf(pageText(profile));
+    EXPECT_GE(first, 2);
+    EXPECT_LE(first, 3);
+
+    // A turn that ends with the stay: Huda leaves while holding it.
+    const QString hudaProfile = service.webBase() + "get-setting-colorNo.php?name=Huda";
+    settle(1100);
+    const qsizetype before = sami->count();
+    huda->socket().abort();
+    ASSERT_TRUE(sami->waitFor("**MrM**()", before).has_value());
+    EXPECT_GE(talkSecondsOf(pageText(hudaProfile)), 1);
+    EXPECT_EQ(talkSecondsOf(pageText(profile)), first);
 }
 
 TEST_F(MicQueueTest, VoicePortAdmitsOnlyLoggedInAddressesTwoConnectionsEach)

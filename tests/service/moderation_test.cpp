@@ -1,9 +1,6 @@
 // Mutes: what a muted user may still do, and that a mute outlives the connection.
 #include "servicetest.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-
 namespace tarnelo::test {
 namespace {
 
@@ -132,16 +129,6 @@ QString order(const QString &token, const QString &target, const QString &room, 
     return b.build();
 }
 
-QString page(const QString &url)
-{
-    QNetworkAccessManager nam;
-    QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(url)));
-    waitUntil([reply] { return reply->isFinished(); }, 10000);
-    const QString text = QString::fromUtf8(reply->readAll());
-    reply->deleteLater();
-    return text;
-}
-
 class BanTest : public ServiceTest {
 protected:
     std::unique_ptr<LineClient> staff(const QString &name, const QString &rank)
@@ -153,7 +140,7 @@ protected:
     }
     QString list(const QString &type)
     {
-        return page(service.webBase() + "getBlock.php?room=" + service.roomText() + "&time=1&type=" + type);
+        return pageText(service.webBase() + "getBlock.php?room=" + service.roomText() + "&time=1&type=" + type);
     }
 };
 
@@ -201,7 +188,8 @@ TEST_F(BanTest, BanListPagesServeTheBansInForceAndUnbanLiftsOneList)
     ASSERT_TRUE(waitUntil([&] { return !list("ID").contains("Sami"); }));
     auto back = enter("Sami");
     EXPECT_TRUE(back->connected());
-    EXPECT_EQ(page(service.webBase() + "getBlock.php?room=" + r + "&type=XX"), page(service.webBase() + "nothing"));
+    EXPECT_EQ(pageText(service.webBase() + "getBlock.php?room=" + r + "&type=XX"),
+              pageText(service.webBase() + "nothing"));
 }
 
 TEST_F(BanTest, OrdersNeedTheRankAboveTheTargetAndMastersCannotActOnEachOther)

@@ -60,10 +60,15 @@ BanListPage::BanListPage(QNetworkAccessManager *network, BanListHooks hooks, QWi
         lstBans->setColumnHidden(col(hidden), true);
     stack->addWidget(lstBans);
 
-    // The countries tab: the controls are there; the service has no country rule yet.
+    // The countries tab: the room's servers keep no country rule, so its controls are
+    // shown greyed with a note that says so, rather than taking clicks that do nothing.
     pnlCountries = new QWidget(this);
     pnlCountries->setObjectName(QStringLiteral("pnlCountries"));
     auto *countries = new QVBoxLayout(pnlCountries);
+    lblCountriesNote = new QLabel(pnlCountries);
+    lblCountriesNote->setObjectName(QStringLiteral("lblCountriesNote"));
+    lblCountriesNote->setWordWrap(true);
+    countries->addWidget(lblCountriesNote);
     auto *countryList = new QTreeWidget(pnlCountries);
     countryList->setObjectName(QStringLiteral("lstCountries"));
     countryList->setColumnCount(2);
@@ -75,6 +80,8 @@ BanListPage::BanListPage(QNetworkAccessManager *network, BanListHooks hooks, QWi
     addRow->addWidget(new QPushButton(pnlCountries));
     addRow->addWidget(new QPushButton(pnlCountries));
     countries->addLayout(addRow);
+    for (QWidget *control : pnlCountries->findChildren<QWidget *>())
+        control->setEnabled(control == lblCountriesNote);
     stack->addWidget(pnlCountries);
     column->addWidget(stack, 1);
 
@@ -141,6 +148,8 @@ void BanListPage::setLanguage(const QString &code)
     const auto buttons = pnlCountries->findChildren<QPushButton *>();
     buttons.at(0)->setText(tr2(code, "اضافة", "Add"));
     buttons.at(1)->setText(tr2(code, "حذف", "Delete"));
+    lblCountriesNote->setText(tr2(code, "قواعد الدول غير متاحة في خادم هذه الغرفة.",
+                                  "Country rules are not available on this room's server."));
     setLayoutDirection(arabic(code) ? Qt::RightToLeft : Qt::LeftToRight);
 }
 

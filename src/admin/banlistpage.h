@@ -14,6 +14,7 @@
 #include "session/pageloader.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QTabBar;
@@ -64,6 +65,7 @@ public:
     QTabBar *tabs = nullptr;
     QTreeWidget *lstBans = nullptr;
     QWidget *pnlCountries = nullptr;
+    QLabel *lblCountriesNote = nullptr;
     QPushButton *btnDelete = nullptr;
     QPushButton *btnRefresh = nullptr;
     QMenu *mnuBans = nullptr;

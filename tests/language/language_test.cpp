@@ -36,6 +36,7 @@
 #include "clientprogram.h"
 #include "testenv.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
@@ -263,6 +264,13 @@ TEST_P(EveryWindow, TheBanAndMuteDialogsAndTheBanList)
     test::expectOneLanguage(moderation.banList(), arabic(), options);
     EXPECT_EQ(moderation.banList()->lstBans->topLevelItem(0)->text(int(admin::BanListColumn::Location)),
               arabic() ? QStringLiteral("غير معروف") : QStringLiteral("Unknown"));
+    // The countries tab says that there are no country rules, and takes no clicks.
+    moderation.banList()->tabs->setCurrentIndex(2);
+    options.shotName = QStringLiteral("BanListPage-countries");
+    test::expectOneLanguage(moderation.banList(), arabic(), options);
+    EXPECT_TRUE(moderation.banList()->lblCountriesNote->isVisibleTo(moderation.banList()));
+    for (auto *button : moderation.banList()->pnlCountries->findChildren<QAbstractButton *>())
+        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
     moderation.banDialog()->close();
     moderation.muteDialog()->close();
 }

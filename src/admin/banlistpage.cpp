@@ -165,6 +165,7 @@ void BanListPage::showTab(int tab)
 {
     m_tab = tab;
     setLanguage(language());
+    btnRefresh->setEnabled(tab != 2); // the countries tab has nothing to fetch
     if (tab == 2)
         return;
     lstBans->clear();

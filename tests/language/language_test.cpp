@@ -271,6 +271,9 @@ TEST_P(EveryWindow, TheBanAndMuteDialogsAndTheBanList)
     EXPECT_TRUE(moderation.banList()->lblCountriesNote->isVisibleTo(moderation.banList()));
     for (auto *button : moderation.banList()->pnlCountries->findChildren<QAbstractButton *>())
         EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+    EXPECT_FALSE(moderation.banList()->btnRefresh->isEnabled());
+    moderation.banList()->tabs->setCurrentIndex(0);
+    EXPECT_TRUE(moderation.banList()->btnRefresh->isEnabled());
     moderation.banDialog()->close();
     moderation.muteDialog()->close();
 }

@@ -11,7 +11,12 @@ namespace tarnelo::media {
 namespace {
 constexpr int kFirstRetryMs = 250;
 constexpr int kLongestRetryMs = 8000;
-constexpr int kPlayerBufferMs = 80;
+// The device's own buffer of what is to be played. Sound comes in 100 ms frames and
+// waits for the device in the received audio, so this only covers the player thread's
+// pauses; each millisecond of it is a millisecond of delay. (With Qt's PulseAudio
+// backend some sizes, 20, 24, 40 and 50 ms among them, left the player never asking
+// for data; 28 to 36 ms play.)
+constexpr int kPlayerBufferMs = 30;
 constexpr int kRecorderDeviceMs = 20;
 constexpr int kDevicePollMs = 2000;
 constexpr int kBacklogWindowMs = 500;
@@ -65,8 +70,8 @@ QAudioDevice deviceAt(const QList<QAudioDevice> &devices, int number, const QAud
 // speech as soon as it comes.
 class PlaybackFeed : public QIODevice {
 public:
-    PlaybackFeed(ReceivedAudio &received, const QAudioFormat &format)
-        : m_received(received), m_format(format), m_resampler(kWireRate, format.sampleRate())
+    PlaybackFeed(ReceivedAudio &received, const QAudioFormat &format, VoiceEngine::StageProbe probe)
+        : m_received(received), m_format(format), m_resampler(kWireRate, format.sampleRate()), m_probe(std::move(probe))
     {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
@@ -88,6 +93,8 @@ protected:
         if (m_pending.size() < maxlen) {
             const double ratio = double(m_format.bytesForDuration(1000000)) / ReceivedAudio::kBytesPerSecond;
             const QByteArray chunk = m_received.take(qsizetype(double(maxlen - m_pending.size()) / ratio) + 2);
+            if (m_probe && !chunk.isEmpty())
+                m_probe(VoiceEngine::Stage::Played, chunk);
             if (!chunk.isEmpty())
                 m_pending += fromMono16(m_resampler.process(chunk), kindOf(m_format), m_format.channelCount());
         }
@@ -95,6 +102,11 @@ protected:
             // The device asks only for what its short buffer lacks, so silence here
             // delays new speech by that buffer at most.
             std::memset(data, 0, size_t(maxlen));
+            if (m_probe)
+                m_probe(VoiceEngine::Stage::Silence, QByteArray(qsizetype(maxlen * ReceivedAudio::kBytesPerSecond /
+                                                                          m_format.bytesForDuration(1000000)) /
+                                                                    2 * 2,
+                                                                '\0'));
             return maxlen;
         }
         const qint64 n = std::min<qint64>(maxlen, m_pending.size()) / frame * frame;
@@ -109,6 +121,7 @@ private:
     QAudioFormat m_format;
     Resampler m_resampler;
     QByteArray m_pending;
+    VoiceEngine::StageProbe m_probe;
 };
 
 class PlayerWorker : public QObject {
@@ -116,11 +129,11 @@ public:
     explicit PlayerWorker(ReceivedAudio &received) : m_received(received) {}
     ~PlayerWorker() override { stop(); }
 
-    void start(const QAudioDevice &device, float volume)
+    void start(const QAudioDevice &device, float volume, const VoiceEngine::StageProbe &probe)
     {
         stop();
         const QAudioFormat format = formatFor(device);
-        m_feed = std::make_unique<PlaybackFeed>(m_received, format);
+        m_feed = std::make_unique<PlaybackFeed>(m_received, format, probe);
         m_sink = new QAudioSink(device, format, this);
         m_sink->setBufferSize(format.bytesForDuration(kPlayerBufferMs * 1000));
         m_sink->setVolume(volume);
@@ -424,7 +437,10 @@ void VoiceEngine::captured()
     QByteArray mono = (m_sourceFormat.sampleFormat() == QAudioFormat::Int16 && channels == 1)
                           ? raw
                           : toMono16(raw, kindOf(m_sourceFormat), channels);
-    m_pendingCapture += m_captureResampler->process(mono);
+    const QByteArray wire = m_captureResampler->process(mono);
+    if (m_probe)
+        m_probe(Stage::Recorded, wire);
+    m_pendingCapture += wire;
     while (m_pendingCapture.size() >= kWireFrameBytes) {
         QByteArray frame = m_pendingCapture.left(kWireFrameBytes);
         m_pendingCapture.remove(0, kWireFrameBytes);
@@ -434,6 +450,8 @@ void VoiceEngine::captured()
         if (isSendConnected()) {
             m_send->write(frame);
             m_sentBytes += frame.size();
+            if (m_probe)
+                m_probe(Stage::Sent, frame);
         }
     }
 }
@@ -457,7 +475,7 @@ void VoiceEngine::startPlayer()
     const QAudioDevice device = m_sinkDevice;
     const float volume = m_volume;
     QMetaObject::invokeMethod(
-        m_player, [this, device, volume] { m_player->start(device, volume); }, Qt::BlockingQueuedConnection);
+        m_player, [this, device, volume] { m_player->start(device, volume, m_probe); }, Qt::BlockingQueuedConnection);
     m_playing = true;
 }
 
@@ -475,7 +493,10 @@ void VoiceEngine::receivedBytes()
     if (!m_receive)
         return;
     const qsizetype waiting = m_received.size();
-    m_received.append(m_receive->readAll());
+    const QByteArray bytes = m_receive->readAll();
+    if (m_probe)
+        m_probe(Stage::Received, bytes);
+    m_received.append(bytes);
     // A backlog that stays (after a stall of the network or of this program) is skipped
     // rather than played late, so the room is heard live again within a moment. Sound
     // that comes in bursts empties the buffer between them and is left alone.

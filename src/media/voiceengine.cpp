@@ -13,10 +13,15 @@ constexpr int kFirstRetryMs = 250;
 constexpr int kLongestRetryMs = 8000;
 // The device's own buffer of what is to be played. Sound comes in 100 ms frames and
 // waits for the device in the received audio, so this only covers the player thread's
-// pauses; each millisecond of it is a millisecond of delay. (With Qt's PulseAudio
-// backend some sizes, 20, 24, 40 and 50 ms among them, left the player never asking
-// for data; 28 to 36 ms play.)
+// pauses; each millisecond of it is a millisecond of delay. Qt's PulseAudio backend
+// takes data in whole periods and can stall for good at the start when the buffer the
+// server grants holds less than the server waits for before it plays (so it was with
+// 20, 40 and 50 ms on a null sink); a player that has not asked for sound a few times
+// soon after its start is started again with the longer buffer, which never stalled.
 constexpr int kPlayerBufferMs = 30;
+constexpr int kPlayerFallbackBufferMs = 80;
+constexpr int kPlayerCheckMs = 300;
+constexpr int kPlayerLeastReads = 3; // in the first kPlayerCheckMs, of some 15
 constexpr int kRecorderDeviceMs = 20;
 constexpr int kDevicePollMs = 2000;
 constexpr int kBacklogWindowMs = 500;
@@ -86,6 +91,7 @@ public:
 protected:
     qint64 readData(char *data, qint64 maxlen) override
     {
+        m_reads.ref();
         const qint64 frame = m_format.bytesPerFrame();
         maxlen = maxlen / frame * frame;
         if (maxlen <= 0)
@@ -116,7 +122,11 @@ protected:
     }
     qint64 writeData(const char *, qint64) override { return -1; }
 
+public:
+    int reads() const { return m_reads.loadRelaxed(); }
+
 private:
+    QAtomicInt m_reads;
     ReceivedAudio &m_received;
     QAudioFormat m_format;
     Resampler m_resampler;
@@ -129,16 +139,27 @@ public:
     explicit PlayerWorker(ReceivedAudio &received) : m_received(received) {}
     ~PlayerWorker() override { stop(); }
 
-    void start(const QAudioDevice &device, float volume, const VoiceEngine::StageProbe &probe)
+    void start(const QAudioDevice &device, float volume, const VoiceEngine::StageProbe &probe,
+               int bufferMs = kPlayerBufferMs)
     {
         stop();
         const QAudioFormat format = formatFor(device);
         m_feed = std::make_unique<PlaybackFeed>(m_received, format, probe);
         m_sink = new QAudioSink(device, format, this);
-        m_sink->setBufferSize(format.bytesForDuration(kPlayerBufferMs * 1000));
+        m_sink->setBufferSize(format.bytesForDuration(bufferMs * 1000));
         m_sink->setVolume(volume);
         m_sink->start(m_feed.get());
+        const int started = ++m_starts;
+        if (bufferMs < kPlayerFallbackBufferMs) {
+            QTimer::singleShot(kPlayerCheckMs, this, [this, started, device, probe] {
+                // (Not on a device that went away meanwhile: the engine picks another one.)
+                if (started == m_starts && m_sink && m_feed->reads() < kPlayerLeastReads &&
+                    QMediaDevices::audioOutputs().contains(device))
+                    start(device, float(m_sink->volume()), probe, kPlayerFallbackBufferMs);
+            });
+        }
     }
+
     void stop()
     {
         if (m_sink) {
@@ -158,6 +179,7 @@ private:
     ReceivedAudio &m_received;
     std::unique_ptr<PlaybackFeed> m_feed;
     QAudioSink *m_sink = nullptr;
+    int m_starts = 0;
 };
 
 std::optional<quint16> voicePort(const QString &room)

@@ -17,17 +17,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QThread>
-#include <functional>
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace tarnelo;
@@ -79,7 +81,7 @@ double median(std::vector<double> v)
 
 // ---- Mouth to ear ---------------------------------------------------------------------
 
-// Silence with a 60 ms beep every 700 ms, fed in real time through `feed`; the beep's
+// Silence with a 60 ms beep every 730 ms, fed in real time through `feed`; the beep's
 // onset is looked for in what the speaker played (each chunk of the recording stamped
 // when it arrived) and, when given, on a socket. Delays in ms.
 struct BeepRun {
@@ -112,24 +114,44 @@ std::vector<double> onsetDelays(const std::vector<qint64> &beepAt,
     return delays;
 }
 
-BeepRun runBeeps(PulseAudioFixture &pulse, const std::function<void(const QByteArray &)> &feed, QTcpSocket *wire)
+// Chunks of sound stamped (ms on the run's clock) where they passed; filled from any
+// thread.
+struct Tap {
+    QMutex lock;
+    std::vector<std::pair<qint64, QByteArray>> chunks;
+    void add(qint64 at, const QByteArray &bytes)
+    {
+        QMutexLocker locked(&lock);
+        chunks.emplace_back(at, bytes);
+    }
+    std::vector<std::pair<qint64, QByteArray>> taken()
+    {
+        QMutexLocker locked(&lock);
+        return std::exchange(chunks, {});
+    }
+};
+
+// Beeps fed for 12 s from now on `clock`, which the caller started (stamps of other
+// taps use it as well).
+BeepRun runBeeps(const QElapsedTimer &clock, PulseAudioFixture &pulse,
+                 const std::function<void(const QByteArray &)> &feed, QTcpSocket *wire,
+                 std::vector<qint64> *beeps = nullptr)
 {
     pulse.startRecording();
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = clock.elapsed();
     const QByteArray beep = toneBursts(1000, 8000, 60, 60, 0, 16000);
     const QByteArray quiet(320, '\0');
     std::vector<qint64> beepAt;
     std::vector<std::pair<qint64, QByteArray>> chunks, wireChunks;
     qint64 fed = 0;
     qint64 nextBeep = 1500;
-    while (clock.elapsed() < 12000) {
-        waitUntil([&] { return clock.elapsed() >= fed / 16; }, 50);
+    while (clock.elapsed() - start < 12000) {
+        waitUntil([&] { return clock.elapsed() - start >= fed / 16; }, 50);
         if (fed / 16 >= nextBeep) {
             beepAt.push_back(clock.elapsed());
             feed(beep);
             fed += beep.size();
-            nextBeep += 700;
+            nextBeep += 730; // not a whole number of 100 ms frames: the beeps fall at every point of one
         } else {
             feed(quiet);
             fed += quiet.size();
@@ -143,6 +165,8 @@ BeepRun runBeeps(PulseAudioFixture &pulse, const std::function<void(const QByteA
                 wireChunks.emplace_back(clock.elapsed(), bytes);
         }
     }
+    if (beeps)
+        *beeps = beepAt;
     return {onsetDelays(beepAt, chunks, true), onsetDelays(beepAt, wireChunks, false)};
 }
 
@@ -157,8 +181,10 @@ void deviceBaseline(PulseAudioFixture &pulse)
         std::printf("device baseline: pacat did not start\n");
         return;
     }
+    QElapsedTimer clock;
+    clock.start();
     const BeepRun run = runBeeps(
-        pulse, [&](const QByteArray &pcm) { pacat.write(pcm); }, nullptr);
+        clock, pulse, [&](const QByteArray &pcm) { pacat.write(pcm); }, nullptr);
     pacat.closeWriteChannel();
     pacat.waitForFinished(3000);
     std::printf("device baseline (pacat -> null sink -> parec, no client or service): median %.0f ms over %zu beeps\n",
@@ -167,6 +193,13 @@ void deviceBaseline(PulseAudioFixture &pulse)
 
 void mouthToEar(PulseAudioFixture &pulse)
 {
+    // Where the beeps passed on their way, stamped on one clock.
+    QElapsedTimer clock;
+    clock.start();
+    Tap taps[5]; // by media::VoiceEngine::Stage
+    const media::VoiceEngine::StageProbe probe = [&](media::VoiceEngine::Stage stage, const QByteArray &bytes) {
+        taps[int(stage)].add(clock.elapsed(), bytes);
+    };
     ServiceFixture service;
     if (!service.start()) {
         std::printf("mouth-to-ear: the service did not start\n");
@@ -177,6 +210,8 @@ void mouthToEar(PulseAudioFixture &pulse)
         std::printf("mouth-to-ear: the clients did not enter\n");
         return;
     }
+    speaker.room()->voice().setStageProbe(probe);
+    listener.room()->voice().setStageProbe(probe);
     speaker.room()->userSide->btnTalk->click();
     if (!waitUntil([&] { return speaker.room()->voice().isRecording() && listener.room()->voice().isPlaying(); },
                    10000)) {
@@ -187,13 +222,48 @@ void mouthToEar(PulseAudioFixture &pulse)
     QTcpSocket wire;
     wire.connectToHost("127.0.0.1", service.voicePort());
     wire.waitForConnected(3000);
+    idle(500);
+    for (Tap &tap : taps)
+        tap.taken();
+    std::vector<qint64> beeps;
     const BeepRun run = runBeeps(
-        pulse, [&](const QByteArray &pcm) { pulse.feed(pcm); }, &wire);
+        clock, pulse, [&](const QByteArray &pcm) { pulse.feed(pcm); }, &wire, &beeps);
     const std::vector<double> &ear = run.ear;
     std::printf("mouth-to-ear delay: median %.0f ms over %zu beeps (min %.0f, max %.0f); of which microphone to "
                 "the service's output %.0f ms; aim <= 150 ms\n",
                 median(ear), ear.size(), ear.empty() ? NAN : *std::min_element(ear.begin(), ear.end()),
                 ear.empty() ? NAN : *std::max_element(ear.begin(), ear.end()), median(run.onWire));
+    using Stage = media::VoiceEngine::Stage;
+    auto at = [&](Stage stage) { return median(onsetDelays(beeps, taps[int(stage)].taken(), false)); };
+    std::vector<double> pieces, every;
+    {
+        const auto &rec = taps[int(Stage::Recorded)].chunks; // the microphone's thread is this one
+        for (size_t i = 0; i < rec.size(); ++i) {
+            pieces.push_back(double(rec[i].second.size()) / 16.0);
+            if (i > 0)
+                every.push_back(double(rec[i].first - rec[i - 1].first));
+        }
+    }
+    // Silence the player gave once the stream had come: gaps in what is heard.
+    const auto playedChunks = taps[int(Stage::Played)].taken();
+    const qint64 streamFrom = playedChunks.empty() ? clock.elapsed() : playedChunks.front().first;
+    const double recorded = at(Stage::Recorded), sent = at(Stage::Sent), received = at(Stage::Received),
+                 played = median(onsetDelays(beeps, playedChunks, false));
+    double silentMs = 0;
+    int silences = 0;
+    for (const auto &[when, bytes] : taps[int(Stage::Silence)].taken()) {
+        if (when < streamFrom)
+            continue;
+        silentMs += double(bytes.size()) / 16.0;
+        ++silences;
+    }
+    std::printf("  stages (median from the beep fed into the microphone pipe): read from the microphone %.0f ms, "
+                "frame sent %.0f ms, out of the service %.0f ms, read by the listener %.0f ms, taken by the "
+                "player %.0f ms, recorded from the speaker %.0f ms\n",
+                recorded, sent, median(run.onWire), received, played, median(ear));
+    std::printf("  the microphone handed over %.0f ms of sound every %.0f ms (medians)\n", median(pieces),
+                median(every));
+    std::printf("  the player filled %d gaps with silence (%.0f ms) in 12 s of a steady stream\n", silences, silentMs);
 }
 
 // ---- Stall ------------------------------------------------------------------------------

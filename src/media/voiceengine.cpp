@@ -11,7 +11,17 @@ namespace tarnelo::media {
 namespace {
 constexpr int kFirstRetryMs = 250;
 constexpr int kLongestRetryMs = 8000;
-constexpr int kPlayerBufferMs = 80;
+// The device's own buffer of what is to be played. Sound comes in 100 ms frames and
+// waits for the device in the received audio, so this only covers the player thread's
+// pauses; each millisecond of it is a millisecond of delay. Qt's PulseAudio backend
+// takes data in whole periods and can stall for good at the start when the buffer the
+// server grants holds less than the server waits for before it plays (so it was with
+// 20, 40 and 50 ms on a null sink); a player that has not asked for sound a few times
+// soon after its start is started again with the longer buffer, which never stalled.
+constexpr int kPlayerBufferMs = 30;
+constexpr int kPlayerFallbackBufferMs = 80;
+constexpr int kPlayerCheckMs = 300;
+constexpr int kPlayerLeastReads = 3; // in the first kPlayerCheckMs, of some 15
 constexpr int kRecorderDeviceMs = 20;
 constexpr int kDevicePollMs = 2000;
 constexpr int kBacklogWindowMs = 500;
@@ -65,8 +75,8 @@ QAudioDevice deviceAt(const QList<QAudioDevice> &devices, int number, const QAud
 // speech as soon as it comes.
 class PlaybackFeed : public QIODevice {
 public:
-    PlaybackFeed(ReceivedAudio &received, const QAudioFormat &format)
-        : m_received(received), m_format(format), m_resampler(kWireRate, format.sampleRate())
+    PlaybackFeed(ReceivedAudio &received, const QAudioFormat &format, VoiceEngine::StageProbe probe)
+        : m_received(received), m_format(format), m_resampler(kWireRate, format.sampleRate()), m_probe(std::move(probe))
     {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
@@ -81,6 +91,7 @@ public:
 protected:
     qint64 readData(char *data, qint64 maxlen) override
     {
+        m_reads.ref();
         const qint64 frame = m_format.bytesPerFrame();
         maxlen = maxlen / frame * frame;
         if (maxlen <= 0)
@@ -88,6 +99,8 @@ protected:
         if (m_pending.size() < maxlen) {
             const double ratio = double(m_format.bytesForDuration(1000000)) / ReceivedAudio::kBytesPerSecond;
             const QByteArray chunk = m_received.take(qsizetype(double(maxlen - m_pending.size()) / ratio) + 2);
+            if (m_probe && !chunk.isEmpty())
+                m_probe(VoiceEngine::Stage::Played, chunk);
             if (!chunk.isEmpty())
                 m_pending += fromMono16(m_resampler.process(chunk), kindOf(m_format), m_format.channelCount());
         }
@@ -95,6 +108,11 @@ protected:
             // The device asks only for what its short buffer lacks, so silence here
             // delays new speech by that buffer at most.
             std::memset(data, 0, size_t(maxlen));
+            if (m_probe)
+                m_probe(VoiceEngine::Stage::Silence, QByteArray(qsizetype(maxlen * ReceivedAudio::kBytesPerSecond /
+                                                                          m_format.bytesForDuration(1000000)) /
+                                                                    2 * 2,
+                                                                '\0'));
             return maxlen;
         }
         const qint64 n = std::min<qint64>(maxlen, m_pending.size()) / frame * frame;
@@ -104,11 +122,16 @@ protected:
     }
     qint64 writeData(const char *, qint64) override { return -1; }
 
+public:
+    int reads() const { return m_reads.loadRelaxed(); }
+
 private:
+    QAtomicInt m_reads;
     ReceivedAudio &m_received;
     QAudioFormat m_format;
     Resampler m_resampler;
     QByteArray m_pending;
+    VoiceEngine::StageProbe m_probe;
 };
 
 class PlayerWorker : public QObject {
@@ -116,16 +139,27 @@ public:
     explicit PlayerWorker(ReceivedAudio &received) : m_received(received) {}
     ~PlayerWorker() override { stop(); }
 
-    void start(const QAudioDevice &device, float volume)
+    void start(const QAudioDevice &device, float volume, const VoiceEngine::StageProbe &probe,
+               int bufferMs = kPlayerBufferMs)
     {
         stop();
         const QAudioFormat format = formatFor(device);
-        m_feed = std::make_unique<PlaybackFeed>(m_received, format);
+        m_feed = std::make_unique<PlaybackFeed>(m_received, format, probe);
         m_sink = new QAudioSink(device, format, this);
-        m_sink->setBufferSize(format.bytesForDuration(kPlayerBufferMs * 1000));
+        m_sink->setBufferSize(format.bytesForDuration(bufferMs * 1000));
         m_sink->setVolume(volume);
         m_sink->start(m_feed.get());
+        const int started = ++m_starts;
+        if (bufferMs < kPlayerFallbackBufferMs) {
+            QTimer::singleShot(kPlayerCheckMs, this, [this, started, device, probe] {
+                // (Not on a device that went away meanwhile: the engine picks another one.)
+                if (started == m_starts && m_sink && m_feed->reads() < kPlayerLeastReads &&
+                    QMediaDevices::audioOutputs().contains(device))
+                    start(device, float(m_sink->volume()), probe, kPlayerFallbackBufferMs);
+            });
+        }
     }
+
     void stop()
     {
         if (m_sink) {
@@ -145,6 +179,7 @@ private:
     ReceivedAudio &m_received;
     std::unique_ptr<PlaybackFeed> m_feed;
     QAudioSink *m_sink = nullptr;
+    int m_starts = 0;
 };
 
 std::optional<quint16> voicePort(const QString &room)
@@ -424,7 +459,10 @@ void VoiceEngine::captured()
     QByteArray mono = (m_sourceFormat.sampleFormat() == QAudioFormat::Int16 && channels == 1)
                           ? raw
                           : toMono16(raw, kindOf(m_sourceFormat), channels);
-    m_pendingCapture += m_captureResampler->process(mono);
+    const QByteArray wire = m_captureResampler->process(mono);
+    if (m_probe)
+        m_probe(Stage::Recorded, wire);
+    m_pendingCapture += wire;
     while (m_pendingCapture.size() >= kWireFrameBytes) {
         QByteArray frame = m_pendingCapture.left(kWireFrameBytes);
         m_pendingCapture.remove(0, kWireFrameBytes);
@@ -434,6 +472,8 @@ void VoiceEngine::captured()
         if (isSendConnected()) {
             m_send->write(frame);
             m_sentBytes += frame.size();
+            if (m_probe)
+                m_probe(Stage::Sent, frame);
         }
     }
 }
@@ -457,7 +497,7 @@ void VoiceEngine::startPlayer()
     const QAudioDevice device = m_sinkDevice;
     const float volume = m_volume;
     QMetaObject::invokeMethod(
-        m_player, [this, device, volume] { m_player->start(device, volume); }, Qt::BlockingQueuedConnection);
+        m_player, [this, device, volume] { m_player->start(device, volume, m_probe); }, Qt::BlockingQueuedConnection);
     m_playing = true;
 }
 
@@ -475,7 +515,10 @@ void VoiceEngine::receivedBytes()
     if (!m_receive)
         return;
     const qsizetype waiting = m_received.size();
-    m_received.append(m_receive->readAll());
+    const QByteArray bytes = m_receive->readAll();
+    if (m_probe)
+        m_probe(Stage::Received, bytes);
+    m_received.append(bytes);
     // A backlog that stays (after a stall of the network or of this program) is skipped
     // rather than played late, so the room is heard live again within a moment. Sound
     // that comes in bursts empties the buffer between them and is left alone.

@@ -74,6 +74,15 @@ public:
     bool isPlaying() const { return m_playing; }
     ReceivedAudio &received() { return m_received; }
     qint64 sentBytes() const { return m_sentBytes; }
+
+    // Where the samples of the voice path pass, for measuring its delay: what the
+    // microphone handed over, each frame as it was sent, what the receive connection
+    // read, what the player gave the device and the silence it gave in place of sound
+    // that had not come (the last two on the player's thread). Set it before the
+    // streams start.
+    enum class Stage { Recorded, Sent, Received, Played, Silence };
+    using StageProbe = std::function<void(Stage, const QByteArray &)>;
+    void setStageProbe(StageProbe probe) { m_probe = std::move(probe); }
     int retryPauseMs() const { return m_retryMs; }
 
 signals:
@@ -108,6 +117,7 @@ private:
     bool m_processing = true;
     float m_volume = 1.0f;
     std::function<bool()> m_speakerMuted;
+    StageProbe m_probe;
 
     QPointer<QTcpSocket> m_send;    // `CSend`
     QPointer<QTcpSocket> m_receive; // `CRead`

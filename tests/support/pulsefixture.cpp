@@ -12,6 +12,10 @@
 
 namespace tarnelo::test {
 
+namespace {
+constexpr int kPipeRate = 48000;
+} // namespace
+
 PulseAudioFixture::PulseAudioFixture() = default;
 
 PulseAudioFixture::~PulseAudioFixture()
@@ -57,14 +61,15 @@ bool PulseAudioFixture::start(QString *why)
     m_server = std::make_unique<QProcess>();
     m_server->setProcessEnvironment(env);
     m_server->setProcessChannelMode(QProcess::MergedChannels);
-    m_server->start(
-        QStringLiteral("pulseaudio"),
-        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-         QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
-         QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
-         QStringLiteral("module-native-protocol-unix socket=%1/native auth-anonymous=1").arg(dir), QStringLiteral("-L"),
-         QStringLiteral("module-null-sink sink_name=ears"), QStringLiteral("-L"),
-         QStringLiteral("module-pipe-source source_name=mouth file=%1 format=s16le rate=8000 channels=1").arg(fifo)});
+    m_server->start(QStringLiteral("pulseaudio"),
+                    {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                     QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
+                     QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
+                     QStringLiteral("module-native-protocol-unix socket=%1/native auth-anonymous=1").arg(dir),
+                     QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=ears"), QStringLiteral("-L"),
+                     QStringLiteral("module-pipe-source source_name=mouth file=%1 format=s16le rate=%2 channels=2")
+                         .arg(fifo)
+                         .arg(kPipeRate)});
     if (!m_server->waitForStarted(5000))
         return fail(QStringLiteral("pulseaudio did not start: ") + m_server->errorString());
     const bool up =
@@ -78,6 +83,21 @@ bool PulseAudioFixture::start(QString *why)
     if (m_fifo < 0)
         return fail(QStringLiteral("the microphone pipe cannot be opened"));
     qputenv("PULSE_SERVER", server().toLocal8Bit());
+    // The recorder listens with a short latency from now on; a suspend and resume drops
+    // what the speaker rendered ahead before it came.
+    if (!startRecording())
+        return fail(QStringLiteral("parec did not start"));
+    const bool listening = waitUntil(
+        [&] {
+            QString outputs;
+            return pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")},
+                         &outputs) &&
+                   !outputs.trimmed().isEmpty();
+        },
+        5000);
+    if (!listening || !pactl({QStringLiteral("suspend-sink"), QStringLiteral("ears"), QStringLiteral("1")}) ||
+        !pactl({QStringLiteral("suspend-sink"), QStringLiteral("ears"), QStringLiteral("0")}))
+        return fail(QStringLiteral("the speaker's recorder did not come up"));
     return true;
 }
 
@@ -106,17 +126,33 @@ bool PulseAudioFixture::feed(const QByteArray &pcm16)
 {
     if (m_fifo < 0)
         return false;
-    const ssize_t n = ::write(m_fifo, pcm16.constData(), size_t(pcm16.size()));
-    return n == pcm16.size();
+    // 8 kHz mono to the pipe's 48 kHz stereo, interpolated linearly.
+    constexpr int factor = kPipeRate / 8000;
+    const qsizetype samples = pcm16.size() / 2;
+    QByteArray out(samples * factor * 4, Qt::Uninitialized);
+    char *to = out.data();
+    for (qsizetype i = 0; i < samples; ++i) {
+        qint16 v;
+        std::memcpy(&v, pcm16.constData() + 2 * i, 2);
+        for (int k = 1; k <= factor; ++k) {
+            const auto s = qint16(m_lastFed + (int(v) - int(m_lastFed)) * k / factor);
+            std::memcpy(to, &s, 2);
+            std::memcpy(to + 2, &s, 2);
+            to += 4;
+        }
+        m_lastFed = v;
+    }
+    const ssize_t n = ::write(m_fifo, out.constData(), size_t(out.size()));
+    return n == out.size();
 }
 
 bool PulseAudioFixture::startRecording()
 {
-    if (m_recorder) {
-        m_recorder->kill();
-        m_recorder->waitForFinished(3000);
-    }
     m_recorded.clear();
+    if (m_recorder && m_recorder->state() == QProcess::Running) {
+        m_recorder->readAllStandardOutput(); // played before now
+        return true;
+    }
     m_recorder = std::make_unique<QProcess>();
     m_recorder->start(QStringLiteral("parec"),
                       {QStringLiteral("--server=") + server(), QStringLiteral("-d"), QStringLiteral("ears.monitor"),

@@ -1,9 +1,16 @@
 #pragma once
 // A PulseAudio server of the test's own, with real audio devices for the client:
-//   "mouth": a pipe source (8 kHz 16-bit mono) that the test feeds, the default microphone;
+//   "mouth": a pipe source that the test feeds, the default microphone;
 //   "ears":  a null sink, the default speaker, whose monitor the test records with parec.
 // start() points this process's PulseAudio clients (Qt Multimedia among them) at it,
 // so it must run before anything in the process asks for audio devices.
+//
+// Both devices are set up to add no more delay than a sound card would: the pipe runs
+// at 48 kHz stereo (a pipe source's latency is its 4 KB pipe buffer, which would be a
+// quarter of a second at 8 kHz mono, and a recorder gets its sound in pieces that
+// long), and the recorder stays on the speaker from the start (a null sink that
+// nobody listens to with a short latency renders two seconds ahead, and a stream that
+// joins then is heard that much later).
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -27,9 +34,10 @@ public:
     // A pactl command on this server (e.g. {"load-module", "module-null-sink", "sink_name=x"}).
     bool pactl(const QStringList &args, QString *output = nullptr) const;
 
-    // Writes samples into the microphone; false when the pipe takes nothing now.
+    // Writes 8 kHz 16-bit mono samples into the microphone; false when the pipe takes
+    // nothing now.
     bool feed(const QByteArray &pcm16);
-    // parec on the speaker's monitor, 8 kHz 16-bit mono.
+    // What the speaker played from now on (parec on its monitor, 8 kHz 16-bit mono).
     bool startRecording();
     QByteArray takeRecorded();
 
@@ -38,6 +46,7 @@ private:
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_recorder;
     int m_fifo = -1;
+    qint16 m_lastFed = 0; // for the interpolation up to the pipe's rate
     QByteArray m_recorded;
 };
 

@@ -1,5 +1,7 @@
 #include "settingseditor.h"
 
+#include "room/emoticons.h"
+#include "session/assets.h"
 #include "session/settingsstore.h"
 
 #include <QButtonGroup>
@@ -189,8 +191,11 @@ QWidget *SettingsEditor::buildEmoticons()
     layout->addWidget(label("Label25"));
     const char *names[5] = {"EG1", "EG2", "EG3", "EG4", "EG5"};
     for (int i = 0; i < 5; ++i) {
-        EG[size_t(i)] = named(new QCheckBox, names[i]);
-        layout->addWidget(EG[size_t(i)]);
+        // Each group shows its first picture beside its name.
+        QCheckBox *group = EG[size_t(i)] = named(new QCheckBox, names[i]);
+        group->setIcon(QIcon(assetPath(QStringLiteral("Smily/%1.gif").arg(chat::kEmoticonGroups[size_t(i)].first))));
+        group->setIconSize(QSize(24, 24));
+        layout->addWidget(group);
     }
     EGX = named(new QCheckBox, "EGX");
     layout->addWidget(EGX);

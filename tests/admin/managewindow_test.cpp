@@ -14,6 +14,7 @@
 #include "testenv.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -289,6 +290,15 @@ TEST_F(Panel, SettingsTabsShowTheSlotsAndSendTheVisibleTab)
     EXPECT_TRUE(s->CQ[1]->isChecked());
     EXPECT_EQ(s->txtWelcome->toPlainText(), QStringLiteral("Hello\nworld"));
     EXPECT_EQ(s->swatch(1), room::colourFromRgb(0, 0, 0x80));
+    // The emoticon groups show a picture each, each group its own.
+    QList<QImage> groupPictures;
+    for (QCheckBox *group : s->EG) {
+        groupPictures << group->icon().pixmap(24, 24).toImage();
+        EXPECT_FALSE(groupPictures.last().isNull()) << group->objectName().toStdString();
+    }
+    for (qsizetype i = 0; i < groupPictures.size(); ++i)
+        for (qsizetype j = i + 1; j < groupPictures.size(); ++j)
+            EXPECT_NE(groupPictures[i], groupPictures[j]) << i << " " << j;
 
     // Choosing a room style puts its palette on the swatches.
     s->cmbRoomStyle->setCurrentIndex(9);

@@ -205,8 +205,11 @@ void AdminParts::viewProfile(const QString &nickname)
         m_viewed << nickname;
     const QString url = admin::profileAddress(m_ctx.webBase, m_ctx.addressName(nickname),
                                               QTime::currentTime().toString(QStringLiteral("hhmmss")), first);
-    if (!m_viewer)
+    if (!m_viewer) {
         m_viewer = new admin::TfrmUserProfile(m_ctx);
+        if (m_viewerMade)
+            m_viewerMade(m_viewer);
+    }
     m_viewer->load(nickname, url);
     // The other user hears that somebody looked; looking at oneself tells nobody.
     if (nickname != m_ctx.ownName())

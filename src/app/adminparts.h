@@ -60,6 +60,8 @@ public:
     // "btnALog"), the host shows it and answers whether it did; unset, pages open as
     // windows of their own.
     void setPageHost(std::function<bool(QWidget *, const QString &)> host) { m_host = std::move(host); }
+    // Called with the profile viewer each time it is made (it is made per use).
+    void setViewerMade(std::function<void(QWidget *)> made) { m_viewerMade = std::move(made); }
     // A ban from a history row, when a ban dialog takes it.
     void setBanHandler(std::function<void(admin::BanAction, const admin::BanTarget &)> handler);
     // The nickname's form in profile addresses (a finer conversion may replace the default).
@@ -106,6 +108,7 @@ private:
     QPointer<admin::TfrmUserProfile> m_viewer;
     QStringList m_viewed; // `UserPro`
     std::function<bool(QWidget *, const QString &)> m_host;
+    std::function<void(QWidget *)> m_viewerMade;
 };
 
 } // namespace tarnelo

@@ -3,6 +3,7 @@
 #include "adminparts.h"
 #include "admin/broadcastdialog.h"
 #include "admin/logpages.h"
+#include "admin/profileviewer.h"
 #include "admin/votewindows.h"
 #include "adminwiring.h"
 #include "dispatch/chathandlers.h"
@@ -18,6 +19,7 @@
 #include "room/privatechats.h"
 #include "room/privatetabs.h"
 #include "room/roomlanguagerows.h"
+#include "room/roomlook.h"
 #include "room/roomstatusbar.h"
 #include "room/roomrules.h"
 #include "room/roomsettings.h"
@@ -346,6 +348,17 @@ void ClientApp::attachLanguage()
         webcams->setLanguage(code);
     });
     m_admin->registerTexts(*m_texts);
+    // The room's dialogs wear the room's colours, those made later too.
+    m_texts->setWindowAdded([this](QWidget *window) { dressWindow(window); });
+    m_admin->setViewerMade([this](QWidget *viewer) { dressWindow(viewer); });
+    auto dressAll = [this] {
+        for (QWidget *window : m_texts->windows())
+            dressWindow(window);
+        if (QWidget *viewer = m_admin->viewer())
+            dressWindow(viewer);
+    };
+    dressAll();
+    connect(&room->look(), &room::RoomLook::lookChanged, this, dressAll);
     // Windows made on demand join the language tables when they are made.
     connect(m_composer, &ComposerBar::emoticonPickerCreated, this,
             [this](QWidget *picker) { m_texts->addWindow(picker, lang::emoticonPickerRows()); });
@@ -362,6 +375,22 @@ void ClientApp::attachLanguage()
         if (m_admin)
             m_admin->applyLanguage();
     });
+}
+
+void ClientApp::dressWindow(QWidget *window)
+{
+    // Windows that paint the room's colours themselves, or none of them.
+    static const QStringList own = {QStringLiteral("TfrmMain"), QStringLiteral("TfrmLogin"),
+                                    QStringLiteral("TfrmEmoticons"), QStringLiteral("TfrmMyCam")};
+    if (!window || own.contains(window->objectName()))
+        return;
+    // The window's own style sheet stays under the room's. The back colour stays off the
+    // dialogs' backgrounds: our dialogs have no title strip of their own, and their texts
+    // on the rooms' strong back colours would be hard to read.
+    static const char *const kOwnSheet = "tarneloOwnSheet";
+    if (!window->property(kOwnSheet).isValid())
+        window->setProperty(kOwnSheet, window->styleSheet());
+    window->setStyleSheet(window->property(kOwnSheet).toString() + m_room->look().dialogSheet());
 }
 
 TfrmAboutPro *ClientApp::openAbout(bool roomPage, const QString &caption)

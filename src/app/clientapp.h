@@ -78,6 +78,7 @@ private:
     void attachRoomEntry();
     void attachTalk();
     void attachLanguage();
+    void dressWindow(QWidget *window);
     // The user menu's entries that open administration windows, and bans from the
     // login history through the moderation orders.
     void attachModeration();

@@ -40,6 +40,22 @@ QString RoomLook::barBackground() const
     return QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF, stop:1 %1)").arg(htmlColour(*frame));
 }
 
+QString RoomLook::dialogSheet() const
+{
+    QString sheet;
+    const QString bar = barBackground();
+    if (!bar.isEmpty())
+        sheet += QStringLiteral("QTabBar::tab, QHeaderView::section { background: %1; padding: 4px 10px; }"
+                                " QTabBar::tab:selected { background: #FFFFFF; }")
+                     .arg(bar);
+    if (const auto border = borderColour())
+        sheet +=
+            QStringLiteral(" QTabBar::tab, QHeaderView::section { border: 1px solid %1; }").arg(htmlColour(*border));
+    if (const auto font = fontColour())
+        sheet += QStringLiteral(" QTabBar::tab { color: %1; }").arg(htmlColour(*font));
+    return sheet;
+}
+
 std::optional<AlertColours> RoomLook::alertColours() const
 {
     if (!backColour() && !frameColour() && !borderColour())

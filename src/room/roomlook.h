@@ -40,6 +40,11 @@ public:
     // A shaded bar: white to the frame colour, or the frame colour throughout when
     // frames are flat. Empty while there is no frame colour yet.
     QString barBackground() const;
+    // What a dialog of the room paints in the room's colours besides its background (the
+    // window colour): tab strips and list headers in the bar shading (the chosen tab
+    // plain white), their edges in the border colour, the tabs' captions in the font
+    // colour. Empty before the colours came.
+    QString dialogSheet() const;
     // The colours the alert windows paint with; none before the room's colours came.
     std::optional<AlertColours> alertColours() const;
 

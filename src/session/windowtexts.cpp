@@ -82,6 +82,16 @@ void WindowTexts::addWindow(QWidget *window, const lang::WindowRows &rows)
     }
     if (!m_code.isEmpty())
         applyWindow(window, name);
+    if (m_added)
+        m_added(window);
+}
+
+QList<QWidget *> WindowTexts::windows() const
+{
+    QList<QWidget *> live;
+    for (const QString &name : m_order)
+        live += windowsNamed(name);
+    return live;
 }
 
 QList<lang::Row> WindowTexts::table(bool arabic) const

@@ -35,6 +35,10 @@ public:
     // The room window's computed rows and its language menu, once it exists.
     void setDynamicRows(std::function<void(const QString &code)> apply) { m_dynamic = std::move(apply); }
     void setMenuCheck(std::function<void(const QString &code)> check) { m_menu = std::move(check); }
+    // Called with every window that registers from now on, after its texts.
+    void setWindowAdded(std::function<void(QWidget *)> added) { m_added = std::move(added); }
+    // Every registered window that is still there.
+    QList<QWidget *> windows() const;
 
     QList<lang::Row> table(bool arabic) const override;
     void applyRow(const lang::Row &row) override;
@@ -57,6 +61,7 @@ private:
     QString m_code;
     std::function<void(const QString &)> m_dynamic;
     std::function<void(const QString &)> m_menu;
+    std::function<void(QWidget *)> m_added;
     int m_applied = 0;
     // Qt's Arabic catalogue while Arabic is in force, for Qt's own texts (colour and file
     // choosers, standard buttons, edit-box menus); Qt's built-in English otherwise.

@@ -190,7 +190,8 @@ int main(int argc, char **argv)
     }
     settle(5000);
     const Snapshot idle = snapshot();
-    out << "idle room: tree PSS " << qRound(idle.pss) << " MB in " << idle.processes << " processes\n";
+    out << "idle room: tree PSS " << qRound(idle.pss) << " MB in " << idle.processes
+        << " processes; per process, MB:" << idle.detail << "\n";
     out.flush();
 
     if (mode == QLatin1String("flood")) {

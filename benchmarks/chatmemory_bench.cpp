@@ -5,7 +5,8 @@
 //   bench_chat_memory senders N        N strangers who each open a private conversation
 //
 // BENCH_FLAGS=... passes flags to the web engine (e.g. --process-per-site) to try
-// other process models.
+// other process models. BENCH_HOLD_S=N keeps the client running N seconds after the
+// figures (e.g. with QTWEBENGINE_REMOTE_DEBUGGING set, to look into the page).
 //
 // Figures: PSS of the whole process tree (the client and its QtWebEngineProcess
 // children) in the idle room and after the load, CPU seconds of the web engine's
@@ -189,7 +190,8 @@ int main(int argc, char **argv)
     }
     settle(5000);
     const Snapshot idle = snapshot();
-    out << "idle room: tree PSS " << qRound(idle.pss) << " MB in " << idle.processes << " processes\n";
+    out << "idle room: tree PSS " << qRound(idle.pss) << " MB in " << idle.processes
+        << " processes; per process, MB:" << idle.detail << "\n";
     out.flush();
 
     if (mode == QLatin1String("flood")) {
@@ -256,5 +258,7 @@ int main(int argc, char **argv)
             << "); per process, MB:" << busy.detail << " (idle:" << idle.detail << ")\n";
     }
     out.flush();
+    if (qEnvironmentVariableIsSet("BENCH_HOLD_S"))
+        settle(qEnvironmentVariableIntValue("BENCH_HOLD_S") * 1000);
     return 0;
 }

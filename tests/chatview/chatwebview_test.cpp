@@ -360,4 +360,43 @@ TEST_F(WebFixture, AfterAReplacementTheOlderEntriesFollowInOrder)
               expected.join(QLatin1Char(',')));
 }
 
+// Entries far from the view are not laid out; the page looks the same for it: the
+// margins between messages collapse as they always did, and with a long history
+// above it a new message still ends whole at the bottom of the pane.
+TEST_F(WebFixture, LongHistoryKeepsItsLookAndEnd)
+{
+    struct Case {
+        const char *style;
+        int gap; // between two messages, in pixels
+    };
+    for (const Case &c : {Case{"0", 0}, Case{"1", 6}}) {
+        SCOPED_TRACE(c.style);
+        host.settings[kSettingChatStyle] = QString::fromLatin1(c.style);
+        chat.publicDocument().reload();
+        ASSERT_TRUE(test::waitUntil([&] { return view->isShellReady() && view->pageEntries() == 0; }, 30000));
+        for (int i = 0; i < 600; ++i)
+            chat.MsgAll(line(QStringLiteral("Sara"), QStringLiteral("m%1").arg(i)));
+        ASSERT_TRUE(test::waitUntil([&] { return view->pageEntries() == 600 && view->batchesInFlight() == 0; }, 30000));
+        // The reader is at the end when the next message comes.
+        js(*view, QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight)"));
+        chat.MsgAll(line(QStringLiteral("Sara"), QStringLiteral("newest")));
+        ASSERT_TRUE(test::waitUntil([&] { return view->pageEntries() == 601 && view->batchesInFlight() == 0; }, 30000));
+        const QStringList end =
+            js(*view, QStringLiteral("var last = document.body.lastElementChild.firstElementChild;"
+                                     "var before = document.body.lastElementChild.previousElementSibling"
+                                     ".firstElementChild;"
+                                     "[last.querySelector('p, .t2').textContent,"
+                                     " Math.round(last.getBoundingClientRect().top - before.getBoundingClientRect()"
+                                     ".bottom),"
+                                     " Math.round(last.getBoundingClientRect().bottom) <= window.innerHeight,"
+                                     " last.getBoundingClientRect().top >= 0,"
+                                     " Math.round(window.scrollY + window.innerHeight) >= "
+                                     "document.documentElement.scrollHeight - 1].join(' ')"))
+                .toString()
+                .split(QLatin1Char(' '));
+        EXPECT_EQ(end, (QStringList{QStringLiteral("newest"), QString::number(c.gap), QStringLiteral("true"),
+                                    QStringLiteral("true"), QStringLiteral("true")}));
+    }
+}
+
 } // namespace

@@ -76,7 +76,9 @@ QAudioDevice deviceAt(const QList<QAudioDevice> &devices, int number, const QAud
 class PlaybackFeed : public QIODevice {
 public:
     PlaybackFeed(ReceivedAudio &received, const QAudioFormat &format, VoiceEngine::StageProbe probe)
-        : m_received(received), m_format(format), m_resampler(kWireRate, format.sampleRate()), m_probe(std::move(probe))
+        : m_received(received), m_format(format), m_resampler(kWireRate, format.sampleRate()),
+          m_deviceBytesPerWireByte(double(format.bytesForDuration(1000000)) / ReceivedAudio::kBytesPerSecond),
+          m_probe(std::move(probe))
     {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
@@ -97,8 +99,8 @@ protected:
         if (maxlen <= 0)
             return 0;
         if (m_pending.size() < maxlen) {
-            const double ratio = double(m_format.bytesForDuration(1000000)) / ReceivedAudio::kBytesPerSecond;
-            const QByteArray chunk = m_received.take(qsizetype(double(maxlen - m_pending.size()) / ratio) + 2);
+            const QByteArray chunk =
+                m_received.take(qsizetype(double(maxlen - m_pending.size()) / m_deviceBytesPerWireByte) + 2);
             if (m_probe && !chunk.isEmpty())
                 m_probe(VoiceEngine::Stage::Played, chunk);
             if (!chunk.isEmpty())
@@ -109,10 +111,8 @@ protected:
             // delays new speech by that buffer at most.
             std::memset(data, 0, size_t(maxlen));
             if (m_probe)
-                m_probe(VoiceEngine::Stage::Silence, QByteArray(qsizetype(maxlen * ReceivedAudio::kBytesPerSecond /
-                                                                          m_format.bytesForDuration(1000000)) /
-                                                                    2 * 2,
-                                                                '\0'));
+                m_probe(VoiceEngine::Stage::Silence,
+                        QByteArray(qsizetype(double(maxlen) / m_deviceBytesPerWireByte) / 2 * 2, '\0'));
             return maxlen;
         }
         const qint64 n = std::min<qint64>(maxlen, m_pending.size()) / frame * frame;
@@ -130,6 +130,7 @@ private:
     ReceivedAudio &m_received;
     QAudioFormat m_format;
     Resampler m_resampler;
+    const double m_deviceBytesPerWireByte;
     QByteArray m_pending;
     VoiceEngine::StageProbe m_probe;
 };

@@ -109,14 +109,21 @@ bool LineClient::waitForLine(const QString &line, qsizetype from, int timeoutMs)
     return waitUntil([&] { return lines().indexOf(line, from) >= 0; }, timeoutMs);
 }
 
-QString pageText(const QString &url)
+WebPage fetchPage(const QString &url)
 {
     QNetworkAccessManager nam;
     QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(url)));
     waitUntil([reply] { return reply->isFinished(); }, 10000);
-    const QString text = QString::fromUtf8(reply->readAll());
+    WebPage page;
+    page.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    page.body = reply->readAll();
     reply->deleteLater();
-    return text;
+    return page;
+}
+
+QString pageText(const QString &url)
+{
+    return QString::fromUtf8(fetchPage(url).body);
 }
 
 bool LineClient::waitForOrder(const QString &line, const QString &moderator, qsizetype from, int timeoutMs)

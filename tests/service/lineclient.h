@@ -26,6 +26,12 @@ QString machineFor(const QString &name);
 // Whether `got` is `sent` as the others get it: as sent, but for the sender's own machine
 // (`machineFor(sender)` in the sent line), which reaches them opaque.
 bool isRelayedOrder(const QString &got, const QString &sent, const QString &sender);
+// A web page as fetched: its HTTP status (0 when none came) and its body.
+struct WebPage {
+    int status = 0;
+    QByteArray body;
+};
+WebPage fetchPage(const QString &url);
 // The text of a web page (empty when it cannot be had).
 QString pageText(const QString &url);
 

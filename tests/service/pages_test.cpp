@@ -15,23 +15,6 @@
 namespace tarnelo::test {
 namespace {
 
-struct Page {
-    int status = 0;
-    QByteArray body;
-};
-
-Page get(const QString &url)
-{
-    QNetworkAccessManager nam;
-    QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(url)));
-    waitUntil([reply] { return reply->isFinished(); }, 10000);
-    Page p;
-    p.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    p.body = reply->readAll();
-    reply->deleteLater();
-    return p;
-}
-
 QString document(const QString &title, const QString &pre)
 {
     return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><pre>" + pre +
@@ -48,7 +31,7 @@ TEST_F(PagesTest, SettingsPageCarriesTheBlockOneSettingALine)
     admin({"room", "set", r, "14", "#C0DCC0"});
     admin({"room", "set", r, "22", "Hello  <b>%NAME%</b>\nsecond line"});
     // The client appends "/getsetting.php" to a base ending in "/".
-    const Page page = get(service.webBase() + "/getsetting.php?room=" + r + "&time=121226Sat&name=Sami");
+    const WebPage page = fetchPage(service.webBase() + "/getsetting.php?room=" + r + "&time=121226Sat&name=Sami");
     ASSERT_EQ(page.status, 200);
 
     QStringList lines;
@@ -108,7 +91,7 @@ TEST_F(PagesTest, UsersPageHasOneRecordPerUserWithItsCurrentState)
     huda->send(wire::LineBuilder("**Change(State)**", wire::sfile).add("Huda").add(r).add("2").build());
     ASSERT_TRUE(sami->waitFor("**Change(State)**").has_value());
 
-    const Page page = get(service.webBase() + "/getusers.php?room=" + r + "&time=121226Sat");
+    const WebPage page = fetchPage(service.webBase() + "/getusers.php?room=" + r + "&time=121226Sat");
     ASSERT_EQ(page.status, 200);
     const QString body = QString::fromUtf8(page.body);
     const QString date = QDate::currentDate().toString("dd/MM/yyyy").replace("/", "%2F");
@@ -159,22 +142,22 @@ TEST_F(PagesTest, UsersPageHasOneRecordPerUserWithItsCurrentState)
 TEST_F(PagesTest, UnknownPagesAndRoomsAreNotFound)
 {
     auto sami = enter("Sami");
-    EXPECT_EQ(get(service.webBase() + "getusers.php?room=1").status, 404);
-    EXPECT_EQ(get(service.webBase() + "nothing.php?room=" + service.roomText()).status, 404);
-    EXPECT_EQ(get(service.webBase() + "getusers.php?room=" + service.roomText()).status, 200);
+    EXPECT_EQ(fetchPage(service.webBase() + "getusers.php?room=1").status, 404);
+    EXPECT_EQ(fetchPage(service.webBase() + "nothing.php?room=" + service.roomText()).status, 404);
+    EXPECT_EQ(fetchPage(service.webBase() + "getusers.php?room=" + service.roomText()).status, 200);
 }
 
 TEST_F(PagesTest, UsersPageOnlyForAnAddressWithASessionInTheRoom)
 {
     const QString url = service.webBase() + "getusers.php?room=" + service.roomText();
-    EXPECT_EQ(get(url).status, 404);
-    EXPECT_EQ(get(service.webBase() + "getusers.php").status, 404);
+    EXPECT_EQ(fetchPage(url).status, 404);
+    EXPECT_EQ(fetchPage(service.webBase() + "getusers.php").status, 404);
     auto sami = enter("Sami");
-    EXPECT_EQ(get(url).status, 200);
+    EXPECT_EQ(fetchPage(url).status, 200);
     sami->socket().abort();
     sami.reset();
     // Gone again once the service has seen the session end.
-    EXPECT_TRUE(waitUntil([&] { return get(url).status == 404; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return fetchPage(url).status == 404; }, 5000));
 }
 
 } // namespace

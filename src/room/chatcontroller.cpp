@@ -35,6 +35,9 @@ QString longTime()
 ChatController::ChatController(ChatHost &host, ChatPaths paths, QStringList pictureOrigins, QObject *parent)
     : QObject(parent), m_host(host), m_paths(std::move(paths)), m_pictureOrigins(std::move(pictureOrigins))
 {
+    m_closedQuiet.setSingleShot(true);
+    m_closedQuiet.setInterval(kClosedNoticeQuietMs);
+    connect(&m_closedQuiet, &QTimer::timeout, this, &ChatController::flushClosedNotice);
 }
 
 std::unique_ptr<ChatDocument> ChatController::newDocument() const
@@ -197,9 +200,26 @@ QString ChatController::clearedNotice() const
 
 void ChatController::unansweredClosed(const QString &partner)
 {
-    addWeb(
-        chat::noticeBox(styleFlag(), chat::unansweredClosedText(m_host.language(), escapeNickname(partner)), m_paths),
-        m_public);
+    if (m_closedPartners.isEmpty())
+        m_closedSince.start();
+    m_closedPartners << partner;
+    // Wait for a pause in the closing, but never hold the notice back for long.
+    if (m_closedSince.elapsed() >= kClosedNoticeMaxDelayMs)
+        flushClosedNotice();
+    else
+        m_closedQuiet.start();
+}
+
+void ChatController::flushClosedNotice()
+{
+    m_closedQuiet.stop();
+    if (m_closedPartners.isEmpty())
+        return;
+    const QString text = m_closedPartners.size() == 1
+                             ? chat::unansweredClosedText(m_host.language(), escapeNickname(m_closedPartners.front()))
+                             : chat::unansweredClosedCountText(m_host.language(), m_closedPartners.size());
+    m_closedPartners.clear();
+    addWeb(chat::noticeBox(styleFlag(), text, m_paths), m_public);
 }
 
 void ChatController::clearConversation(ChatDocument &document)

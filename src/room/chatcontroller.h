@@ -16,9 +16,11 @@
 // Documents never need waiting for: a view draws its whole document whenever
 // its shell has (re)loaded.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -126,8 +128,15 @@ public:
     // Clearing a private conversation: its shell again and the notice, always in
     // the plain form.
     void clearConversation(ChatDocument &document);
-    // In the public chat: a private conversation nobody answered was closed.
+    // In the public chat: a private conversation nobody answered was closed. A crowd
+    // of strangers closes many in a row; they are told as one notice that counts
+    // them, once the closing has paused for `kClosedNoticeQuietMs` (or after
+    // `kClosedNoticeMaxDelayMs` at the latest).
     void unansweredClosed(const QString &partner);
+    // Shows the pending notice now (the room calls it when it closes; tests use it).
+    void flushClosedNotice();
+    static constexpr int kClosedNoticeQuietMs = 1500;
+    static constexpr int kClosedNoticeMaxDelayMs = 20000;
 
     // Text direction of the public document and of every document made after.
     void setRightToLeft(bool rtl) { m_public.setRightToLeft(rtl); }
@@ -150,6 +159,9 @@ private:
     std::deque<PausedMessage> m_buffer;
     bool m_paused = false;
     std::function<QString()> m_clock = longTime;
+    QStringList m_closedPartners; // closed since the last notice, oldest first
+    QTimer m_closedQuiet;
+    QElapsedTimer m_closedSince;
 };
 
 } // namespace tarnelo::chat

@@ -261,6 +261,13 @@ QString unansweredClosedText(const QString &language, const QString &escapedName
     return QStringLiteral(" Private chat with %1 closed: too many unanswered conversations ").arg(escapedName);
 }
 
+QString unansweredClosedCountText(const QString &language, int count)
+{
+    if (language == u"1")
+        return QStringLiteral(" أُغلقت %1 من المحادثات الخاصة: محادثات كثيرة لم تردّ عليها ").arg(count);
+    return QStringLiteral(" %1 private chats closed: too many unanswered conversations ").arg(count);
+}
+
 QString clearedNotice(const QString &styleFlag, const QString &language, const ChatPaths &paths)
 {
     return noticeBox(styleFlag, clearedText(language), paths);

@@ -86,6 +86,8 @@ QString clearedNotice(const QString &styleFlag, const QString &language, const C
 QString noticeBox(const QString &styleFlag, const QString &text, const ChatPaths &paths);
 // The notice that a conversation nobody answered was closed to make room for a new one.
 QString unansweredClosedText(const QString &language, const QString &escapedName);
+// Several of them at once: how many were closed.
+QString unansweredClosedCountText(const QString &language, int count);
 
 // Colour text of the room settings as "#RRGGBB", read by room::parseColourText.
 std::optional<QString> colourTextToHtml(const QString &colourText);

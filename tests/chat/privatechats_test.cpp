@@ -3,6 +3,8 @@
 #include "room/composer.h"
 #include "session/wire.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace tarnelo::chat;
@@ -192,16 +194,43 @@ TEST_F(Conversations, StrangersBeyondTheLimitCloseTheOldestUnansweredConversatio
     EXPECT_EQ(captions, (QStringList{"Friend", "S1", "S2", "S5", "S6"}));
     EXPECT_EQ(chats.PRVT(), QStringLiteral("S1"));
     EXPECT_EQ(chats.unansweredCount(), 3);
-    ASSERT_EQ(chat.publicDocument().count(), 2);
+    // Both closings of the burst are told together, once the closing pauses.
+    EXPECT_EQ(chat.publicDocument().count(), 0);
+    chat.flushClosedNotice();
+    ASSERT_EQ(chat.publicDocument().count(), 1);
     EXPECT_TRUE(chat.publicDocument().snippets()[0].contains(
-        QStringLiteral(" Private chat with S3 closed: too many unanswered conversations ")));
-    EXPECT_TRUE(chat.publicDocument().snippets()[1].contains(QStringLiteral(" Private chat with S4 closed")));
+        QStringLiteral(" 2 private chats closed: too many unanswered conversations ")));
 
-    // The next stranger makes S1's turn come once the user has left it.
+    // The next stranger makes S1's turn come once the user has left it; alone, the
+    // notice names the conversation.
     chats.selectTab(0);
     chats.Prv1(pri(QStringLiteral("S7"), QStringLiteral("Ali"), QStringLiteral("hi")));
     EXPECT_EQ(chats.findTab(QStringLiteral("S1")), -1);
     EXPECT_EQ(chats.unansweredCount(), 3);
+    chat.flushClosedNotice();
+    ASSERT_EQ(chat.publicDocument().count(), 2);
+    EXPECT_TRUE(chat.publicDocument().snippets()[1].contains(
+        QStringLiteral(" Private chat with S1 closed: too many unanswered conversations ")));
+}
+
+// A crowd of strangers: their closings reach the public chat as one counted notice
+// when the closing pauses, without waiting for a flush.
+TEST_F(Conversations, ACrowdOfClosedConversationsIsOneNotice)
+{
+    chats.setUnansweredLimit(2);
+    for (int i = 0; i < 40; ++i)
+        chats.Prv1(pri(QStringLiteral("S%1").arg(i), QStringLiteral("Ali"), QStringLiteral("hi")));
+    EXPECT_EQ(chats.unansweredCount(), 2);
+    EXPECT_EQ(chat.publicDocument().count(), 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (chat.publicDocument().count() == 0 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(chat.publicDocument().count(), 1);
+    EXPECT_TRUE(chat.publicDocument().snippets()[0].contains(
+        QStringLiteral(" 38 private chats closed: too many unanswered conversations ")));
+    chat.flushClosedNotice(); // nothing pending: nothing more
+    EXPECT_EQ(chat.publicDocument().count(), 1);
 }
 
 TEST(UnansweredNotice, FollowsTheLanguage)
@@ -210,6 +239,8 @@ TEST(UnansweredNotice, FollowsTheLanguage)
               QStringLiteral(" أُغلقت المحادثة الخاصة مع Sara: محادثات كثيرة لم تردّ عليها "));
     EXPECT_EQ(unansweredClosedText(QStringLiteral("2"), QStringLiteral("Sara")),
               QStringLiteral(" Private chat with Sara closed: too many unanswered conversations "));
+    EXPECT_EQ(unansweredClosedCountText(QStringLiteral("1"), 7),
+              QStringLiteral(" أُغلقت 7 من المحادثات الخاصة: محادثات كثيرة لم تردّ عليها "));
 }
 
 } // namespace

@@ -261,6 +261,7 @@ void ChatWebView::recycle()
     // renderer, drawn from the document, gives it back; the old page goes with its
     // renderer.
     m_flooded = false;
+    m_burst = 0;
     ++m_recycles;
     QWebEnginePage *old = page();
     setPage(new ChatWebPage(chatProfile(), shellUrl(), this));
@@ -289,10 +290,32 @@ void ChatWebView::onLoadFinished(bool ok)
         emit shellLoaded(ok);
 }
 
+void ChatWebView::markFlooded()
+{
+    if (m_flooded)
+        return;
+    m_flooded = true;
+    if (!m_quiet) {
+        m_quiet = new QTimer(this);
+        m_quiet->setSingleShot(true);
+        m_quiet->setInterval(kQuietMs);
+        connect(m_quiet, &QTimer::timeout, this, &ChatWebView::recycle);
+    }
+    m_quiet->start();
+}
+
 void ChatWebView::onAppended(const QString &snippet, bool scroll)
 {
     if (!m_ready || !m_document)
         return; // the whole document is drawn once the shell is there
+    // A burst (no pause of kQuietMs) larger than the document is a flood even when
+    // the page kept up with it: it has turned its whole content over, and its
+    // renderer keeps what that cost.
+    if (!m_burstClock.isValid() || m_burstClock.elapsed() >= kQuietMs)
+        m_burst = 0;
+    m_burstClock.start();
+    if (++m_burst > m_document->historyLimit())
+        markFlooded();
     if (m_flooded)
         m_quiet->start();
     m_pendingScroll = m_pendingScroll || scroll;
@@ -340,15 +363,7 @@ void ChatWebView::sendBatch()
         // So many lines while one batch was drawn are a flood, not a busy room: once
         // it is over, the page is given up for a fresh one (see recycle()).
         ++m_replacements;
-        if (!m_flooded) {
-            m_flooded = true;
-            if (!m_quiet) {
-                m_quiet = new QTimer(this);
-                m_quiet->setSingleShot(true);
-                m_quiet->setInterval(kQuietMs);
-                connect(m_quiet, &QTimer::timeout, this, &ChatWebView::recycle);
-            }
-        }
+        markFlooded();
         m_quiet->start();
         renderNewest(kQuickDraw);
         return;

@@ -5,6 +5,7 @@
 // asset folder and from the service's picture folders, nothing else; it cannot navigate
 // away, open windows or show the browser's own menu.
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QPointer>
 #include <QStringList>
@@ -56,7 +57,8 @@ public:
     // entries anew instead of every line.
     int replacements() const { return m_replacements; }
     // Times the page was given up for a fresh one (and its renderer's memory with it)
-    // once a flood was over.
+    // once a flood was over: a backlog that had to be replaced, or a burst without
+    // a pause that turned the whole document over.
     int recycles() const { return m_recycles; }
     // Entries the page holds: the newest ones of the document.
     qsizetype pageEntries() const { return m_pageCount; }
@@ -91,6 +93,7 @@ private:
     void onDirection(bool rtl);
     void renderNewest(qsizetype count);
     void recycle();
+    void markFlooded(); // give the page up once the room is quiet again
     void scheduleFlush();
     void sendBatch();
     void run(const QString &script); // one batch, answered when the page has drawn it
@@ -108,7 +111,9 @@ private:
     int m_replacements = 0;
     int m_recycles = 0;
     qsizetype m_pageCount = 0; // the newest entries of the document the page holds
-    bool m_flooded = false;    // replaced since the page was last fresh
+    bool m_flooded = false;    // replaced, or a burst outgrew the document, since the page was fresh
+    qsizetype m_burst = 0;     // entries since the last pause of kQuietMs
+    QElapsedTimer m_burstClock;
     QTimer *m_quiet = nullptr; // fires once the document is quiet after a flood
 };
 

@@ -70,6 +70,21 @@ int pageEntries(ChatWebView &view)
     return count;
 }
 
+// The text of the last entry and whether it ends inside the pane (the pane is at
+// the end of the document). Asked after the page has laid itself out.
+QString newestInView(ChatWebView &view)
+{
+    view.flushPending();
+    test::waitUntil([] { return false; }, 500); // a few frames: the page lays out what it shows
+    return js(view, QStringLiteral("var last = document.body.lastElementChild;"
+                                   "var box = last.getBoundingClientRect();"
+                                   "last.querySelector('p, .t2').textContent + ' ' +"
+                                   "(box.bottom <= window.innerHeight + 1 && box.bottom > 0 &&"
+                                   " Math.round(window.scrollY + window.innerHeight) >= "
+                                   "document.documentElement.scrollHeight - 1)"))
+        .toString();
+}
+
 QString line(const QString &name, const QString &text)
 {
     return QStringLiteral("**Msg(All)**<Mv(@)Mv>Se(00)nDfi(00)le") + name + QStringLiteral("fi(01)le#0000FFfi(02)le") +
@@ -344,6 +359,9 @@ TEST_F(WebFixture, AfterAReplacementTheOlderEntriesFollowInOrder)
     for (int i = 500; i < limit + 500; ++i)
         expected << QStringLiteral("h%1").arg(i);
     EXPECT_EQ(texts, expected.join(QLatin1Char(',')));
+    // The pane shows the newest message: older entries drawn in front of it never
+    // push the reader away from the end.
+    EXPECT_EQ(newestInView(*view), QStringLiteral("h%1 true").arg(limit + 499));
 
     // Once the room is quiet after the flood, a fresh page (and renderer) takes over
     // and shows the same document.
@@ -358,6 +376,58 @@ TEST_F(WebFixture, AfterAReplacementTheOlderEntriesFollowInOrder)
                                        "function (p) { return p.textContent; }).join(',')"))
                   .toString(),
               expected.join(QLatin1Char(',')));
+    EXPECT_EQ(newestInView(*view), QStringLiteral("h%1 true").arg(limit + 499));
+}
+
+// Lines that wait while the page draws go to it as one batch; the pane still ends at
+// the newest, however tall the batch.
+TEST_F(WebFixture, ALargeBatchEndsAtTheNewestMessage)
+{
+    for (const char *style : {"0", "1"}) {
+        SCOPED_TRACE(style);
+        host.settings[kSettingChatStyle] = QString::fromLatin1(style);
+        chat.publicDocument().reload();
+        ASSERT_TRUE(test::waitUntil([&] { return view->isShellReady() && view->pageEntries() == 0; }, 30000));
+        chat.MsgAll(line(QStringLiteral("Sara"), QStringLiteral("first")));
+        view->flushPending();
+        ASSERT_EQ(view->batchesInFlight(), 1);
+        for (int i = 0; i < 900; ++i) // all wait for the first batch: one batch of 900
+            chat.MsgAll(line(QStringLiteral("Sara"), QStringLiteral("b%1").arg(i)));
+        ASSERT_TRUE(test::waitUntil([&] { return view->pageEntries() == 901 && view->batchesInFlight() == 0; }, 30000));
+        EXPECT_EQ(view->replacements(), 0);
+        EXPECT_EQ(newestInView(*view), QStringLiteral("b899 true"));
+    }
+}
+
+// A flood the page kept up with (no replacement) still turned the whole document
+// over: once the room is quiet the page goes for a fresh one all the same.
+TEST_F(WebFixture, AFloodThePageKeptUpWithEndsInAFreshPage)
+{
+    const int limit = 200;
+    chat.setHistoryLimit(limit);
+    ASSERT_TRUE(test::waitUntil([&] { return view->batchesInFlight() == 0; }, 10000));
+    int sent = 0;
+    for (int batch = 0; batch < 6; ++batch) {
+        for (int i = 0; i < 50; ++i, ++sent)
+            chat.MsgAll(line(QStringLiteral("Sara"), QStringLiteral("k%1").arg(sent)));
+        ASSERT_TRUE(test::waitUntil([&] { return view->batchesInFlight() == 0 && view->pageEntries() == std::min(sent, limit); },
+                                    10000));
+    }
+    EXPECT_EQ(view->replacements(), 0);
+    EXPECT_EQ(view->recycles(), 0); // not while it goes on
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return view->recycles() == 1 && view->isShellReady() && view->pageEntries() == limit && view->batchesInFlight() == 0; },
+        30000));
+    EXPECT_EQ(newestInView(*view), QStringLiteral("k%1 true").arg(sent - 1));
+
+    // A quiet room that reaches the same count in small groups is no flood.
+    for (int group = 0; group < 3; ++group) {
+        test::waitUntil([] { return false; }, ChatWebView::kQuietMs + 200);
+        for (int i = 0; i < 80; ++i, ++sent)
+            chat.MsgAll(line(QStringLiteral("Sara"), QStringLiteral("k%1").arg(sent)));
+    }
+    test::waitUntil([] { return false; }, ChatWebView::kQuietMs + 500);
+    EXPECT_EQ(view->recycles(), 1);
 }
 
 // Entries far from the view are not laid out; the page looks the same for it: the

@@ -108,6 +108,7 @@ double pssMb(int pid)
 
 struct Snapshot {
     double pss = 0;
+    double rendererPss = 0; // the web engine's renderers alone
     double rendererCpu = 0;
     int processes = 0;
     QString detail; // PSS per process: the client first, then the web engine's
@@ -124,8 +125,10 @@ Snapshot snapshot()
         const double pss = pssMb(p.pid);
         s.pss += pss;
         s.detail += QStringLiteral(" %1%2").arg(qRound(pss)).arg(p.renderer ? QStringLiteral("r") : QString());
-        if (p.renderer)
+        if (p.renderer) {
             g_rendererCpu[p.pid] = p.cpuSeconds;
+            s.rendererPss += pss;
+        }
         ++s.processes;
     }
     for (double cpu : std::as_const(g_rendererCpu))
@@ -161,6 +164,28 @@ QString lastEntryText(chat::ChatWebView *view)
                                 });
     waitUntil([done] { return *done; }, 30000);
     return *text;
+}
+
+int closedNotices(const chat::ChatDocument &document)
+{
+    int notices = 0;
+    for (const QString &snippet : document.snippets())
+        notices += snippet.contains(QStringLiteral("too many unanswered conversations")) ? 1 : 0;
+    return notices;
+}
+
+// The pane shows the newest entry: it ends inside the view, which is at the end.
+bool newestInView(chat::ChatWebView *view)
+{
+    auto result = std::make_shared<int>(-1);
+    view->page()->runJavaScript(QStringLiteral("var last = document.body.lastElementChild;"
+                                               "last ? (last.getBoundingClientRect().bottom <= window.innerHeight + 1 &&"
+                                               " last.getBoundingClientRect().bottom > 0 &&"
+                                               " Math.round(window.scrollY + window.innerHeight) >="
+                                               " document.documentElement.scrollHeight - 1) : false"),
+                                [result](const QVariant &v) { *result = v.toBool() ? 1 : 0; });
+    waitUntil([result] { return *result >= 0; }, 30000);
+    return *result == 1;
 }
 
 } // namespace
@@ -219,6 +244,7 @@ int main(int argc, char **argv)
         const Snapshot after5 = snapshot();
         settle(25000);
         const Snapshot after30 = snapshot();
+        const bool inView = newestInView(view);
         out << "flood: " << count << " messages in " << floodMs << " ms (asked " << rate << "/s), history cap "
             << client.room()->chat().publicDocument().historyLimit() << ", page replaced " << view->replacements()
             << " times, page given up for a fresh one " << view->recycles() << " times\n"
@@ -226,6 +252,9 @@ int main(int argc, char **argv)
             << "tree PSS: at the end " << qRound(atEnd.pss) << " MB, +5 s " << qRound(after5.pss) << " MB, +30 s "
             << qRound(after30.pss) << " MB (idle " << qRound(idle.pss)
             << " MB); per process at +30 s, MB:" << after30.detail << "\n"
+            << "renderers at +30 s: " << qRound(after30.rendererPss) << " MB, "
+            << qRound(after30.rendererPss - idle.rendererPss) << " MB above the idle room's; the pane "
+            << (inView ? "shows" : "does NOT show") << " the newest message\n"
             << "renderer CPU: " << QString::number(atEnd.rendererCpu - idle.rendererCpu, 'f', 1)
             << " s during the flood, " << QString::number(after5.rendererCpu - atEnd.rendererCpu, 'f', 1)
             << " s in the 5 s after it, " << QString::number(after30.rendererCpu - after5.rendererCpu, 'f', 1)
@@ -255,7 +284,9 @@ int main(int argc, char **argv)
             << client.startup->privateTabs()->liveViews() << " with a web view\n"
             << "tree PSS: " << qRound(busy.pss) << " MB in " << busy.processes << " processes (idle "
             << qRound(idle.pss) << " MB, ratio " << QString::number(busy.pss / idle.pss, 'f', 2)
-            << "); per process, MB:" << busy.detail << " (idle:" << idle.detail << ")\n";
+            << "); per process, MB:" << busy.detail << " (idle:" << idle.detail << ")\n"
+            << "public chat: " << closedNotices(client.room()->chat().publicDocument())
+            << " notices of closed conversations\n";
     }
     out.flush();
     if (qEnvironmentVariableIsSet("BENCH_HOLD_S"))

@@ -440,6 +440,13 @@ public:
 int runClient(int argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // QtWebEngine needs it before the app
+    // The chat views draw through Qt Quick. With its OpenGL renderer the whole room
+    // window is composed with OpenGL at every repaint (a caret blink, the status
+    // ticker), which on a machine without a GPU is a software rasteriser busy all
+    // the time in a quiet room. The software renderer draws the same pages into the
+    // window's own backing store. A QT_QUICK_BACKEND the user set stays.
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
     SafeApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnelo"));

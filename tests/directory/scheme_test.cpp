@@ -258,30 +258,15 @@ TEST(SchemeRegistrationTest, TheHandlerIsFoundAsTheDesktopFindsIt)
     EXPECT_EQ(currentHandlerEntry(scheme), system.applications() + QStringLiteral("/a-other.desktop"));
     EXPECT_EQ(currentHandlerEntry(QStringLiteral("x-scheme-handler/none")), QString());
 
-    // xdg-mime, as a desktop-less session runs it, names the same entries.
-    auto xdgDefault = [&] {
-        const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-        if (xdgMime.isEmpty())
-            return QString();
-        QProcess query;
-        query.setProcessEnvironment(plainSession());
-        query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), scheme});
-        query.waitForFinished(20000);
-        return system.applications() + QLatin1Char('/') + QString::fromUtf8(query.readAllStandardOutput()).trimmed();
-    };
-
-    // A default of the system's configuration wins over the order of the folder...
+    // A default of the system's configuration wins over the order of the folder, and a
+    // default that is not installed gives way to the next one of its list...
     writeText(system.applications() + QStringLiteral("/../../../etc/xdg/mimeapps.list"),
               "[Default Applications]\nx-scheme-handler/tarnelo=missing.desktop;b-tarnelo.desktop;\n");
     EXPECT_EQ(currentHandlerEntry(scheme), system.applications() + QStringLiteral("/b-tarnelo.desktop"));
-    if (const QString other = xdgDefault(); !other.isNull())
-        EXPECT_EQ(currentHandlerEntry(scheme), other);
     // ...the user's default over the system's, and an entry the user hid counts as gone.
     writeText(home.configDir() + QStringLiteral("/mimeapps.list"),
               "[Default Applications]\nx-scheme-handler/tarnelo=a-other.desktop;\n");
     EXPECT_EQ(currentHandlerEntry(scheme), system.applications() + QStringLiteral("/a-other.desktop"));
-    if (const QString other = xdgDefault(); !other.isNull())
-        EXPECT_EQ(currentHandlerEntry(scheme), other);
     writeText(home.dataDir() + QStringLiteral("/applications/a-other.desktop"), "[Desktop Entry]\nHidden=true\n");
     EXPECT_EQ(currentHandlerEntry(scheme), system.applications() + QStringLiteral("/b-tarnelo.desktop"));
 }

@@ -117,15 +117,14 @@ QString usage()
                "  ban del ID | ban list [ROOM]\n"
                "  list\n") +
            directoryUsage() +
-           QStringLiteral(
-               "running a room for real:\n"
-               "  tarnelo-service --listen 0.0.0.0 --web-port 8443 --room 1:15001 --cert CERT --key KEY\n"
-               "  tarnelo-service account add 1 Owner PASSWORD 6\n"
-               "  Users open tarnelo:Room_11Room_215001Room_3 with a tarnelo.ini that names this host.\n"
-               "  The Debian package runs the service under systemd (tarnelo-service.service) as the\n"
-               "  user tarnelo, with the options in /etc/tarnelo/tarnelo-service.conf and the database\n"
-               "  /var/lib/tarnelo/tarnelo-service.db (commands: runuser -u tarnelo -- tarnelo-service\n"
-               "  --db /var/lib/tarnelo/tarnelo-service.db COMMAND).\n");
+           QStringLiteral("running a room for real:\n"
+                          "  tarnelo-service --listen 0.0.0.0 --web-port 8443 --room 1:15001 --cert CERT --key KEY\n"
+                          "  tarnelo-service account add 1 Owner PASSWORD 6\n"
+                          "  Users open tarnelo:Room_11Room_215001Room_3 with a tarnelo.ini that names this host.\n"
+                          "  The Debian package runs the service under systemd (tarnelo-service.service) as the\n"
+                          "  user tarnelo, with the options in /etc/tarnelo/tarnelo-service.conf and the database\n"
+                          "  /var/lib/tarnelo/tarnelo-service.db (commands: runuser -u tarnelo -- tarnelo-service\n"
+                          "  --db /var/lib/tarnelo/tarnelo-service.db COMMAND).\n");
 }
 
 int runAdmin(const QString &dbPath, const QStringList &args, QTextStream &out, QTextStream &err)

@@ -137,8 +137,7 @@ QString currentHandlerEntry(const QString &mimeType)
         const QString text = readFile(list);
         if (text.isEmpty())
             continue;
-        for (const QString &id :
-             listValue(groupValue(text, QStringLiteral("Default Applications"), mimeType))) {
+        for (const QString &id : listValue(groupValue(text, QStringLiteral("Default Applications"), mimeType))) {
             const QString path = findEntry(appDirs, id);
             if (!path.isEmpty() && !removed.contains(id))
                 return path;
@@ -146,7 +145,8 @@ QString currentHandlerEntry(const QString &mimeType)
         removed << listValue(groupValue(text, QStringLiteral("Removed Associations"), mimeType));
     }
     for (const QString &list : lists)
-        for (const QString &id : listValue(groupValue(readFile(list), QStringLiteral("Added Associations"), mimeType))) {
+        for (const QString &id :
+             listValue(groupValue(readFile(list), QStringLiteral("Added Associations"), mimeType))) {
             const QString path = findEntry(appDirs, id);
             if (!path.isEmpty() && !removed.contains(id))
                 return path;
@@ -159,7 +159,8 @@ QString currentHandlerEntry(const QString &mimeType)
             const QString path = findEntry(appDirs, id);
             if (path.isEmpty())
                 continue;
-            const QString types = groupValue(readFile(path), QStringLiteral("Desktop Entry"), QStringLiteral("MimeType"));
+            const QString types =
+                groupValue(readFile(path), QStringLiteral("Desktop Entry"), QStringLiteral("MimeType"));
             if (listValue(types).contains(mimeType))
                 return path;
         }

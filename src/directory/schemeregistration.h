@@ -12,7 +12,7 @@ struct SchemeRegistration {
     QString entryPath;   // where the registration was written
     QString command;     // the command line the system runs
     QString error;
-    bool kept = false;   // the desktop's handler already started this client: nothing written
+    bool kept = false; // the desktop's handler already started this client: nothing written
 };
 
 inline const QString kSchemeName = QStringLiteral("tarnelo");

@@ -145,10 +145,10 @@ TEST(SchemeRegistrationTest, AFolderWithSpacesIsQuoted)
 TEST(SchemeEntry, TheProgramOfAnEntryIsReadBackAsWritten)
 {
     // Every folder our own entries can name comes back from their Exec line.
-    for (const QString &path : {QStringLiteral("/opt/tarnelo/tarnelo"), QStringLiteral("/opt/my rooms/tarnelo"),
-                                QStringLiteral("/opt/a$b/tarnelo"), QStringLiteral("/opt/a\"b/tarnelo"),
-                                QStringLiteral("/opt/a\\b/tarnelo"), QStringLiteral("/opt/100%/tarnelo"),
-                                QStringLiteral("/opt/é ü/tarnelo")})
+    for (const QString &path :
+         {QStringLiteral("/opt/tarnelo/tarnelo"), QStringLiteral("/opt/my rooms/tarnelo"),
+          QStringLiteral("/opt/a$b/tarnelo"), QStringLiteral("/opt/a\"b/tarnelo"), QStringLiteral("/opt/a\\b/tarnelo"),
+          QStringLiteral("/opt/100%/tarnelo"), QStringLiteral("/opt/é ü/tarnelo")})
         EXPECT_EQ(entryProgram(desktopEntryText(path)), path) << path.toStdString();
 
     QTemporaryDir bin;
@@ -164,7 +164,8 @@ TEST(SchemeEntry, TheProgramOfAnEntryIsReadBackAsWritten)
         {"[Desktop Entry]\nExec=bin/tarnelo %u\n", QString()}, // relative: not a program the desktop runs
         {"[Desktop Entry]\nExec=\"/opt/unclosed %u\n", QString()},
         {"[Desktop Entry]\nName=Tarnelo\n", QString()},
-        {"[Other Group]\nExec=/opt/x/tarnelo\n[Desktop Entry]\nExec=/opt/y/tarnelo\n", QStringLiteral("/opt/y/tarnelo")},
+        {"[Other Group]\nExec=/opt/x/tarnelo\n[Desktop Entry]\nExec=/opt/y/tarnelo\n",
+         QStringLiteral("/opt/y/tarnelo")},
     };
     for (const auto &[entry, expected] : cases)
         EXPECT_EQ(entryProgram(QString::fromUtf8(entry)), expected) << entry;
@@ -176,7 +177,8 @@ TEST(SchemeEntry, TheProgramOfAnEntryIsReadBackAsWritten)
 class InstalledSystem {
 public:
     InstalledSystem()
-        : m_oldDataDirs(qgetenv("XDG_DATA_DIRS")), m_oldConfigDirs(qgetenv("XDG_CONFIG_DIRS")), m_oldPath(qgetenv("PATH"))
+        : m_oldDataDirs(qgetenv("XDG_DATA_DIRS")), m_oldConfigDirs(qgetenv("XDG_CONFIG_DIRS")),
+          m_oldPath(qgetenv("PATH"))
     {
         QDir().mkpath(applications());
         QDir().mkpath(bin());

@@ -87,6 +87,13 @@ QString usage()
                "                       [--picture-limits N:BYTES:TOTAL] [--cert FILE --key FILE]\n"
                "       tarnelo-service [--db PATH] COMMAND\n"
                "options:\n"
+               "  --listen ADDRESS     where every port listens (default 127.0.0.1; 0.0.0.0: the network)\n"
+               "  --web-port N         port of the web pages (0: any free port)\n"
+               "  --db PATH            the database (default ~/.local/share/tarnelo-service/tarnelo-service.db)\n"
+               "  --room NUMBER[:PORT] run this room on this control port (added when new; 0: any free\n"
+               "                       port); its voice port is NUMBER + 2500. Repeat for more rooms\n"
+               "  --cert FILE --key FILE  the web pages over HTTPS\n"
+               "  --demo               the demo room 1 (ports 15001, 2501, 8380) with scripted users\n"
                "  --bots N --rate R    N scripted users (6 with --demo) who write R public messages a\n"
                "                       minute together (default 4), besides coming, going and\n"
                "                       changing status and avatar\n"
@@ -109,7 +116,15 @@ QString usage()
                "  ban add ROOM name|machine|address VALUE [--minutes N] [--reason TEXT]   (ROOM 0: whole program)\n"
                "  ban del ID | ban list [ROOM]\n"
                "  list\n") +
-           directoryUsage();
+           directoryUsage() +
+           QStringLiteral("running a room for real:\n"
+                          "  tarnelo-service --listen 0.0.0.0 --web-port 8443 --room 1:15001 --cert CERT --key KEY\n"
+                          "  tarnelo-service account add 1 Owner PASSWORD 6\n"
+                          "  Users open tarnelo:Room_11Room_215001Room_3 with a tarnelo.ini that names this host.\n"
+                          "  The Debian package runs the service under systemd (tarnelo-service.service) as the\n"
+                          "  user tarnelo, with the options in /etc/tarnelo/tarnelo-service.conf and the database\n"
+                          "  /var/lib/tarnelo/tarnelo-service.db (commands: runuser -u tarnelo -- tarnelo-service\n"
+                          "  --db /var/lib/tarnelo/tarnelo-service.db COMMAND).\n");
 }
 
 int runAdmin(const QString &dbPath, const QStringList &args, QTextStream &out, QTextStream &err)

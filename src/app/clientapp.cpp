@@ -38,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdio>
 
@@ -435,6 +436,32 @@ public:
     }
 };
 
+// TARNELO_TRY_ROOM=NAME: logs in as the visitor NAME as soon as the login window is
+// up, prints the room and the people in it once entered, then leaves the way a user
+// does, by closing the login window (used to try an installed client end to end).
+void tryRoom(ClientApp &client, const QString &name)
+{
+    QTimer::singleShot(0, &client, [&client, name] {
+        client.login()->edtName->setText(name);
+        client.login()->selectRank(TfrmLogin::Rank::Guest);
+        client.login()->btnLogin->click();
+    });
+    QObject::connect(client.roomEntry(), &RoomEntryWindow::entered, &client, [&client] {
+        const room::UserListModel *users = client.room()->lv1()->users();
+        QStringList names;
+        for (int row = 0; row < users->count(); ++row)
+            names << users->text(row, room::UserColumn::Nickname);
+        std::printf("tarnelo: in room %s with %s\n", qPrintable(client.login()->EDRoom->text()),
+                    qPrintable(names.join(QStringLiteral(", "))));
+        std::fflush(stdout);
+        QTimer::singleShot(0, client.login(), &QWidget::close);
+    });
+    QObject::connect(client.roomEntry(), &RoomEntryWindow::entryFailed, &client, [](const QString &error) {
+        std::printf("tarnelo: room entry failed: %s\n", qPrintable(error));
+        std::fflush(stdout);
+    });
+}
+
 } // namespace
 
 int runClient(int argc, char **argv)
@@ -464,6 +491,8 @@ int runClient(int argc, char **argv)
         QApplication::instance()->installEventFilter(&report);
     if (!startup.start(QCoreApplication::arguments(), readHardwareInfo()))
         return 0;
+    if (qEnvironmentVariableIsSet("TARNELO_TRY_ROOM"))
+        tryRoom(startup, qEnvironmentVariable("TARNELO_TRY_ROOM"));
     // The login window is the main window: closing it ends the program even while an
     // alert or a toast is still open.
     QObject::connect(startup.login(), &TfrmLogin::closing, &app, &QCoreApplication::quit, Qt::QueuedConnection);

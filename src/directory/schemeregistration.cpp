@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -70,7 +71,136 @@ QStringList setInGroup(QStringList lines, const QString &group, const QString &k
     return lines;
 }
 
+// The value of `key` in `[group]` of an INI-like text (desktop entries, mimeapps.list);
+// null when missing.
+QString groupValue(const QString &text, const QString &group, const QString &key)
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n"));
+    const QString header = QLatin1Char('[') + group + QLatin1Char(']');
+    bool inGroup = false;
+    for (const QString &raw : text.split(lineEnd)) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == header;
+            continue;
+        }
+        if (inGroup && line.section(QLatin1Char('='), 0, 0).trimmed() == key)
+            return line.section(QLatin1Char('='), 1).trimmed();
+    }
+    return {};
+}
+
+QStringList listValue(const QString &value)
+{
+    QStringList items = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString &item : items)
+        item = item.trimmed();
+    items.removeAll(QString());
+    return items;
+}
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The entry file of a desktop id in the applications folders, the user's first; an
+// entry marked Hidden hides the system's entries of the same id.
+QString findEntry(const QStringList &appDirs, const QString &desktopId)
+{
+    for (const QString &dir : appDirs) {
+        const QString path = QDir(dir).filePath(desktopId);
+        if (!QFileInfo(path).isFile())
+            continue;
+        if (groupValue(readFile(path), QStringLiteral("Desktop Entry"), QStringLiteral("Hidden")) ==
+            QLatin1String("true"))
+            return {};
+        return path;
+    }
+    return {};
+}
+
 } // namespace
+
+QString currentHandlerEntry(const QString &mimeType)
+{
+    const QStringList appDirs = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+    QStringList lists;
+    for (const QString &dir : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+        lists << QDir(dir).filePath(QStringLiteral("mimeapps.list"));
+    for (const QString &dir : appDirs)
+        lists << QDir(dir).filePath(QStringLiteral("mimeapps.list"));
+
+    QStringList removed;
+    for (const QString &list : lists) {
+        const QString text = readFile(list);
+        if (text.isEmpty())
+            continue;
+        for (const QString &id : listValue(groupValue(text, QStringLiteral("Default Applications"), mimeType))) {
+            const QString path = findEntry(appDirs, id);
+            if (!path.isEmpty() && !removed.contains(id))
+                return path;
+        }
+        removed << listValue(groupValue(text, QStringLiteral("Removed Associations"), mimeType));
+    }
+    for (const QString &list : lists)
+        for (const QString &id :
+             listValue(groupValue(readFile(list), QStringLiteral("Added Associations"), mimeType))) {
+            const QString path = findEntry(appDirs, id);
+            if (!path.isEmpty() && !removed.contains(id))
+                return path;
+        }
+    for (const QString &dir : appDirs) {
+        const QStringList names = QDir(dir).entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
+        for (const QString &id : names) {
+            if (removed.contains(id))
+                continue;
+            const QString path = findEntry(appDirs, id);
+            if (path.isEmpty())
+                continue;
+            const QString types =
+                groupValue(readFile(path), QStringLiteral("Desktop Entry"), QStringLiteral("MimeType"));
+            if (listValue(types).contains(mimeType))
+                return path;
+        }
+    }
+    return {};
+}
+
+QString entryProgram(const QString &entryText)
+{
+    const QString exec = groupValue(entryText, QStringLiteral("Desktop Entry"), QStringLiteral("Exec"));
+    // The string escapes of the entry format first, then the quoting of the command line.
+    QString line;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        if (exec[i] == u'\\' && i + 1 < exec.size()) {
+            const QChar next = exec[++i];
+            line += next == u's' ? QChar(u' ') : next == u'n' ? QChar(u'\n') : next == u't' ? QChar(u'\t') : next;
+        } else {
+            line += exec[i];
+        }
+    }
+    QString program;
+    qsizetype i = 0;
+    if (line.startsWith(QLatin1Char('"'))) {
+        for (i = 1; i < line.size() && line[i] != u'"'; ++i) {
+            if (line[i] == u'\\' && i + 1 < line.size())
+                ++i;
+            program += line[i];
+        }
+        if (i >= line.size())
+            return {}; // no closing quote
+    } else {
+        program = line.section(QLatin1Char(' '), 0, 0);
+    }
+    program.replace(QLatin1String("%%"), QLatin1String("%"));
+    if (program.isEmpty())
+        return {};
+    if (!program.contains(QLatin1Char('/')))
+        return QStandardPaths::findExecutable(program);
+    return QFileInfo(program).isAbsolute() ? program : QString();
+}
 
 QString execArgument(const QString &argument)
 {
@@ -148,6 +278,20 @@ SchemeRegistration registerUrlScheme(const QString &programDir)
         return result;
     }
     result.command = execArgument(result.handlerPath) + QStringLiteral(" %u");
+
+    // A handler in place that starts this very client (an installed package's entry, or
+    // ours from an earlier start) stays as it is: the user's or the system's choice wins
+    // over a copy of our own.
+    const QString current = currentHandlerEntry(kMimeType);
+    if (!current.isEmpty()) {
+        const QString program = QFileInfo(entryProgram(readFile(current))).canonicalFilePath();
+        const QString ours = QFileInfo(result.handlerPath).canonicalFilePath();
+        if (!ours.isEmpty() && program == ours) {
+            result.entryPath = current;
+            result.ok = result.kept = true;
+            return result;
+        }
+    }
 
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString appsDir = QDir(dataHome).filePath(QStringLiteral("applications"));

@@ -142,6 +142,137 @@ TEST(SchemeRegistrationTest, AFolderWithSpacesIsQuoted)
         readText(result.entryPath).contains(QStringLiteral("\nExec=\"") + folder + QStringLiteral("/tarnelo\" %u\n")));
 }
 
+TEST(SchemeEntry, TheProgramOfAnEntryIsReadBackAsWritten)
+{
+    // Every folder our own entries can name comes back from their Exec line.
+    for (const QString &path :
+         {QStringLiteral("/opt/tarnelo/tarnelo"), QStringLiteral("/opt/my rooms/tarnelo"),
+          QStringLiteral("/opt/a$b/tarnelo"), QStringLiteral("/opt/a\"b/tarnelo"), QStringLiteral("/opt/a\\b/tarnelo"),
+          QStringLiteral("/opt/100%/tarnelo"), QStringLiteral("/opt/é ü/tarnelo")})
+        EXPECT_EQ(entryProgram(desktopEntryText(path)), path) << path.toStdString();
+
+    QTemporaryDir bin;
+    QFile program(bin.filePath(QStringLiteral("tarnelo")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+    program.close();
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ":" + oldPath);
+    const std::pair<const char *, QString> cases[] = {
+        {"[Desktop Entry]\nExec=tarnelo %u\n", program.fileName()}, // a bare name, from PATH
+        {"[Desktop Entry]\nExec=no-such-program-here %u\n", QString()},
+        {"[Desktop Entry]\nExec=bin/tarnelo %u\n", QString()}, // relative: not a program the desktop runs
+        {"[Desktop Entry]\nExec=\"/opt/unclosed %u\n", QString()},
+        {"[Desktop Entry]\nName=Tarnelo\n", QString()},
+        {"[Other Group]\nExec=/opt/x/tarnelo\n[Desktop Entry]\nExec=/opt/y/tarnelo\n",
+         QStringLiteral("/opt/y/tarnelo")},
+    };
+    for (const auto &[entry, expected] : cases)
+        EXPECT_EQ(entryProgram(QString::fromUtf8(entry)), expected) << entry;
+    qputenv("PATH", oldPath);
+}
+
+// The system's applications and configuration folders of one test, and a client that
+// can be found on PATH: what an installed package gives a user.
+class InstalledSystem {
+public:
+    InstalledSystem()
+        : m_oldDataDirs(qgetenv("XDG_DATA_DIRS")), m_oldConfigDirs(qgetenv("XDG_CONFIG_DIRS")),
+          m_oldPath(qgetenv("PATH"))
+    {
+        QDir().mkpath(applications());
+        QDir().mkpath(bin());
+        QDir().mkpath(m_dir.filePath(QStringLiteral("etc/xdg")));
+        qputenv("XDG_DATA_DIRS", m_dir.filePath(QStringLiteral("usr/share")).toUtf8());
+        qputenv("XDG_CONFIG_DIRS", m_dir.filePath(QStringLiteral("etc/xdg")).toUtf8());
+        qputenv("PATH", bin().toUtf8() + ":" + m_oldPath);
+        QFile client(clientPath());
+        if (client.open(QIODevice::WriteOnly))
+            client.setPermissions(client.permissions() | QFileDevice::ExeOwner);
+    }
+    ~InstalledSystem()
+    {
+        qputenv("XDG_DATA_DIRS", m_oldDataDirs);
+        qputenv("XDG_CONFIG_DIRS", m_oldConfigDirs);
+        qputenv("PATH", m_oldPath);
+    }
+    QString applications() const { return m_dir.filePath(QStringLiteral("usr/share/applications")); }
+    QString bin() const { return m_dir.filePath(QStringLiteral("usr/bin")); }
+    QString clientPath() const { return bin() + QStringLiteral("/tarnelo"); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldDataDirs, m_oldConfigDirs, m_oldPath;
+};
+
+TEST(SchemeRegistrationTest, AnInstalledHandlerOfThisClientIsLeftAlone)
+{
+    test::IsolatedHome home;
+    InstalledSystem system;
+    const QString installed = system.applications() + QStringLiteral("/org.tarnelo.Tarnelo.desktop");
+    writeText(installed, "[Desktop Entry]\nType=Application\nName=Tarnelo\nExec=tarnelo %u\nNoDisplay=true\n"
+                         "MimeType=x-scheme-handler/tarnelo;\n");
+    writeText(system.applications() + QStringLiteral("/viewer.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %f\nMimeType=image/png;\n");
+    EXPECT_EQ(currentHandlerEntry(QStringLiteral("x-scheme-handler/tarnelo")), installed);
+
+    // The installed directory beside the installed client: nothing of the user's is touched.
+    SchemeRegistration result = registerUrlScheme(system.bin());
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_TRUE(result.kept);
+    EXPECT_EQ(result.entryPath, installed);
+    EXPECT_FALSE(QFile::exists(home.dataDir() + QStringLiteral("/applications/tarnelo.desktop")));
+    EXPECT_FALSE(QFile::exists(home.configDir() + QStringLiteral("/mimeapps.list")));
+
+    // A directory started from a build folder points the scheme at its own client...
+    QTemporaryDir buildBin;
+    writeText(buildBin.filePath(QStringLiteral("tarnelo")), "#!/bin/sh\n");
+    result = registerUrlScheme(buildBin.path());
+    ASSERT_TRUE(result.ok);
+    EXPECT_FALSE(result.kept);
+    EXPECT_EQ(currentHandlerEntry(QStringLiteral("x-scheme-handler/tarnelo")),
+              home.dataDir() + QStringLiteral("/applications/tarnelo.desktop"));
+    // ...and keeps it there at its next start.
+    result = registerUrlScheme(buildBin.path());
+    EXPECT_TRUE(result.kept);
+
+    // The installed directory again: the user's default names another client, so the
+    // scheme comes back to the installed one.
+    result = registerUrlScheme(system.bin());
+    ASSERT_TRUE(result.ok);
+    EXPECT_FALSE(result.kept);
+    EXPECT_EQ(entryProgram(readText(currentHandlerEntry(QStringLiteral("x-scheme-handler/tarnelo")))),
+              system.clientPath());
+    EXPECT_TRUE(registerUrlScheme(system.bin()).kept);
+}
+
+TEST(SchemeRegistrationTest, TheHandlerIsFoundAsTheDesktopFindsIt)
+{
+    test::IsolatedHome home;
+    InstalledSystem system;
+    const QString scheme = QStringLiteral("x-scheme-handler/tarnelo");
+    auto entry = [](const char *exec) {
+        return QByteArray("[Desktop Entry]\nType=Application\nName=X\nExec=") + exec +
+               "\nMimeType=x-scheme-handler/tarnelo;\n";
+    };
+    writeText(system.applications() + QStringLiteral("/a-other.desktop"), entry("/opt/other/tarnelo %u"));
+    writeText(system.applications() + QStringLiteral("/b-tarnelo.desktop"), entry("tarnelo %u"));
+    EXPECT_EQ(currentHandlerEntry(scheme), system.applications() + QStringLiteral("/a-other.desktop"));
+    EXPECT_EQ(currentHandlerEntry(QStringLiteral("x-scheme-handler/none")), QString());
+
+    // A default of the system's configuration wins over the order of the folder, and a
+    // default that is not installed gives way to the next one of its list...
+    writeText(system.applications() + QStringLiteral("/../../../etc/xdg/mimeapps.list"),
+              "[Default Applications]\nx-scheme-handler/tarnelo=missing.desktop;b-tarnelo.desktop;\n");
+    EXPECT_EQ(currentHandlerEntry(scheme), system.applications() + QStringLiteral("/b-tarnelo.desktop"));
+    // ...the user's default over the system's, and an entry the user hid counts as gone.
+    writeText(home.configDir() + QStringLiteral("/mimeapps.list"),
+              "[Default Applications]\nx-scheme-handler/tarnelo=a-other.desktop;\n");
+    EXPECT_EQ(currentHandlerEntry(scheme), system.applications() + QStringLiteral("/a-other.desktop"));
+    writeText(home.dataDir() + QStringLiteral("/applications/a-other.desktop"), "[Desktop Entry]\nHidden=true\n");
+    EXPECT_EQ(currentHandlerEntry(scheme), system.applications() + QStringLiteral("/b-tarnelo.desktop"));
+}
+
 TEST(FavouritesFile, MissingFileIsEmptyAndSavingReplacesTheWholeFile)
 {
     test::IsolatedHome home;

@@ -50,8 +50,10 @@ export QTWEBENGINE_DISABLE_SANDBOX="${QTWEBENGINE_DISABLE_SANDBOX:-1}"
 "$bin/tarnelo" "tarnelo:Room_1${room}Room_2${control}Room_3" >"$work/client.log" 2>&1 &
 client=$!
 pids+=($client)
+# The login window: its name box has the keyboard; Return logs in.
+sleep 3
 login=$(xdotool search --sync --onlyvisible --pid "$client" | head -1)
-xdotool windowfocus --sync "$login"
+xdotool windowfocus --sync "$login" 2>/dev/null || true
 xdotool type --delay 20 Idler
 xdotool key Return
 for _ in $(seq 200); do
@@ -68,22 +70,22 @@ pids+=($bare)
 sleep 10 # both settle: pages loaded, first paints done
 
 tree() { echo "$1"; for c in $(pgrep -P "$1"); do tree "$c"; done; }
-ticks() { # user + system clock ticks of a process tree
+cpu_ns() { # nanoseconds on a CPU of every thread of a process tree (the scheduler's own count)
   local sum=0 t
   for p in $(tree "$1"); do
-    t=$(awk '{print $14 + $15}' "/proc/$p/stat" 2>/dev/null || echo 0)
-    sum=$((sum + t))
+    for t in /proc/"$p"/task/*/schedstat; do
+      sum=$((sum + $(cut -d' ' -f1 "$t" 2>/dev/null || echo 0)))
+    done
   done
   echo "$sum"
 }
-c0=$(ticks "$client"); b0=$(ticks "$bare")
+c0=$(cpu_ns "$client"); b0=$(cpu_ns "$bare")
 sleep "$seconds"
-c1=$(ticks "$client"); b1=$(ticks "$bare")
-hz=$(getconf CLK_TCK)
-awk -v c=$((c1 - c0)) -v b=$((b1 - b0)) -v s="$seconds" -v hz="$hz" -v backend="${QT_QUICK_BACKEND:-default}" 'BEGIN {
-  cp = c * 100 / (s * hz); bp = b * 100 / (s * hz)
+c1=$(cpu_ns "$client"); b1=$(cpu_ns "$bare")
+awk -v c=$((c1 - c0)) -v b=$((b1 - b0)) -v s="$seconds" -v backend="${QT_QUICK_BACKEND:-default}" 'BEGIN {
+  cp = c / 1e7 / s; bp = b / 1e7 / s
   printf "idle over %d s (Qt Quick backend: %s)\n", s, backend
-  printf "client tree: %.2f %% of a core (%d ticks)\n", cp, c
-  printf "bare window: %.2f %% of a core (%d ticks)\n", bp, b
-  if (b > 0) printf "ratio: %.2f\n", c / b; else print "ratio: bare window used no measurable time"
+  printf "client tree: %.3f %% of a core (%.0f ms of CPU)\n", cp, c / 1e6
+  printf "bare window: %.3f %% of a core (%.0f ms of CPU)\n", bp, b / 1e6
+  if (b > 0) printf "ratio: %.2f\n", c / b; else print "ratio: the bare window used no measurable time"
 }'

@@ -58,6 +58,7 @@ public:
     int timeoutMs() const { return m_timeoutMs; }
 
     void enqueue(const QString &url, const QString &nickname);
+    bool hasWork() const { return !m_rows.isEmpty(); }
     // Takes the picture address of a list row, if it has one not yet queued, and queues it.
     bool claimRow(int row);
 

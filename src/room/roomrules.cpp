@@ -204,6 +204,8 @@ void runTick(TickTarget &target)
         if (target.isAntiFloodVisible() && target.antiFloodHint().isEmpty())
             target.hideAntiFlood();
     }
+    if (!target.hasPictureWork())
+        return;
     target.beginListUpdates();
     target.processPictureQueue();
     target.endListUpdates();

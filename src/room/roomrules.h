@@ -105,6 +105,9 @@ public:
     virtual bool isAntiFloodVisible() const = 0;
     virtual QString antiFloodHint() const = 0;
     virtual void hideAntiFlood() = 0;
+    // Pictures still to fetch or to put in the list. Without any, the tick leaves the
+    // list alone: opening and closing its batch repaints the whole list.
+    virtual bool hasPictureWork() const { return true; }
     virtual void beginListUpdates() = 0;
     virtual void processPictureQueue() = 0;
     virtual void endListUpdates() = 0;

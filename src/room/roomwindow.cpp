@@ -738,6 +738,10 @@ void TfrmMain::hideAntiFlood()
 {
     chatSide->hideAntiFlood();
 }
+bool TfrmMain::hasPictureWork() const
+{
+    return lv1()->pictureQueue()->hasWork();
+}
 void TfrmMain::beginListUpdates()
 {
     lv1()->setUpdatesEnabled(false);

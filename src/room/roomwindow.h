@@ -135,6 +135,7 @@ public:
     bool isAntiFloodVisible() const override;
     QString antiFloodHint() const override;
     void hideAntiFlood() override;
+    bool hasPictureWork() const override;
     void beginListUpdates() override;
     void processPictureQueue() override;
     void endListUpdates() override;

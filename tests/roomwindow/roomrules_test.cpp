@@ -268,8 +268,10 @@ struct RecordingTarget : TickTarget {
     bool mainEnabled = true;
     bool antiFlood = true;
     QString hint;
+    bool pictureWork = true;
     QStringList calls;
 
+    bool hasPictureWork() const override { return pictureWork; }
     bool isMainAreaEnabled() const override { return mainEnabled; }
     void blinkMarkedTabs() override { calls << QStringLiteral("blink"); }
     bool isAntiFloodVisible() const override { return antiFlood; }
@@ -301,6 +303,12 @@ TEST(Tick, WhatOneTickDoes)
     reconnecting.mainEnabled = false;
     runTick(reconnecting);
     EXPECT_EQ(reconnecting.calls, QStringList({"begin", "pictures", "end"}));
+
+    // No picture to fetch: the list is left alone (no batch, no repaint of it).
+    RecordingTarget quiet;
+    quiet.pictureWork = false;
+    runTick(quiet);
+    EXPECT_EQ(quiet.calls, QStringList({"blink", "hideFlood"}));
 }
 
 TEST(Tick, TheTickerRunsEvery580MsOnTheGuiThread)

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -76,7 +77,11 @@ BanListPage::BanListPage(QNetworkAccessManager *network, BanListHooks hooks, QWi
     countries->addWidget(new QRadioButton(pnlCountries));
     countries->addWidget(new QRadioButton(pnlCountries));
     auto *addRow = new QHBoxLayout;
-    addRow->addWidget(new QComboBox(pnlCountries));
+    auto *addBox = new QGroupBox(pnlCountries); // "Add Country": the country chooser
+    addBox->setObjectName(QStringLiteral("grpAddCountry"));
+    auto *chooser = new QHBoxLayout(addBox);
+    chooser->addWidget(new QComboBox(addBox));
+    addRow->addWidget(addBox, 1);
     addRow->addWidget(new QPushButton(pnlCountries));
     addRow->addWidget(new QPushButton(pnlCountries));
     countries->addLayout(addRow);
@@ -148,6 +153,8 @@ void BanListPage::setLanguage(const QString &code)
     const auto buttons = pnlCountries->findChildren<QPushButton *>();
     buttons.at(0)->setText(tr2(code, "اضافة", "Add"));
     buttons.at(1)->setText(tr2(code, "حذف", "Delete"));
+    pnlCountries->findChild<QGroupBox *>(QStringLiteral("grpAddCountry"))
+        ->setTitle(tr2(code, "اضافة دولة", "Add Country"));
     lblCountriesNote->setText(tr2(code, "قواعد الدول غير متاحة في خادم هذه الغرفة.",
                                   "Country rules are not available on this room's server."));
     setLayoutDirection(arabic(code) ? Qt::RightToLeft : Qt::LeftToRight);

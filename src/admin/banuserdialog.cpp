@@ -171,8 +171,8 @@ TfrmMuteUser::TfrmMuteUser(LineSender send, QWidget *parent) : QDialog(parent), 
     // On screen: text, voice, private messages, webcam (the line orders them otherwise).
     auto *boxes = new QGridLayout;
     chkText = named(new QCheckBox(QStringLiteral("Text"), this), "chkText");
-    chkVoice = named(new QCheckBox(QStringLiteral("Microphone"), this), "chkVoice");
-    chkPrivate = named(new QCheckBox(QStringLiteral("Private chat"), this), "chkPrivate");
+    chkVoice = named(new QCheckBox(QStringLiteral("Voice"), this), "chkVoice");
+    chkPrivate = named(new QCheckBox(QStringLiteral("Private messages"), this), "chkPrivate");
     chkWebcam = named(new QCheckBox(QStringLiteral("Webcam"), this), "chkWebcam");
     boxes->addWidget(chkText, 0, 0);
     boxes->addWidget(chkVoice, 0, 1);

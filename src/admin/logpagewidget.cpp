@@ -1,11 +1,15 @@
 #include "logpagewidget.h"
 
+#include "session/assets.h"
 #include "session/pagetext.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QIcon>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +25,25 @@ namespace tarnelo::admin {
 namespace {
 constexpr int kHistoryColumns = 11; // 8 shown, then id_contry, HDD, CPU
 constexpr int kReportColumns = 5;   // 4 shown, then act
+
+// The picture of an action code (icons/actions/{code}.png); none for a code without one.
+QIcon actionIcon(const QString &code)
+{
+    static QHash<QString, QIcon> icons;
+    const auto known = icons.constFind(code);
+    if (known != icons.cend())
+        return *known;
+    bool ok = false;
+    const int n = code.toInt(&ok);
+    QIcon icon;
+    if (ok && n >= 0 && code == QString::number(n)) {
+        const QString path = assetPath(QStringLiteral("icons/actions/%1.png").arg(n));
+        if (QFile::exists(path))
+            icon = QIcon(path);
+    }
+    icons.insert(code, icon);
+    return icon;
+}
 } // namespace
 
 TLogPage::TLogPage(LogKind kind, AdminContext context, QWidget *parent)
@@ -201,6 +224,7 @@ void TLogPage::fillReport(const ReportPage &page)
         const QStringList values = {e.administrator, e.action, e.appliedOn, e.date, e.actionCode};
         for (int c = 0; c < values.size(); ++c)
             lvLogs->setItem(row, c, new QTableWidgetItem(values.at(c)));
+        lvLogs->item(row, 0)->setIcon(actionIcon(e.actionCode)); // the row's icon: its action
     }
 }
 

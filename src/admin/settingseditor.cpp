@@ -144,6 +144,9 @@ QWidget *SettingsEditor::buildVoice()
         m_talk->addButton(MF[size_t(i)], i);
         layout->addWidget(MF[size_t(i)]);
     }
+    auto *durationsLabel = label("lblDurations");
+    durationsLabel->setText(QStringLiteral("Talking Durations"));
+    layout->addWidget(durationsLabel);
     auto *form = new QFormLayout;
     const char *labels[5] = {"Label3", "Label4", "Label5", "Label6", "Label7"};
     const char *edits[5] = {"edtGuests", "edtMembers", "edtAdmins", "edtSuper", "edtMasters"};
@@ -232,7 +235,6 @@ QWidget *SettingsEditor::buildAdvanced()
     m_lock = new QButtonGroup(this);
     const char *names[3] = {"VQ1", "VQ2", "VQ3"};
     auto *lockRow = new QHBoxLayout;
-    lockRow->addWidget(label("Label55"));
     for (int i = 0; i < 3; ++i) {
         VQ[size_t(i)] = named(new QRadioButton, names[i]);
         m_lock->addButton(VQ[size_t(i)], i);

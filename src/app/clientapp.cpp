@@ -15,6 +15,8 @@
 #include "media/mycamwindow.h"
 #include "media/webcamwindows.h"
 #include "room/alertwindows.h"
+#include "room/chatmenu.h"
+#include "room/chatsidepanel.h"
 #include "room/composerbar.h"
 #include "room/privatechats.h"
 #include "room/privatetabs.h"
@@ -34,6 +36,7 @@
 #include "session/roomaddress.h"
 #include "session/windowrows.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
@@ -266,6 +269,9 @@ void ClientApp::attachModeration()
     connect(moderation, &ModerationWiring::broadcastRequested, parts, [parts] { parts->broadcast()->openBroadcast(); });
     connect(moderation, &ModerationWiring::webcamViewRequested, this, &ClientApp::viewWebcam);
     connect(moderation, &ModerationWiring::voteRequested, parts, [parts] { parts->votes()->openCompose(); });
+    // The chat menu's "Clear text for all" is the user menu's Clear The Text Chat.
+    connect(m_room->chatSide->chatMenu->clearForAll, &QAction::triggered, moderation,
+            [moderation] { moderation->choose(room::MenuItem::ClearText); });
     parts->setBanHandler([moderation](admin::BanAction action, const admin::BanTarget &t) {
         const admin::ModerationTarget target{t.name, {}, {}, t.hdd, t.cpu, t.address, t.countryId};
         if (action == admin::BanAction::Server)

@@ -19,6 +19,7 @@
 #include "session/wire.h"
 
 #include <QDialog>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -50,6 +51,9 @@ ModerationWiring::ModerationWiring(TfrmMain &room, TfrmSoc &soc, ClientSession &
     m_bar->apply(m_state);
 
     connect(list, &room::UserListView::lv1Click, this, &ModerationWiring::listClicked);
+    // Every change of the selection (a click, the keys, a chat name, a user leaving)
+    // runs the same rules.
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ModerationWiring::listClicked);
     connect(list, &room::UserListView::ULMenuPopup, this, &ModerationWiring::menuOpening);
     connect(m_menu, &room::UserMenu::chosen, this, &ModerationWiring::choose);
     connect(m_menu, &room::UserMenu::statusChosen, &m_room, &TfrmMain::sendStatus);
@@ -255,8 +259,8 @@ void ModerationWiring::choose(MenuItem item)
 
 bool ModerationWiring::banFromHistory(admin::BanKind kind, const admin::ModerationTarget &row)
 {
-    if (!room::mayRun(MenuItem::BanUser, m_room.RTBA, m_room.SLAH))
-        return false;
+    // The history's menu offers these entries by rank alone (a row of a lower rank than
+    // our own): what it offers, it does; the service judges the order.
     return m_room.SendString(admin::banLine(kind, false, row, sender(), QStringLiteral("-1")));
 }
 

@@ -50,7 +50,8 @@ public:
     // The ban list, in a window of its own until the administration panel hosts it.
     admin::BanListPage *banList();
     // The login history's "Ban Machine" and "Block IP Address" on a row: the user need
-    // not be present, and the ban is for ever. False when nothing was sent.
+    // not be present, and the ban is for ever. The history menu decides who is offered
+    // them; false when the line could not be written.
     bool banFromHistory(admin::BanKind kind, const admin::ModerationTarget &row);
     // "Bnd Server" on a history or ban list row: only for own ranks 8 and 9; without the
     // kick privilege the permission message shows instead.

@@ -238,7 +238,9 @@ void RoomEntryWindow::setMainAreaEnabled(bool enabled)
 }
 void RoomEntryWindow::lv1Click()
 {
-    // The user actions follow the selection once there is a menu for them.
+    // The quick buttons and the user menu take the new rank and privileges at once,
+    // not at the first click on the list.
+    emit m_room.lv1()->lv1Click();
 }
 void RoomEntryWindow::setPasswordChangeEnabled(bool enabled)
 {

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QSlider>
 #include <QLabel>
 #include <QMenu>
@@ -16,7 +17,11 @@ AudioDevicePanel::AudioDevicePanel(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("pnlAudio"));
     auto *rows = new QVBoxLayout(this);
-    rows->setContentsMargins(4, 4, 4, 4);
+    rows->setContentsMargins(3, 3, 3, 3);
+    rows->setSpacing(1);
+    auto *grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(1);
     auto *inLabel = named(new QLabel(QStringLiteral("Recording device"), this), "Label5");
     btnInDev = named(new QToolButton(this), "btnInDev");
     auto *outLabel = named(new QLabel(QStringLiteral("Playback device"), this), "Label6");
@@ -25,23 +30,48 @@ AudioDevicePanel::AudioDevicePanel(QWidget *parent) : QFrame(parent)
         button->setPopupMode(QToolButton::InstantPopup);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setFixedHeight(22);
         button->setMenu(new QMenu(button));
     }
     btnInDev->setIcon(toolbarIcon(26));
     btnOutDev->setIcon(toolbarIcon(27));
-    rows->addWidget(inLabel);
-    rows->addWidget(btnInDev);
-    rows->addWidget(outLabel);
-    rows->addWidget(btnOutDev);
+    grid->addWidget(inLabel, 0, 0);
+    grid->addWidget(btnInDev, 0, 1);
+    grid->addWidget(outLabel, 1, 0);
+    grid->addWidget(btnOutDev, 1, 1);
+    auto *volumeLabel = named(new QLabel(QStringLiteral("Volume"), this), "Label2");
     tbVolume = named(new QSlider(Qt::Horizontal, this), "tbVolume");
     tbVolume->setRange(0, 50);
     tbVolume->setValue(50);
+    tbVolume->setFixedHeight(20);
     connect(tbVolume, &QSlider::valueChanged, this, [this](int position) { emit volumeChosen(position * 2); });
-    rows->addWidget(tbVolume);
-    chkSpeech = named(new QCheckBox(QStringLiteral("Speech processing (noise suppression)"), this), "chkSpeech");
+    grid->addWidget(volumeLabel, 2, 0);
+    grid->addWidget(tbVolume, 2, 1);
+    grid->setColumnStretch(1, 1);
+    rows->addLayout(grid);
+
+    // "Advanced Audio Settings" unfolds the panel from 99 to 240 pixels; the panel sits
+    // at the bottom of its column, so its bottom edge stays where it is.
+    BtnADVAudio = named(new QToolButton(this), "BtnADVAudio");
+    BtnADVAudio->setText(QStringLiteral("Advanced Audio Settings"));
+    BtnADVAudio->setCheckable(true);
+    BtnADVAudio->setAutoRaise(true);
+    BtnADVAudio->setFixedHeight(20);
+    BtnADVAudio->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    BtnADVAudio->setArrowType(Qt::DownArrow);
+    connect(BtnADVAudio, &QToolButton::toggled, this, &AudioDevicePanel::setAdvanced);
+    rows->addWidget(BtnADVAudio, 0, Qt::AlignLeading);
+
+    pnlAdvAudio = named(new QFrame(this), "pnlAdvAudio");
+    auto *advanced = new QVBoxLayout(pnlAdvAudio);
+    advanced->setContentsMargins(0, 2, 0, 0);
+    chkSpeech = named(new QCheckBox(QStringLiteral("Speech processing (noise suppression)"), pnlAdvAudio), "chkSpeech");
     chkSpeech->setChecked(true);
     connect(chkSpeech, &QCheckBox::toggled, this, &AudioDevicePanel::speechProcessingChosen);
-    rows->addWidget(chkSpeech);
+    advanced->addWidget(chkSpeech);
+    advanced->addStretch(1);
+    rows->addWidget(pnlAdvAudio, 1);
+    rows->addStretch(0);
     cbb1 = named(new QComboBox(this), "cbb1");
     cbb2 = named(new QComboBox(this), "cbb2");
     cbb1->hide();
@@ -50,6 +80,21 @@ AudioDevicePanel::AudioDevicePanel(QWidget *parent) : QFrame(parent)
             [this](int index) { emit entryPicked(DeviceDirection::Recording, index); });
     connect(cbb2, &QComboBox::activated, this,
             [this](int index) { emit entryPicked(DeviceDirection::Playback, index); });
+    setAdvanced(false);
+}
+
+void AudioDevicePanel::setAdvanced(bool on)
+{
+    pnlAdvAudio->setVisible(on);
+    setFixedHeight(on ? kAdvancedHeight : kFoldedHeight);
+    BtnADVAudio->setArrowType(on ? Qt::UpArrow : Qt::DownArrow);
+    if (BtnADVAudio->isChecked() != on)
+        BtnADVAudio->setChecked(on);
+}
+
+bool AudioDevicePanel::isAdvanced() const
+{
+    return BtnADVAudio->isChecked();
 }
 
 void AudioDevicePanel::fill(const QString &language, const QStringList &recording, const QStringList &playback)

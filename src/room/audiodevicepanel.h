@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QSlider;
 class QToolButton;
 
@@ -24,6 +25,11 @@ public:
     // Makes an entry the chosen one; false for an index outside the list.
     bool select(DeviceDirection direction, int index);
     const DeviceList &inputs() const { return m_inputs; }
+    // "Advanced Audio Settings": the panel unfolded (240 pixels high) or folded (99).
+    static constexpr int kFoldedHeight = 99;
+    static constexpr int kAdvancedHeight = 240;
+    void setAdvanced(bool on);
+    bool isAdvanced() const;
     const DeviceList &outputs() const { return m_outputs; }
 
     QString DevWaveIn = QStringLiteral("0"); // remembered entries, as stored in the settings
@@ -35,6 +41,8 @@ public:
     QComboBox *cbb2 = nullptr;
     QSlider *tbVolume = nullptr;    // 0 … 50: the player's volume is twice the position
     QCheckBox *chkSpeech = nullptr; // noise suppression, gain and high-pass on the microphone
+    QToolButton *BtnADVAudio = nullptr; // folds and unfolds the advanced part
+    QFrame *pnlAdvAudio = nullptr;      // the advanced part, shown unfolded
 
 signals:
     // The user picked an entry of a menu or list.

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -42,6 +43,14 @@ ChatSidePanel::ChatSidePanel(chat::ChatController &chat, QWidget *parent) : QWid
     buildSendBar();
     buildOverlays();
     chatMenu = new chat::ChatMenu(this);
+    tabMenu = named(new QMenu(this), "TabMenu");
+    MenuItem13 = tabMenu->addAction(QStringLiteral("Close active conversation"));
+    MenuItem13->setObjectName(QStringLiteral("MenuItem13"));
+    PTab->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PTab, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        MenuItem13->setEnabled(PTab->currentIndex() > 0);
+        tabMenu->popup(PTab->mapToGlobal(at));
+    });
 
     connect(btnPause, &QToolButton::clicked, this, [this] {
         m_chat.togglePause();

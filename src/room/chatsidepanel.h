@@ -7,6 +7,8 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QAction;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
@@ -64,6 +66,10 @@ public:
     QToolButton *btnNPvt = nullptr;
     QPushButton *btnSend = nullptr;
     chat::ChatMenu *chatMenu = nullptr; // the menu of every chat document
+    // The tab bar's right-button menu: "Close active conversation" (`MenuItem13`),
+    // offered while a private conversation is the active tab.
+    QMenu *tabMenu = nullptr;
+    QAction *MenuItem13 = nullptr;
 
 signals:
     void chatViewCreated(tarnelo::chat::ChatWebView *view);

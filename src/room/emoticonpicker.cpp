@@ -10,8 +10,8 @@ const std::vector<PickerPage> &pickerPages()
 {
     static const std::vector<PickerPage> pages = [] {
         std::vector<PickerPage> list;
-        for (std::size_t g = 0; g < chat::kEmoticonGroups.size(); ++g)
-            list.push_back({chat::kEmoticonGroups[g].first, chat::kEmoticonGroups[g].second, static_cast<int>(g)});
+        for (int p = 0; p < kPickerPages; ++p)
+            list.push_back({p * kPickerPageSize + 1, (p + 1) * kPickerPageSize, p});
         return list;
     }();
     return pages;

@@ -15,20 +15,22 @@ class KeyStore;
 
 namespace tarnelo::room {
 
-// A page of pictures `first` … `last`. Pages follow the chat's emoticon groups, so a
-// page's tab shows exactly when the chat turns its codes into pictures: group g's
-// switch is room setting 31 + g. The fifth page holds the long last group, so that
-// every picture the chat knows can be picked.
+// A page of pictures `first` … `last`: four pages of 48, pictures 1 … 192 (page 1 holds
+// 1 … 48, page 2 49 … 96, page 3 97 … 144, page 4 145 … 192). The tab of page k shows
+// while the room's switch of emoticon group k (room setting 30 + k) is not "0".
+// Pictures past 192 are not offered; their codes still work when typed.
 struct PickerPage {
     int first;
     int last;
-    int group; // 0 … 4
+    int group; // 0 … 3: the group switch that shows the page's tab
     int count() const { return last - first + 1; }
 };
+inline constexpr int kPickerPages = 4;
+inline constexpr int kPickerPageSize = 48;
 const std::vector<PickerPage> &pickerPages();
 
 inline constexpr int kPickerColumns = 8;
-inline constexpr int kPickerVisibleRows = 6; // 48 cells in view; longer pages scroll
+inline constexpr int kPickerVisibleRows = 6; // a page: 48 cells in view
 inline constexpr int kPickerCell = 34;
 inline constexpr int kPickerWidth = 295;
 inline constexpr int kPickerHeight = 268;

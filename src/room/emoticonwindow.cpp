@@ -40,9 +40,8 @@ QToolButton *pictureCell(QWidget *parent, const QString &name)
     return button;
 }
 
-// The tab names of the pages, in the tab bar's order ("Image38" … "Image41" are the
-// first four), then the recent page's.
-const char *const kTabNames[] = {"Image38", "Image39", "Image40", "Image41", "Image42"};
+// The tab names of the four pages, in the tab bar's order.
+const char *const kTabNames[] = {"Image38", "Image39", "Image40", "Image41"};
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 // The emoticon picker `TfrmEmoticons`: a small borderless window above the composer
-// with a page per emoticon group and the page of recent picks. It lives from one click
+// with four pages of 48 pictures and the page of recent picks. It lives from one click
 // of the emoticon button until it loses the focus.
 
 #include <QColor>
@@ -34,7 +34,7 @@ public:
 
     // Shows the first visible page at its top (none when every tab is hidden).
     void openOnFirstPage();
-    // 0 … 4 the pages, kRecentPage the recent picks.
+    // 0 … 3 the pages, kRecentPage the recent picks.
     static constexpr int kRecentPage = -2;
     void showPage(int page);
     int currentPage() const { return m_current; } // -1: none selected
@@ -45,7 +45,7 @@ public:
 
     QToolButton *cell(int picture) const;
     QToolButton *recentCell(int cell) const { return m_recentCells.value(cell - 1); }
-    QToolButton *pageTab(int page) const { return m_tabs.value(page); } // `Image38` … and the fifth
+    QToolButton *pageTab(int page) const { return m_tabs.value(page); } // `Image38` … `Image41`
     QToolButton *sImage1 = nullptr;                                     // the recent page's tab
     QScrollArea *page(int index) const { return m_pages.value(index); }
     const RecentPicks &recent() const { return m_recent; }

@@ -80,6 +80,10 @@ PrivateTabs::PrivateTabs(TfrmMain &room, LoginSurface &login) : QObject(&room), 
     chat::ChatMenu *menu = room.chatSide->chatMenu;
     connect(menu->closeConversation, &QAction::triggered, this, [this] { m_chats->PrClose(); });
     connect(menu->closeOthers, &QAction::triggered, this, [this] { m_chats->PrCloseAll(); });
+    connect(room.chatSide->MenuItem13, &QAction::triggered, this, [this] {
+        if (m_chats->activeTab() > 0)
+            m_chats->PrClose();
+    });
 
     // "Clear Text Chat" clears the conversation on a private tab.
     connect(room.menus->MenuItem1, &QAction::triggered, this, [this] {

@@ -32,6 +32,7 @@ const OwnRow kOwnRows[] = {
     {"btnMute", Property::ToolHint, "كتم صوت الغرفة", "Mute the room's sound"},
     {"lblTTime", Property::ToolHint, "الوقت المتبقي للمتحدث", "Time left of the talker"},
     {"vstprbrVoice", Property::ToolHint, "مستوى صوتك", "Your voice level"},
+    {"lblMuteMode", Property::Caption, "وضع الكتم", "Mute Mode"},
     {"lblMuteTF", Property::ToolHint, "الوقت المتبقي للمنع", "Time left of the mute"},
     {"tbVolume", Property::ToolHint, "مستوى صوت الغرفة", "Volume of the room"},
     {"chkSpeech", Property::Caption, "معالجة الكلام (إزالة الضجيج)", "Speech processing (noise suppression)"},

@@ -4,6 +4,29 @@
 
 namespace tarnelo::room {
 
+QString plainTitle(const QString &text)
+{
+    constexpr int kTitleLimit = 100;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool overrides = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+        const bool breaks = u == 0x2028 || u == 0x2029 || c.category() == QChar::Other_Control;
+        if (breaks)
+            out += QLatin1Char(' ');
+        else if (!overrides)
+            out += c;
+    }
+    out = out.simplified();
+    if (out.size() > kTitleLimit) {
+        out.truncate(kTitleLimit);
+        if (out.back().isHighSurrogate())
+            out.chop(1);
+    }
+    return out;
+}
+
 RoomLook::RoomLook(SettingsStore &settings, QObject *parent) : QObject(parent), m_settings(settings)
 {
     connect(&settings, &SettingsStore::slotStored, this, &RoomLook::onStored);

@@ -16,6 +16,10 @@ class SettingsStore;
 
 namespace tarnelo::room {
 
+// A title from the room's settings as a window may show it: one line of plain text,
+// without control or direction-override characters, at most 100 characters.
+QString plainTitle(const QString &text);
+
 class RoomLook : public QObject {
     Q_OBJECT
 public:

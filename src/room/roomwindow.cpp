@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFile>
@@ -132,6 +133,7 @@ void TfrmMain::buildTitleStrip()
     imgTitle = named(new QLabel(pnlTT), "imgTitle");
     imgTitle->setPixmap(QPixmap(assetPath(QStringLiteral("login/title.png"))));
     lblTitle = named(new QLabel(pnlTT), "lblTitle");
+    lblTitle->setTextFormat(Qt::PlainText); // the room's title comes from the network
     QFont titleFont = lblTitle->font();
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
@@ -188,6 +190,9 @@ void TfrmMain::connectPanels()
 
     connect(m_look.get(), &room::RoomLook::lookChanged, this, &TfrmMain::applyLook);
     connect(m_look.get(), &room::RoomLook::titleChanged, this, &TfrmMain::applyTitle);
+    // Line 0 of the settings block names the program, as the task bar shows it.
+    connect(m_look.get(), &room::RoomLook::applicationTitleChanged, this,
+            [](const QString &title) { QGuiApplication::setApplicationDisplayName(room::plainTitle(title)); });
     connect(m_look.get(), &room::RoomLook::roomNamesChanged, this, &TfrmMain::updateRoomName);
 }
 
@@ -257,8 +262,9 @@ void TfrmMain::applyLook()
 
 void TfrmMain::applyTitle(const QString &title)
 {
-    setWindowTitle(title);
-    lblTitle->setText(title);
+    const QString shown = room::plainTitle(title);
+    setWindowTitle(shown);
+    lblTitle->setText(shown);
 }
 
 void TfrmMain::updateRoomName()
@@ -469,6 +475,14 @@ void TfrmMain::TBMaxClick()
 void TfrmMain::TBMinClick()
 {
     showMinimized();
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    // Closing the login window writes the settings and ends the program; a hidden room
+    // window would stay connected behind any other window still open.
+    event->accept();
+    emit exitRequested();
 }
 
 void TfrmMain::showEvent(QShowEvent *event)

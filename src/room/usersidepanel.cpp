@@ -84,6 +84,8 @@ void UserSidePanel::buildMuteMarks()
     ImgxPVT = mark("ImgxPVT", QStringLiteral("P"), QStringLiteral("Private messages muted"));
     imgxMic = mark("imgxMic", QStringLiteral("M"), QStringLiteral("Microphone muted"));
     imgxCam = mark("imgxCam", QStringLiteral("C"), QStringLiteral("Webcam muted"));
+    auto *caption = named(new QLabel(QStringLiteral("Mute Mode"), pnlMute), "lblMuteMode");
+    marks->addWidget(caption);
     lblMuteSecs = named(new QLabel(pnlMute), "lblMuteSecs");
     lblMuteSecs->hide();
     lblMuteTF = named(new QLabel(pnlMute), "lblMuteTF");

@@ -182,7 +182,11 @@ TEST_F(AdminEndToEnd, BanFromAHistoryRowOfSomebodyGone)
     EXPECT_TRUE(page->mnuBlockIP->isEnabled());
     EXPECT_FALSE(page->mnuBndServer->isVisible()); // an owner bans in the room only
 
-    // Without a ban dialog the page sends the order itself, for good.
+    // What the menu offers it does, by rank alone: an owner whose string lacks the
+    // machine-ban privilege still sends the order, for good, and the service judges it.
+    owner->room()->SLAH = QStringLiteral("011111111111111");
+    page->prepareMenu();
+    EXPECT_TRUE(page->mnuBanMachine->isEnabled());
     page->mnuBanMachine->trigger();
     ASSERT_TRUE(owner->sync());
     const QString bans = service.admin({QStringLiteral("ban"), QStringLiteral("list"), room()}).output;

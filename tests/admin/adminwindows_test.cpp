@@ -8,10 +8,13 @@
 #include "admin/votewindows.h"
 
 #include "languagecheck.h"
+#include "session/assets.h"
 #include "session/windowrows.h"
 #include "session/windowtexts.h"
 
 #include <QCheckBox>
+#include <QImage>
+#include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +61,25 @@ const test::LanguageOptions kOptions{{QStringLiteral("Owner"), QStringLiteral("B
                                      {}};
 
 } // namespace
+
+TEST(AdminWindows, ReportRowsShowTheIconOfTheirAction)
+{
+    TLogPage page(LogKind::Report, context(QStringLiteral("2")));
+    page.applyReply(QStringLiteral("-SFILE0-4-SFILE1-1-SFILE2-100-SFILE3-\n"
+                                   "<1>Owner<2>8<3>Sara<4>d<5>\n<1>Owner<2>0<3>Sara<4>d<5>\n"
+                                   "<1>Owner<2>15<3>Ali<4>d<5>\n<1>Owner<2>99<3>Ali<4>d<5>"));
+    ASSERT_EQ(page.rowCount(), 4);
+    const auto picture = [&](int row) { return page.lvLogs->item(row, 0)->icon().pixmap(16, 16).toImage(); };
+    const auto file = [](int code) {
+        return QImage(assetPath(QStringLiteral("icons/actions/%1.png").arg(code)))
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    EXPECT_EQ(picture(0).convertToFormat(QImage::Format_ARGB32_Premultiplied), file(8));
+    EXPECT_EQ(picture(1).convertToFormat(QImage::Format_ARGB32_Premultiplied), file(0));
+    EXPECT_EQ(picture(2).convertToFormat(QImage::Format_ARGB32_Premultiplied), file(15)); // a kick
+    EXPECT_NE(file(8), file(0));
+    EXPECT_TRUE(page.lvLogs->item(3, 0)->icon().isNull()); // a code without a picture
+}
 
 TEST(AdminWindows, EveryWindowSpeaksOneLanguage)
 {

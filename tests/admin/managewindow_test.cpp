@@ -376,4 +376,65 @@ TEST_F(Panel, FollowsTheChosenLanguage)
     }
 }
 
+TEST_F(Panel, SettingsAndAccountCaptionsKeepTheRoomServersOwnWords)
+{
+    // The captions as the room's staff know them, word for word; where only one
+    // language has a text, ours stands beside it in the other.
+    struct Case {
+        const char *control;
+        const char *english;
+        const char *arabic; // null: not checked
+    };
+    const Case cases[] = {
+        {"Label47", "Room Style :", nullptr},
+        {"Label46", "Text Style :", nullptr},
+        {"Label23", "Room Title", nullptr},
+        {"Label15", "Title bar color :", nullptr},
+        {"MF1", "All Users", nullptr},
+        {"MF2", "Members and Administrators only", nullptr},
+        {"MF3", "Administrators only", nullptr},
+        {"MF4", "Disable microphone", nullptr},
+        {"lblDurations", "Talking Durations", nullptr},
+        {"Label3", "Guests :", nullptr},
+        {"Label5", "Admins :", nullptr},
+        {"Label6", "Super Admins :", nullptr},
+        {"Label9", "Who can publish webcam", nullptr},
+        {"CF4", "Disable Webcam", nullptr},
+        {"Label11", "Video quality", nullptr},
+        {"Label25", "Select active emoticons groups", nullptr},
+        {"EGX", "Disable Emoticons", nullptr},
+        {"Label24", "Who can start private chat", nullptr},
+        {"OPVT4", "Disable Private messages", nullptr},
+        {"Label48", "Masters privileges", nullptr},
+        {"VQ3", "Gate", nullptr},
+        {"Label56", "Description : ", "الوصف : "},
+        {"Label43", "Backup discription", nullptr},
+    };
+    for (const char *code : {"2", "1"}) {
+        language = QString::fromLatin1(code);
+        ASSERT_TRUE(manage.openPanel());
+        for (const Case &c : cases) {
+            if (language == QLatin1String("1") && !c.arabic)
+                continue;
+            QObject *control = manage.findChild<QObject *>(QString::fromLatin1(c.control));
+            ASSERT_NE(control, nullptr) << c.control;
+            const QString shown = control->property("text").toString();
+            EXPECT_EQ(shown, QString::fromUtf8(language == QLatin1String("1") ? c.arabic : c.english)) << c.control;
+        }
+        manage.close();
+    }
+    language = QStringLiteral("2");
+    ASSERT_TRUE(manage.openPanel());
+    manage.showPage(QStringLiteral("btnSettings"));
+    EXPECT_EQ(manage.settingsEditor()->PTab->tabText(1), QStringLiteral("Voice "));
+    EXPECT_EQ(manage.settingsEditor()->PTab->tabText(5), QStringLiteral("Advanced Settings"));
+    manage.showPage(QStringLiteral("btnAccounts"));
+    fill();
+    manage.selectRow(rowOf("Omar"));
+    manage.btnEdit->click();
+    ASSERT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("Username :"));
+    EXPECT_EQ(editor.findChild<QLabel *>(QStringLiteral("Label3"))->text(), QStringLiteral("Type :"));
+}
+
 } // namespace

@@ -9,29 +9,26 @@
 #include "session/usersettings.h"
 #include "testenv.h"
 
-#include <QHash>
 
 using namespace tarnelo;
 using namespace tarnelo::room;
 
 namespace {
 
-TEST(PickerPages, EveryPictureIsOnExactlyOnePageOfItsGroup)
+TEST(PickerPages, FourPagesOfFortyEightHoldPictures1To192)
 {
-    QHash<int, int> seen;
-    for (const PickerPage &page : pickerPages()) {
-        const auto group = chat::kEmoticonGroups[static_cast<std::size_t>(page.group)];
-        EXPECT_EQ(page.first, group.first);
-        EXPECT_EQ(page.last, group.second);
-        for (int n = page.first; n <= page.last; ++n)
-            ++seen[n];
+    const std::vector<PickerPage> &pages = pickerPages();
+    ASSERT_EQ(pages.size(), 4u);
+    const int firsts[] = {1, 49, 97, 145};
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(pages[size_t(p)].first, firsts[p]) << p;
+        EXPECT_EQ(pages[size_t(p)].count(), 48) << p;
+        EXPECT_EQ(pages[size_t(p)].group, p) << p;
     }
-    for (int n = 1; n <= chat::kEmoticonCount; ++n)
-        EXPECT_EQ(seen.value(n), 1) << n;
-    EXPECT_EQ(seen.size(), chat::kEmoticonCount);
+    EXPECT_EQ(pages.back().last, 192);
 }
 
-TEST(PickerPages, TabsFollowTheGroupSettings)
+TEST(PickerPages, TabsFollowTheFirstFourGroupSettings)
 {
     struct Case {
         std::array<const char *, 5> groups;
@@ -39,11 +36,12 @@ TEST(PickerPages, TabsFollowTheGroupSettings)
         std::optional<int> first;
     };
     const Case cases[] = {
-        {{"1", "1", "1", "1", "1"}, {true, true, true, true, true}, 0},
-        {{"0", "1", "1", "1", "1"}, {false, true, true, true, true}, 1}, // opens on page 2
-        {{"0", "0", "0", "0", "1"}, {false, false, false, false, true}, 4},
-        {{"0", "0", "0", "0", "0"}, {false, false, false, false, false}, std::nullopt},
-        {{"", "", "", "", ""}, {true, true, true, true, true}, 0}, // before the settings came
+        {{"1", "1", "1", "1", "1"}, {true, true, true, true}, 0},
+        {{"0", "1", "1", "1", "1"}, {false, true, true, true}, 1}, // opens on page 2
+        {{"1", "1", "1", "0", "0"}, {true, true, true, false}, 0},
+        {{"0", "0", "0", "0", "1"}, {false, false, false, false}, std::nullopt}, // group 5 shows no tab
+        {{"0", "0", "0", "0", "0"}, {false, false, false, false}, std::nullopt},
+        {{"", "", "", "", ""}, {true, true, true, true}, 0}, // before the settings came
     };
     for (const Case &c : cases) {
         const auto setting = [&c](int line) {

@@ -70,15 +70,15 @@ TEST(EmoticonPicker, PicksAppendTheirCodesAndFillTheRecentPage)
         EXPECT_EQ(picker->recentCell(cell)->property("hint").toString(), QStringLiteral("I23")) << cell;
     EXPECT_TRUE(picker->recentCell(4)->property("hint").toString().isEmpty());
 
-    // A picture of the last group, on the fifth page.
-    picker->pageTab(4)->click();
-    EXPECT_EQ(picker->currentPage(), 4);
-    picker->cell(300)->click();
-    EXPECT_TRUE(program.composer()->text().endsWith(QStringLiteral(":300.")));
+    // A picture of the fourth page.
+    picker->pageTab(3)->click();
+    EXPECT_EQ(picker->currentPage(), 3);
+    picker->cell(150)->click();
+    EXPECT_TRUE(program.composer()->text().endsWith(QStringLiteral(":150.")));
     for (int n = 1; n <= 5; ++n)
         picker->cell(n)->click(); // cells 5 … 8, then 1
     EXPECT_EQ(picker->recentCell(1)->property("hint").toString(), QStringLiteral("I5"));
-    EXPECT_EQ(picker->recentCell(4)->property("hint").toString(), QStringLiteral("I300"));
+    EXPECT_EQ(picker->recentCell(4)->property("hint").toString(), QStringLiteral("I150"));
     EXPECT_EQ(picker->recent().next(), 2);
 }
 
@@ -133,13 +133,19 @@ TEST(EmoticonPicker, PageTabsFollowTheRoomsGroupSwitches)
     picker->close();
     QApplication::processEvents();
 
-    program.setGroups({"0", "0", "0", "0", "0"});
-    picker = program.open();
-    for (int page = 0; page < 5; ++page)
-        EXPECT_FALSE(picker->pageTab(page)->isVisibleTo(picker)) << page;
-    EXPECT_EQ(picker->currentPage(), -1); // no page selected
-    EXPECT_TRUE(picker->sImage1->isVisibleTo(picker));
-    picker->close();
+    // Groups 1 to 4 off: no page tab and no page, whatever group 5 says.
+    for (const auto &groups : {std::array<const char *, 5>{"0", "0", "0", "0", "0"},
+                               std::array<const char *, 5>{"0", "0", "0", "0", "1"}}) {
+        program.setGroups(groups);
+        picker = program.open();
+        for (int page = 0; page < 4; ++page)
+            EXPECT_FALSE(picker->pageTab(page)->isVisibleTo(picker)) << page;
+        EXPECT_EQ(picker->pageTab(4), nullptr);
+        EXPECT_EQ(picker->currentPage(), -1); // no page selected
+        EXPECT_TRUE(picker->sImage1->isVisibleTo(picker));
+        picker->close();
+        QApplication::processEvents();
+    }
 }
 
 TEST(EmoticonPicker, ACodeTypedByHandShowsThePicturePicked)
@@ -148,7 +154,7 @@ TEST(EmoticonPicker, ACodeTypedByHandShowsThePicturePicked)
     TfrmEmoticons *picker = program.open();
     const chat::ChatPaths paths = chat::ChatPaths::fromAssetRoot();
     static const QRegularExpression src(QStringLiteral("src=\"([^\"]+)\""));
-    for (int n : {1, 23, 80, 148, 149, 338}) {
+    for (int n : {1, 23, 48, 49, 80, 148, 149, 192}) {
         const QString html = chat::SmlAll(QStringLiteral("x ") + room::pickCode(n), paths);
         const QRegularExpressionMatch match = src.match(html);
         ASSERT_TRUE(match.hasMatch()) << n;
@@ -160,18 +166,23 @@ TEST(EmoticonPicker, ACodeTypedByHandShowsThePicturePicked)
     picker->close();
 }
 
-TEST(EmoticonPicker, EveryPageScrollsToItsTopOnOpening)
+TEST(EmoticonPicker, EveryPageShowsItsFortyEightPicturesAtOnce)
 {
     Program program;
     TfrmEmoticons *picker = program.open();
-    // The first group fits its page; the long last one scrolls.
-    EXPECT_EQ(picker->page(0)->verticalScrollBar()->maximum(), 0);
-    picker->pageTab(4)->click();
-    QScrollBar *bar = picker->page(4)->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0);
-    bar->setValue(bar->maximum());
-    program.open();
-    EXPECT_EQ(bar->value(), 0);
+    for (int page = 0; page < 4; ++page) {
+        picker->pageTab(page)->click();
+        QApplication::processEvents();
+        // The whole page in view: nothing to scroll.
+        EXPECT_EQ(picker->page(page)->verticalScrollBar()->maximum(), 0) << page;
+        for (const int n : {page * 48 + 1, page * 48 + 48}) {
+            QToolButton *cell = picker->cell(n);
+            ASSERT_NE(cell, nullptr) << n;
+            EXPECT_TRUE(cell->isVisibleTo(picker)) << n;
+            EXPECT_TRUE(picker->page(page)->isAncestorOf(cell)) << n;
+        }
+    }
+    EXPECT_EQ(picker->cell(193), nullptr);
     picker->close();
 }
 

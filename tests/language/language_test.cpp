@@ -27,6 +27,7 @@
 #include "room/roomrules.h"
 #include "room/roomsettings.h"
 #include "room/roomstatusbar.h"
+#include "room/audiodevicepanel.h"
 #include "room/roomwindow.h"
 #include "session/aboutwindow.h"
 #include "session/keystore.h"
@@ -140,7 +141,8 @@ TEST_P(EveryWindow, TheRoomWindowWithItsMenusAndAPrivateTab)
     room.show();
     test::expectOneLanguage(&room, arabic(), roomOptions());
     program.app->privateTabs()->chats().PrOpen(QStringLiteral("Sara"));
-    room.menus->MenuItem4->trigger(); // the audio panel
+    room.menus->MenuItem4->trigger(); // the audio panel, unfolded
+    room.audioPanel()->setAdvanced(true);
     room.showReconnectPanel();
     QApplication::processEvents();
     test::LanguageOptions options = roomOptions();

@@ -10,7 +10,10 @@
 #include "app/moderationwiring.h"
 #include "room/alertwindows.h"
 #include "room/chatcontroller.h"
+#include "room/chatmenu.h"
+#include "room/chatsidepanel.h"
 #include "room/chatwebview.h"
+#include "room/reconnectpanel.h"
 #include "room/usermenu.h"
 
 #include "roomclient.h"
@@ -122,6 +125,50 @@ struct ModerationEndToEnd : ::testing::Test {
     ServiceFixture service;
     std::unique_ptr<Client> mod, sara;
 };
+
+TEST_F(ModerationEndToEnd, AModeratorsQuickButtonsAreReadyAtEntryAndFollowTheSelection)
+{
+    // Nothing was clicked: the entry ran the rules for the rank and privileges given.
+    room::QuickBar *bar = mod->moderation().quickBar();
+    const auto enabled = [&](room::QuickButton b) { return bar->button(b)->isEnabled(); };
+    EXPECT_TRUE(enabled(room::QuickButton::Q4));       // clear for all: privilege 5
+    EXPECT_TRUE(enabled(room::QuickButton::Q5));       // broadcast: privilege 6
+    EXPECT_TRUE(enabled(room::QuickButton::Settings)); // rank 3
+    EXPECT_FALSE(enabled(room::QuickButton::Q1));      // nobody selected to kick
+    EXPECT_FALSE(enabled(room::QuickButton::Q6));
+    // A visitor's bar stays grey.
+    EXPECT_FALSE(sara->moderation().quickBar()->button(room::QuickButton::Settings)->isEnabled());
+
+    // Selecting a user of a lower rank, by any means, offers kick, ban and info at once.
+    ASSERT_TRUE(mod->room()->lv1()->selectUser(QStringLiteral("Sara")));
+    EXPECT_TRUE(enabled(room::QuickButton::Q1));
+    EXPECT_TRUE(enabled(room::QuickButton::Q2));
+    EXPECT_TRUE(enabled(room::QuickButton::Q3));
+    mod->room()->lv1()->selectRow(-1);
+    EXPECT_FALSE(enabled(room::QuickButton::Q1));
+
+    // After a reconnection the entry runs them again.
+    const int before = mod->entries;
+    service.kill();
+    ASSERT_TRUE(waitUntil([&] { return !mod->room()->reconnectPanel->isHidden(); }, 10000));
+    for (const auto b : {room::QuickButton::Q4, room::QuickButton::Q5, room::QuickButton::Settings})
+        bar->button(b)->setEnabled(false);
+    ASSERT_TRUE(service.restart()) << service.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return mod->entries > before; }, 20000)) << service.output().toStdString();
+    EXPECT_TRUE(enabled(room::QuickButton::Q4));
+    EXPECT_TRUE(enabled(room::QuickButton::Q5));
+    EXPECT_TRUE(enabled(room::QuickButton::Settings));
+}
+
+TEST_F(ModerationEndToEnd, TheChatMenusClearTextForAllClearsEveryChat)
+{
+    chat::ChatMenuItems items = chat::chatMenuItems(true, 1, true);
+    EXPECT_TRUE(items.clearForAll); // privilege 5 on the public tab
+    mod->room()->chatSide->chatMenu->prepare(items);
+    mod->room()->chatSide->chatMenu->clearForAll->trigger();
+    ASSERT_TRUE(waitUntil([&] { return sara->publicHtml().contains(QStringLiteral("has cleared the text chat")); }));
+    EXPECT_EQ(sara->received.filter(QStringLiteral("**Clear(Text)**")).size(), 1);
+}
 
 TEST_F(ModerationEndToEnd, AKickEndsTheTargetWhoDoesNotComeBack)
 {

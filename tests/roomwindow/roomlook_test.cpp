@@ -91,6 +91,23 @@ TEST(RoomLook, TitleIsTheRoomTitleOrTheArabicName)
     EXPECT_EQ(look.roomTitle(), QStringLiteral("Friends of the evening"));
 }
 
+TEST(RoomLook, TitlesAreShownAsOneLineOfPlainText)
+{
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {QStringLiteral("غرفة الأصدقاء"), QStringLiteral("غرفة الأصدقاء")},
+        {QStringLiteral("<b>Tea</b> &amp; cake"), QStringLiteral("<b>Tea</b> &amp; cake")}, // no markup read
+        {QStringLiteral("one\r\ntwo\tthree\u2028four"), QStringLiteral("one two three four")},
+        {QStringLiteral("\u202Egnp.exe\u2066x\u2069"), QStringLiteral("gnp.exex")}, // no direction overrides
+        {QStringLiteral("  a   b \x01 "), QStringLiteral("a b")},
+        {QString(120, QLatin1Char('x')), QString(100, QLatin1Char('x'))},
+        {QString(99, QLatin1Char('x')) + QStringLiteral("\U0001F600"), QString(99, QLatin1Char('x'))}, // no half pair
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(plainTitle(c.in), c.out) << c.in.toStdString();
+}
+
 TEST(RoomLook, ABlockWithoutMarkersEmptiesTextsButKeepsColours)
 {
     SettingsStore store;

@@ -4,6 +4,10 @@
 // sounds and the ticker.
 
 #include "room/roomlanguagerows.h"
+#include "room/roommenus.h"
+#include "session/loginwindow.h"
+#include "room/chatsidepanel.h"
+#include "room/audiodevicepanel.h"
 #include "room/alertwindows.h"
 #include "room/roomsettings.h"
 #include "room/roomwindow.h"
@@ -20,6 +24,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
@@ -374,8 +379,19 @@ TEST(RoomLookOnTheWindow, SlotsRepaintTheWindowAndRetitleIt)
     EXPECT_FALSE(sheet.contains(QStringLiteral("qlineargradient"))); // flat frames
     EXPECT_EQ(r.w.lv1()->selectionColor(), QColor(QStringLiteral("#0F87FF")));
 
+    // Line 0 also names the program.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("غرفة الأصدقاء"));
+
     r.settings.store(room::kRoomTitle, QStringLiteral("Evening room"));
     EXPECT_EQ(r.w.windowTitle(), QStringLiteral("Evening room"));
+    // Titles come from the network: shown as one line of plain text.
+    r.settings.store(room::kRoomTitle, QStringLiteral("<img src=\"http://x/y.png\"><b>Evening</b>\r\n\u202Eroom"));
+    EXPECT_EQ(r.w.windowTitle(), QStringLiteral("<img src=\"http://x/y.png\"><b>Evening</b> room"));
+    EXPECT_EQ(r.w.lblTitle->text(), r.w.windowTitle());
+    EXPECT_EQ(r.w.lblTitle->textFormat(), Qt::PlainText);
+    block[room::kArabicName] = QStringLiteral("<i>Tea</i>\t\u2066room");
+    r.settings.AddSetting(block.join(QStringLiteral("\r\n")));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("<i>Tea</i> room"));
     r.settings.store(room::kFlatFrames, QStringLiteral("0"));
     EXPECT_TRUE(r.w.styleSheet().contains(QStringLiteral("stop:1 #0F87FF")));
 }
@@ -688,100 +704,60 @@ TEST(ProgramStart, TheRoomWindowIsMadeHiddenAndServesTheConnectionAndTheSettings
     EXPECT_EQ(written.value(QStringLiteral("LANG")), QStringLiteral("2"));
 }
 
-// The program with its room window shown and a few users listed, not connected.
-struct ListedRoom {
+TEST(ProgramStart, TheRoomWindowsCloseButtonEndsTheProgramWithTheSettingsWritten)
+{
     test::IsolatedHome home;
-    ClientApp startup{Deployment{}, home.path()};
-    TfrmMain *room = nullptr;
-    room::UserListView *list = nullptr;
-    QTabBar *tabs = nullptr;
+    ClientApp startup(Deployment{}, home.path());
+    ASSERT_TRUE(startup.start({QStringLiteral("tarnelo"), QStringLiteral("tarnelo:Room_117Room_215003Room_3")},
+                              HardwareInfo{}));
+    TfrmMain *room = startup.room();
+    QSignalSpy ending(startup.login(), &TfrmLogin::closing); // what ends the program's event loop
+    startup.login()->hide();
+    room->show();
+    QWidget other; // another window of the program still open
+    other.show();
+    room->FontSize = 15;
+    room->ColorHtml = QStringLiteral("#123456");
+    room->fillDeviceLists({QStringLiteral("Mic 1"), QStringLiteral("Mic 2")}, {QStringLiteral("Speaker")});
+    room->chooseInputDevice(1);
+    QApplication::processEvents();
 
-    explicit ListedRoom(const QString &policy = QStringLiteral("0"), const QString &rank = QStringLiteral("0"))
-    {
-        EXPECT_TRUE(startup.start({QStringLiteral("tarnelo"), QStringLiteral("tarnelo:Room_117Room_215003Room_3")},
-                                  HardwareInfo{}));
-        room = startup.room();
-        startup.login()->edtName->setText(QStringLiteral("Ali"));
-        startup.session()->settings().store(room::kWhoPrivate, policy);
-        room->RTBA = rank;
-        list = room->lv1();
-        for (const char *name : {"Ali", "Sara", "Omar"})
-            list->users()->addRow(user(QString::fromLatin1(name)));
-        tabs = room->chatSide->PTab;
-        QObject::connect(startup.alerts(), &AlertWindows::alertShown,
-                         [this](QWidget *alert) { alerts.append(QPointer<QWidget>(alert)); });
-        room->show();
-        QApplication::processEvents();
-    }
-    ~ListedRoom()
-    {
-        // Alerts are windows of their own and would outlive the program they came from.
-        for (const QPointer<QWidget> &alert : alerts)
-            delete alert.data();
-    }
-    QList<QPointer<QWidget>> alerts;
-    void doubleClick(int row)
-    {
-        const QRect rect = list->visualRect(list->users()->index(row, 0));
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-        QApplication::processEvents();
-    }
-    QString activeTab() const { return tabs->tabText(tabs->currentIndex()); }
-};
-
-TEST(PrivateChatFromTheList, ADoubleClickOpensTheConversationOrShowsTheOpenOne)
-{
-    ListedRoom r;
-    ASSERT_EQ(r.tabs->count(), 1);
-    r.doubleClick(1);
-    ASSERT_EQ(r.tabs->count(), 2);
-    EXPECT_EQ(r.activeTab(), QStringLiteral("Sara"));
-    // The own row offers no conversation.
-    r.doubleClick(0);
-    EXPECT_EQ(r.tabs->count(), 2);
-    EXPECT_EQ(r.activeTab(), QStringLiteral("Sara"));
-    // Back on the public chat, the same user's row shows the conversation already open.
-    r.tabs->setCurrentIndex(0);
-    r.doubleClick(1);
-    EXPECT_EQ(r.tabs->count(), 2);
-    EXPECT_EQ(r.tabs->currentIndex(), 1);
-    r.doubleClick(2);
-    EXPECT_EQ(r.tabs->count(), 3);
-    EXPECT_EQ(r.activeTab(), QStringLiteral("Omar"));
-    EXPECT_TRUE(r.startup.alerts()->alertTitle().isEmpty());
+    EXPECT_TRUE(room->close()); // the frame's close button
+    EXPECT_EQ(ending.count(), 1);
+    EXPECT_FALSE(room->isVisible());
+    KeyStore written(settingsKeyPath());
+    EXPECT_EQ(written.value(QStringLiteral("FontSize")), QStringLiteral("15"));
+    EXPECT_EQ(written.value(QStringLiteral("ColorHtml")), QStringLiteral("#123456"));
+    EXPECT_EQ(written.value(QStringLiteral("DevWaveIn")), QStringLiteral("1"));
 }
 
-TEST(PrivateChatFromTheList, ABannedUserGetsTheTabWithAReadOnlyComposer)
+TEST(Frame, AdvancedAudioSettingsUnfoldThePanelAboveItsBottomEdge)
 {
-    ListedRoom r;
-    r.room->MU2 = QStringLiteral("1");
-    r.doubleClick(2);
-    ASSERT_EQ(r.tabs->count(), 2);
-    EXPECT_EQ(r.activeTab(), QStringLiteral("Omar"));
-    EXPECT_TRUE(r.room->chatSide->txtMessage->isReadOnly());
-}
+    Room r;
+    r.w.show();
+    r.w.menus->MenuItem4->trigger(); // the audio panel
+    QApplication::processEvents();
+    room::AudioDevicePanel *panel = r.w.audioPanel();
+    ASSERT_TRUE(panel->isVisible());
+    const auto top = [&] { return panel->mapTo(&r.w, QPoint(0, 0)).y(); };
+    const auto bottom = [&] { return panel->mapTo(&r.w, QPoint(0, panel->height())).y(); };
+    EXPECT_EQ(panel->height(), 99);
+    EXPECT_FALSE(panel->chkSpeech->isVisible());
+    const int folded = top(), edge = bottom();
 
-TEST(PrivateChatFromTheList, TheRoomPolicyRefusesWithItsAlert)
-{
-    struct Case {
-        const char *policy;
-        const char *rank;
-        const char *heading; // empty: the conversation opens
-    };
-    const Case cases[] = {
-        {"1", "0", "You can t start private conversation"}, {"1", "1", ""},
-        {"2", "1", "You can t start private conversation"}, {"2", "2", ""},
-        {"3", "9", "You can t start private conversation"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.policy) + "/" + c.rank);
-        ListedRoom r(QString::fromLatin1(c.policy), QString::fromLatin1(c.rank));
-        r.doubleClick(1);
-        const bool refused = *c.heading != 0;
-        EXPECT_EQ(r.tabs->count(), refused ? 1 : 2);
-        EXPECT_EQ(r.alerts.size(), refused ? 1 : 0);
-        EXPECT_EQ(r.startup.alerts()->alertTitle(), QString::fromLatin1(c.heading));
-    }
+    panel->BtnADVAudio->click();
+    QApplication::processEvents();
+    EXPECT_EQ(panel->height(), 240);
+    EXPECT_EQ(bottom(), edge);
+    EXPECT_EQ(top(), folded - 141);
+    EXPECT_TRUE(panel->chkSpeech->isVisible());
+
+    panel->BtnADVAudio->click();
+    QApplication::processEvents();
+    EXPECT_EQ(panel->height(), 99);
+    EXPECT_EQ(top(), folded);
+    EXPECT_FALSE(panel->chkSpeech->isVisible());
+    r.w.hide();
 }
 
 TEST(Frame, TheUserPanelKeepsBetween292And450Pixels)

@@ -43,8 +43,7 @@ struct Upload {
     qsizetype bodyLength = 0;
     qsizetype sent = 0; // of the body
     QByteArray reply;
-    bool start(quint16 port, const QString &from, const QString &path, const QByteArray &contentType,
-               qsizetype length)
+    bool start(quint16 port, const QString &from, const QString &path, const QByteArray &contentType, qsizetype length)
     {
         socket.bind(QHostAddress(from));
         socket.connectToHost(QStringLiteral("127.0.0.1"), port);
@@ -79,8 +78,7 @@ std::optional<QString> uploadFrame(quint16 web, const QString &from, const QByte
                             "Content-Type: file\r\n\r\n" +
                             jpeg + "\r\n--" + boundary + "--\r\n";
     Upload u;
-    if (!u.start(web, from, QStringLiteral("/UpCam/up.php"), "multipart/form-data; boundary=" + boundary,
-                 body.size()))
+    if (!u.start(web, from, QStringLiteral("/UpCam/up.php"), "multipart/form-data; boundary=" + boundary, body.size()))
         return std::nullopt;
     u.socket.write(body);
     QElapsedTimer clock;
@@ -202,28 +200,24 @@ int main(int argc, char **argv)
         pump(20);
     }
     pump(500);
-    out << "webcam frames of 512 KB uploaded from 127.0.0.2: " << stored << " of "
-        << int(in.size()) * kFramesEach << " taken, " << clock.elapsed() / 1000 << " s\n"
-        << "RSS with them: " << rss() << " (peak " << QString::number(service.memoryMb("VmHWM"), 'f', 0)
-        << " MB)\n";
+    out << "webcam frames of 512 KB uploaded from 127.0.0.2: " << stored << " of " << int(in.size()) * kFramesEach
+        << " taken, " << clock.elapsed() / 1000 << " s\n"
+        << "RSS with them: " << rss() << " (peak " << QString::number(service.memoryMb("VmHWM"), 'f', 0) << " MB)\n";
     out.flush();
 
     // 3. Upload bodies, held open: anonymous, then from the address with sessions.
     std::list<Upload> anonymous, withSession;
-    const int anonymousOpen = holdUploads(service, anonymous, uploadCount, [](int i) {
-        return QStringLiteral("127.0.0.%1").arg(10 + i % 15);
-    });
+    const int anonymousOpen = holdUploads(service, anonymous, uploadCount,
+                                          [](int i) { return QStringLiteral("127.0.0.%1").arg(10 + i % 15); });
     out << "upload bodies of 8 MB from 127.0.0.10-24 (no session): " << anonymousOpen << " of " << uploadCount
         << " still being read\n"
-        << "RSS with them: " << rss() << " (peak " << QString::number(service.memoryMb("VmHWM"), 'f', 0)
-        << " MB)\n";
+        << "RSS with them: " << rss() << " (peak " << QString::number(service.memoryMb("VmHWM"), 'f', 0) << " MB)\n";
     out.flush();
     const int sessionOpen =
         holdUploads(service, withSession, uploadCount, [](int) { return QStringLiteral("127.0.0.2"); });
     out << "upload bodies of 8 MB from 127.0.0.2 (sessions): " << sessionOpen << " of " << uploadCount
         << " still being read\n"
-        << "RSS with them: " << rss() << " (peak " << QString::number(service.memoryMb("VmHWM"), 'f', 0)
-        << " MB)\n";
+        << "RSS with them: " << rss() << " (peak " << QString::number(service.memoryMb("VmHWM"), 'f', 0) << " MB)\n";
     out.flush();
     return 0;
 }

@@ -44,11 +44,11 @@ public:
             m_process = std::make_unique<QProcess>();
             m_process->setProcessChannelMode(QProcess::MergedChannels);
             m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-            m_process->start(program, QStringList{QStringLiteral("--db"), dbPath(), QStringLiteral("--listen"),
-                                                  QStringLiteral("127.0.0.1"), QStringLiteral("--web-port"),
-                                                  QStringLiteral("0"), QStringLiteral("--room"),
-                                                  QStringLiteral("%1:0").arg(m_room)} +
-                                          extraArgs);
+            m_process->start(program,
+                             QStringList{QStringLiteral("--db"), dbPath(), QStringLiteral("--listen"),
+                                         QStringLiteral("127.0.0.1"), QStringLiteral("--web-port"), QStringLiteral("0"),
+                                         QStringLiteral("--room"), QStringLiteral("%1:0").arg(m_room)} +
+                                 extraArgs);
             static const QRegularExpression roomLine(
                 QStringLiteral("^room (\\d+) control (\\d+) voice (\\d+) web http://[^:]+:(\\d+)/"));
             QDeadlineTimer deadline(20000);

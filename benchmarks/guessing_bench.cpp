@@ -76,8 +76,8 @@ int main(int argc, char **argv)
     clock.start();
     while (clock.elapsed() < seconds * 1000) {
         const bool right = ++attempts % 100 == 0;
-        const QString reply =
-            attempt(service, QStringLiteral("127.0.0.2"), right ? QStringLiteral("right-one") : QStringLiteral("guess%1").arg(attempts));
+        const QString reply = attempt(service, QStringLiteral("127.0.0.2"),
+                                      right ? QStringLiteral("right-one") : QStringLiteral("guess%1").arg(attempts));
         ++replies[reply];
         if (right) {
             ++rightTried;
@@ -104,8 +104,8 @@ int main(int argc, char **argv)
     out << "right password (every 100th attempt): accepted " << rightAccepted << " of " << rightTried
         << (lastAcceptedMs >= 0 ? QStringLiteral(", last after %1 ms").arg(lastAcceptedMs) : QString()) << "\n"
         << "the owner from 127.0.0.1 afterwards: " << owner << "\n"
-        << "wrong passwords the service checked (by its log; a service without the limit logs none): "
-        << checked << "\n";
+        << "wrong passwords the service checked (by its log; a service without the limit logs none): " << checked
+        << "\n";
     out.flush();
     return 0;
 }

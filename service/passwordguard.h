@@ -11,9 +11,9 @@
 namespace tarnelo::service {
 
 struct PasswordLimits {
-    int freeFailures = 3;      // wrong passwords an address may send before it waits
-    int lockAfter = 10;        // wrong passwords before the address is refused
-    qint64 lockSeconds = 900;  // how long it is refused, and how long failures are remembered
+    int freeFailures = 3;     // wrong passwords an address may send before it waits
+    int lockAfter = 10;       // wrong passwords before the address is refused
+    qint64 lockSeconds = 900; // how long it is refused, and how long failures are remembered
     bool enabled() const { return lockAfter > 0; }
 };
 

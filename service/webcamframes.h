@@ -102,9 +102,9 @@ private:
     QHash<QString, QStringList> m_grants;              // publisher key -> viewers
     FrameLimits m_limits;
     qint64 m_bytes = 0;
-    QHash<QString, qint64> m_bytesFrom;              // by uploader address
-    QHash<QString, std::deque<QString>> m_heldFrom;  // every frame id by uploader address, oldest first
-    std::deque<QString> m_held;                      // every frame id, oldest first
+    QHash<QString, qint64> m_bytesFrom;             // by uploader address
+    QHash<QString, std::deque<QString>> m_heldFrom; // every frame id by uploader address, oldest first
+    std::deque<QString> m_held;                     // every frame id, oldest first
 };
 
 // "/UpCam/up.php" and "/UpCam/frame.php" on the web server.

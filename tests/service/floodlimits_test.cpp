@@ -20,6 +20,12 @@ std::unique_ptr<LineClient> connectFrom(quint16 port, const QString &address)
     return c;
 }
 
+// Whether the service's log says `text`, soon (its output comes through a pipe).
+bool logged(ServiceFixture &service, const QString &text)
+{
+    return waitUntil([&] { return service.output().contains(text); }, 3000);
+}
+
 class FloodLimitTest : public ServiceTest {};
 
 TEST_F(FloodLimitTest, KeepAliveFloodEndsTheFloodersConnectionNotTheRoom)
@@ -36,7 +42,7 @@ TEST_F(FloodLimitTest, KeepAliveFloodEndsTheFloodersConnectionNotTheRoom)
     EXPECT_LT(flooder->linesWithToken("**ChAck**").size(), 100);
     EXPECT_TRUE(other->waitForLine("**MrM**()" + sep() + "*Sfile*0Troll*Sfile*1"));
     EXPECT_TRUE(other->connected());
-    EXPECT_TRUE(service.output().contains("flooding")) << service.output().toStdString();
+    EXPECT_TRUE(logged(service, "Troll (127.0.0.1) disconnected for flooding")) << service.output().toStdString();
 
     // A client's own timer, even a short one, is nowhere near the bucket.
     for (int i = 0; i < 15; ++i) {
@@ -66,8 +72,7 @@ TEST_F(FloodLimitTest, LinesTooLongToRelayCountAgainstTheSender)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         auto sender = enter(c.sender);
-        const QString body =
-            wire::LineBuilder(QString(), wire::fi).add(c.sender).add("#000000").add("TEXT").fields();
+        const QString body = wire::LineBuilder(QString(), wire::fi).add(c.sender).add("#000000").add("TEXT").fields();
         const QByteArray raw =
             wire::LineBuilder("**Msg(All)**", wire::se).add(body).add(r).build().toUtf8().replace("TEXT", c.text) +
             "\r\n";
@@ -78,7 +83,8 @@ TEST_F(FloodLimitTest, LinesTooLongToRelayCountAgainstTheSender)
         EXPECT_TRUE(sender->waitDisconnected());
         EXPECT_TRUE(reader->connected());
     }
-    EXPECT_TRUE(service.output().contains("Salim (127.0.0.1) disconnected for flooding")) << service.output().toStdString();
+    EXPECT_TRUE(logged(service, "Sami (127.0.0.1) disconnected for flooding")) << service.output().toStdString();
+    EXPECT_TRUE(logged(service, "Salim (127.0.0.1) disconnected for flooding")) << service.output().toStdString();
 }
 
 class PasswordGuessTest : public ServiceTest {
@@ -123,10 +129,11 @@ TEST_F(PasswordGuessTest, WrongPasswordsSlowThenStopTheAddressNotTheOwnerElsewhe
     waitUntil([] { return false; }, 1200);
     EXPECT_EQ(loginFrom(guesser, "Late", "members"), "*Master-Error*");
     EXPECT_EQ(loginFrom("127.0.0.3", "Late", "members"), "*MRoom*");
-    const QString log = service.output();
-    EXPECT_TRUE(log.contains("3 wrong passwords from 127.0.0.2")) << log.toStdString();
-    EXPECT_TRUE(log.contains("4 wrong passwords from 127.0.0.2 (last for Owner); its passwords are refused for 600 s"))
-        << log.toStdString();
+    EXPECT_TRUE(logged(service, "3 wrong passwords from 127.0.0.2 (last for Owner); its passwords wait 1 s"))
+        << service.output().toStdString();
+    EXPECT_TRUE(
+        logged(service, "4 wrong passwords from 127.0.0.2 (last for Owner); its passwords are refused for 600 s"))
+        << service.output().toStdString();
 }
 
 class SessionsPerAddressTest : public ServiceTest {
@@ -157,7 +164,7 @@ TEST_F(SessionsPerAddressTest, OneAddressTakesItsShareOfTheRoomNotAllOfIt)
     LoginFields of = as("Owner");
     of.roomPassword = "right";
     EXPECT_TRUE(in.back()->enter(of));
-    EXPECT_TRUE(service.output().contains("127.0.0.2 already has 2 sessions")) << service.output().toStdString();
+    EXPECT_TRUE(logged(service, "Guest3 refused, 127.0.0.2 already has 2 sessions")) << service.output().toStdString();
 }
 
 // An upload's head from an address, its body held back: the answer, if the service

@@ -54,8 +54,9 @@ struct Room {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QStringLiteral(TARNELO_BIN_DIR "/tarnelo-service"),
                       {"--db", dir.filePath("bench.db"), "--web-port", "0", "--room", QString::number(number) + ":0",
-                       // Twenty senders at full speed are the load measured here, not flooders.
-                       "--line-rate", "0"});
+                       // Twenty senders at full speed are the load measured here, not flooders;
+                       // all of them come from 127.0.0.1.
+                       "--line-rate", "0", "--sessions-per-address", "0"});
         QByteArray out;
         const QRegularExpression re(QStringLiteral("room %1 control (\\d+) ").arg(number));
         const bool ready = pumpUntil(

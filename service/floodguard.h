@@ -13,8 +13,15 @@ struct FloodLimits {
     double burst = 20;        // lines of one kind written at once
     double perSecond = 3;     // lines of one kind a second, sustained
     double strikesToEnd = 60; // dropped lines (less what time forgives) before the connection ends
+    // The keep-alive has a bucket of its own: a client's timer sends it every few
+    // seconds (deployments may make that short), never thousands a second.
+    double keepAliveBurst = 20;
+    double keepAlivePerSecond = 10;
     bool enabled() const { return perSecond > 0; }
 };
+
+// The kind of the keep-alive line, which takes the keep-alive bucket.
+inline const QString kKeepAliveKind = QStringLiteral("**ChAck**");
 
 class FloodGuard {
 public:
@@ -24,6 +31,9 @@ public:
     // `kind` is the line's token for lines the service knows, one shared kind for all
     // others (so that random tokens cannot open new buckets). `nowMs` grows monotonically.
     Verdict take(const QString &kind, qint64 nowMs);
+    // A line dropped for another reason (too long): no bucket, but it counts as a
+    // strike like a line over the budget.
+    Verdict strike(qint64 nowMs);
     qint64 dropped() const { return m_dropped; }
 
 private:

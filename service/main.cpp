@@ -135,6 +135,42 @@ int main(int argc, char **argv)
             options.pictures.totalBytes = parts.value(2).toLongLong(&ok3);
             ok = ok && ok1 && ok2 && ok3 && parts.size() == 3 && options.pictures.perHour >= 0 &&
                  options.pictures.bytesPerHour >= 0 && options.pictures.totalBytes >= 0;
+        } else if (a == QLatin1String("--sessions-per-address")) {
+            // Users of one room from one address; 0: any number.
+            ok = value(v);
+            options.limits.sessionsPerAddress = v.toInt(&ok);
+            ok = ok && options.limits.sessionsPerAddress >= 0;
+        } else if (a == QLatin1String("--password-tries")) {
+            // FREE:LOCK_AFTER:LOCK_SECONDS wrong passwords from one address; 0 turns it off.
+            ok = value(v);
+            const QStringList parts = v.split(QLatin1Char(':'));
+            bool ok1 = false, ok2 = true, ok3 = true;
+            options.passwords.freeFailures = parts.value(0).toInt(&ok1);
+            if (parts.size() > 1)
+                options.passwords.lockAfter = parts[1].toInt(&ok2);
+            if (parts.size() > 2)
+                options.passwords.lockSeconds = parts[2].toLongLong(&ok3);
+            if (parts.size() == 1 && options.passwords.freeFailures == 0)
+                options.passwords.lockAfter = 0;
+            ok = ok && ok1 && ok2 && ok3 && parts.size() <= 3 && options.passwords.freeFailures >= 0 &&
+                 options.passwords.lockAfter >= 0 && options.passwords.lockSeconds > 0 &&
+                 (options.passwords.lockAfter == 0 || options.passwords.lockAfter > options.passwords.freeFailures);
+        } else if (a == QLatin1String("--upload-limits")) {
+            // PER_ADDRESS:TOTAL request bodies read at once.
+            ok = value(v);
+            const QStringList parts = v.split(QLatin1Char(':'));
+            bool ok1 = false, ok2 = false;
+            options.uploads.perAddress = parts.value(0).toInt(&ok1);
+            options.uploads.total = parts.value(1).toInt(&ok2);
+            ok = ok && ok1 && ok2 && parts.size() == 2 && options.uploads.perAddress >= 0 && options.uploads.total >= 0;
+        } else if (a == QLatin1String("--frame-memory")) {
+            // PER_ADDRESS:TOTAL bytes of webcam frames held.
+            ok = value(v);
+            const QStringList parts = v.split(QLatin1Char(':'));
+            bool ok1 = false, ok2 = false;
+            options.frames.perAddress = parts.value(0).toLongLong(&ok1);
+            options.frames.total = parts.value(1).toLongLong(&ok2);
+            ok = ok && ok1 && ok2 && parts.size() == 2 && options.frames.perAddress >= 0 && options.frames.total >= 0;
         } else if (a == QLatin1String("--cert")) {
             ok = value(options.certFile);
         } else if (a == QLatin1String("--key")) {

@@ -221,6 +221,11 @@ void RoomServer::onReadyRead(ClientConnection *client)
     }
     client->reader.feed(client->socket->readAll());
     client->lastSeen.restart();
+    // Lines the reader skipped for being too long count as strikes too.
+    while (client->tooLongSeen < client->reader.droppedLines() && !client->closing) {
+        ++client->tooLongSeen;
+        judge(client, client->guard.strike(m_clock.elapsed()));
+    }
     while (!client->closing) {
         auto line = client->reader.next();
         if (!line)
@@ -231,21 +236,26 @@ void RoomServer::onReadyRead(ClientConnection *client)
 
 bool RoomServer::withinBudget(ClientConnection *client, const QString &line)
 {
+    const qint64 now = m_clock.elapsed();
     // Repairing invalid UTF-8 can make a line three times longer than it came in; a line
     // that no longer fits the clients' line limit would be dropped by every one of them.
+    // Writing such lines is no cheaper for the service than a flood, so each is a strike.
     if (wire::utf8Length(line) > wire::kMaxInboundLine)
-        return false;
+        return judge(client, client->guard.strike(now));
     QString kind = QStringLiteral("login");
     if (client->loggedIn) {
         kind = wire::messageToken(line);
-        // The keep-alive is answered to its sender alone and never reaches the room;
-        // its pace is the client's timer, which deployments may make short.
-        if (kind == QLatin1String("**ChAck**"))
-            return true;
-        if (kind != QLatin1String("**Ma(1)**") && !lineRules().contains(kind))
+        // The keep-alive never reaches the room, but answering it costs as much as
+        // relaying a line: it has a small bucket of its own.
+        if (kind != kKeepAliveKind && kind != QLatin1String("**Ma(1)**") && !lineRules().contains(kind))
             kind.clear();
     }
-    switch (client->guard.take(kind, m_clock.elapsed())) {
+    return judge(client, client->guard.take(kind, now));
+}
+
+bool RoomServer::judge(ClientConnection *client, FloodGuard::Verdict verdict)
+{
+    switch (verdict) {
     case FloodGuard::Verdict::Pass:
         return true;
     case FloodGuard::Verdict::Drop:
@@ -253,6 +263,8 @@ bool RoomServer::withinBudget(ClientConnection *client, const QString &line)
     case FloodGuard::Verdict::Disconnect:
         break;
     }
+    if (client->closing)
+        return false;
     qWarning().noquote() << QStringLiteral("room %1: %2 (%3) disconnected for flooding after %4 dropped lines")
                                 .arg(m_room)
                                 .arg(client->loggedIn ? client->user.name : QStringLiteral("-"),
@@ -369,14 +381,40 @@ void RoomServer::handleLogin(ClientConnection *client, const QString &line)
         return refuseWith(ban->room == 0 ? reply::BannedProgram : reply::BannedHere);
 
     // Who is this: a registered name, an account of the room, a holder of a room
-    // password, or a visitor.
+    // password, or a visitor. Passwords from an address that has sent too many wrong
+    // ones are not even looked at.
+    if (!r.namePassword.isEmpty() || !r.roomPassword.isEmpty()) {
+        if (m_passwords && m_passwords->waitMs(who.address, now) > 0) {
+            ++m_passwordsUnchecked;
+            send(client, withSeparator(reply::WrongPassword));
+            if (!client->closing)
+                closeGracefully(client);
+            return;
+        }
+    }
+    auto wrongPassword = [&] {
+        if (m_passwords) {
+            const int failures = m_passwords->failed(who.address, now);
+            if (const qint64 wait = m_passwords->waitMs(who.address, now); wait > 0)
+                qWarning().noquote() << QStringLiteral("room %1: %2 wrong passwords from %3 (last for %4); "
+                                                       "its passwords %5 %6 s")
+                                            .arg(m_room)
+                                            .arg(failures)
+                                            .arg(who.address, r.name,
+                                                 m_passwords->locked(who.address, now)
+                                                     ? QStringLiteral("are refused for")
+                                                     : QStringLiteral("wait"))
+                                            .arg((wait + 999) / 1000);
+        }
+        refuseWith(reply::WrongPassword);
+    };
     if (const auto namePassword = m_store.registeredNamePassword(r.name)) {
         if (r.namePassword.isEmpty())
             return refuseWith(reply::ProtectedName);
         if (r.namePassword != *namePassword)
-            return refuseWith(reply::WrongPassword);
+            return wrongPassword();
     } else if (!r.namePassword.isEmpty()) {
-        return refuseWith(reply::WrongPassword);
+        return wrongPassword();
     }
     who.rank = 0;
     who.privileges = kVisitorPrivileges;
@@ -385,12 +423,12 @@ void RoomServer::handleLogin(ClientConnection *client, const QString &line)
         if (r.roomPassword.isEmpty())
             return refuseWith(reply::ProtectedName);
         if (r.roomPassword != account->password)
-            return refuseWith(reply::WrongPassword);
+            return wrongPassword();
         if (account->machineLock == QLatin1String("add hdd")) {
             account->machineLock = r.machine;
             m_store.updateAccount(*account);
         } else if (!account->machineLock.trimmed().isEmpty() && account->machineLock != r.machine) {
-            return refuseWith(reply::WrongPassword);
+            return wrongPassword();
         }
         who.rank = account->rank;
         who.privileges = account->rank >= 6 ? kAllPrivileges : fifteen(account->privileges);
@@ -398,7 +436,7 @@ void RoomServer::handleLogin(ClientConnection *client, const QString &line)
     } else if (!r.roomPassword.isEmpty()) {
         const auto rank = m_store.rankForRoomPassword(m_room, r.roomPassword);
         if (!rank)
-            return refuseWith(reply::WrongPassword);
+            return wrongPassword();
         who.rank = *rank;
         who.privileges = defaultPrivileges(*rank);
     }
@@ -425,6 +463,19 @@ void RoomServer::handleLogin(ClientConnection *client, const QString &line)
     const int capacity = s.value(slot::Capacity).toInt();
     if (capacity > 0 && roomClients().size() >= capacity && who.rank < 6)
         return refuseWith(reply::RoomFull);
+    // One address does not take the whole room: past its share the room is full for it.
+    if (m_limits.sessionsPerAddress > 0 && who.rank < 6) {
+        const auto fromThere = std::count_if(m_clients.begin(), m_clients.end(), [&who](const auto &c) {
+            return c->loggedIn && !c->closing && c->user.address == who.address;
+        });
+        if (fromThere >= m_limits.sessionsPerAddress) {
+            qWarning().noquote() << QStringLiteral("room %1: %2 refused, %3 already has %4 sessions in the room")
+                                        .arg(m_room)
+                                        .arg(r.name, who.address)
+                                        .arg(fromThere);
+            return refuseWith(reply::RoomFull);
+        }
+    }
 
     if (const auto m = m_store.mute(m_room, r.machine, now)) {
         who.muteText = m->text;

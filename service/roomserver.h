@@ -3,6 +3,7 @@
 // presence) and its voice port (room number + 2500). Everything runs on the thread's
 // event loop; nothing here blocks except short SQLite transactions.
 #include "floodguard.h"
+#include "passwordguard.h"
 #include "records.h"
 #include "store.h"
 
@@ -34,6 +35,7 @@ struct RoomLimits {
     qint64 writeLimitBytes = 1 << 20; // unsent bytes a client may hold before it is dropped
     int ghostAfterMs = 35000;         // an older connection of the same user silent this long is stale
     FloodLimits flood;                // what one connection may write
+    int sessionsPerAddress = 8;       // logged-in users of the room from one address; 0: any number
 };
 
 struct ClientConnection {
@@ -45,6 +47,7 @@ struct ClientConnection {
     UserState user;
     qint64 historyId = 0; // this stay's entry in the room's login history
     FloodGuard guard;
+    qsizetype tooLongSeen = 0; // lines the reader skipped, already counted as strikes
 };
 
 class RoomServer : public QObject {
@@ -78,6 +81,11 @@ public:
 
     qint64 relayedLines() const { return m_relayed; }
 
+    // Wrong passwords by address, shared by the rooms of the service; none: no limit.
+    void setPasswordGuard(PasswordGuard *guard) { m_passwords = guard; }
+    // Logins refused because their address had sent too many wrong passwords.
+    qint64 uncheckedPasswords() const { return m_passwordsUnchecked; }
+
     // The room's login history and administration report; none: nothing is recorded.
     void setLogBook(LogBook *log) { m_log = log; }
     LogBook *logBook() const { return m_log; }
@@ -107,6 +115,8 @@ private:
     void onReadyRead(ClientConnection *client);
     void handleLine(ClientConnection *client, const QString &line);
     bool withinBudget(ClientConnection *client, const QString &line); // false: the line goes no further
+    // Acts on the guard's verdict: a flooder is disconnected. True when the line passes.
+    bool judge(ClientConnection *client, FloodGuard::Verdict verdict);
     void handleLogin(ClientConnection *client, const QString &line);
     void handleRoomLine(ClientConnection *client, const QString &line);
     void refuse(ClientConnection *client, const QString &replyLine, const QString &token, const UserState &who);
@@ -141,6 +151,8 @@ private:
     void noteLeft(ClientConnection &client);
 
     LogBook *m_log = nullptr;
+    PasswordGuard *m_passwords = nullptr;
+    qint64 m_passwordsUnchecked = 0;
     QHash<QString, QSet<QString>> m_openVotes;
 
     Store &m_store;

@@ -17,7 +17,13 @@
 
 namespace tarnelo::service {
 
-Service::Service(ServiceOptions options, QObject *parent) : QObject(parent), m_options(std::move(options)) {}
+Service::Service(ServiceOptions options, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_passwords(m_options.passwords)
+{
+    // The scripted users all come from the service's own address.
+    if (m_options.bots > 0 && m_options.limits.sessionsPerAddress > 0)
+        m_options.limits.sessionsPerAddress += m_options.bots;
+}
 
 Service::~Service()
 {
@@ -107,6 +113,10 @@ void Service::addPages()
         return names;
     });
     registerWebcamPages(m_web, m_webcams);
+    // Upload bodies are read only from addresses that hold a session, a few at a time.
+    m_web.setUploadCheck(hasSession);
+    m_web.setUploadLimits(m_options.uploads);
+    m_webcams.setLimits(m_options.frames);
     registerDirectoryPages(m_web, m_store, [this](int number) -> std::optional<LiveRoom> {
         const RoomServer *r = room(number);
         if (!r)
@@ -149,6 +159,7 @@ bool Service::start(QString *error)
         if (!server->listen(m_options.listen, port, error))
             return false;
         server->setLogBook(&m_log);
+        server->setPasswordGuard(&m_passwords);
         m_rooms.push_back(std::move(server));
     }
     QTextStream out(stdout);

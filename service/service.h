@@ -33,6 +33,9 @@ struct ServiceOptions {
     double rate = kDemoChatPerMinute; // --rate: public messages a minute of all scripted users together
     RoomLimits limits;
     PictureLimits pictures;
+    PasswordLimits passwords; // wrong passwords by address, for all rooms together
+    UploadLimits uploads;     // request bodies being read at once
+    FrameLimits frames;       // webcam frame memory
 };
 
 class Service : public QObject {
@@ -59,6 +62,7 @@ private:
     ServiceOptions m_options;
     Store m_store;
     LogBook m_log; // the rooms' login history, administration report and profiles
+    PasswordGuard m_passwords;
     WebServer m_web;
     WebcamFrames m_webcams;
     std::vector<std::unique_ptr<RoomServer>> m_rooms;

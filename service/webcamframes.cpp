@@ -19,6 +19,7 @@ std::optional<QString> WebcamFrames::upload(const QString &address, const QByteA
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(raw.data()), 4);
     const QString id = QString::fromLatin1(raw.toHex());
     m_pending.insert(id, Pending{address, jpeg});
+    held(id, address, jpeg.size());
     auto &mine = m_byAddress[address];
     mine.push_back(id);
     m_pendingOrder.push_back(id);
@@ -27,10 +28,63 @@ std::optional<QString> WebcamFrames::upload(const QString &address, const QByteA
         dropPending(mine.front());
     while (m_pending.size() > kMaxPending && !m_pendingOrder.empty())
         dropPending(m_pendingOrder.front());
+    keepWithinLimits(address);
     return id;
 }
 
-void WebcamFrames::dropPending(const QString &id)
+void WebcamFrames::held(const QString &id, const QString &address, qsizetype bytes)
+{
+    m_bytes += bytes;
+    m_bytesFrom[address] += bytes;
+    m_heldFrom[address].push_back(id);
+    m_held.push_back(id);
+}
+
+void WebcamFrames::released(const QString &id, const QString &address, qsizetype bytes)
+{
+    m_bytes -= bytes;
+    auto it = m_bytesFrom.find(address);
+    if (it != m_bytesFrom.end() && (*it -= bytes) <= 0)
+        m_bytesFrom.erase(it);
+    auto from = m_heldFrom.find(address);
+    if (from != m_heldFrom.end()) {
+        from->erase(std::remove(from->begin(), from->end(), id), from->end());
+        if (from->empty())
+            m_heldFrom.erase(from);
+    }
+    m_held.erase(std::remove(m_held.begin(), m_held.end(), id), m_held.end());
+}
+
+void WebcamFrames::keepWithinLimits(const QString &address)
+{
+    auto drop = [this](QString id) {
+        if (m_pending.contains(id))
+            dropPending(id);
+        else
+            dropPublished(id);
+    };
+    while (m_bytesFrom.value(address) > m_limits.perAddress && m_heldFrom.contains(address))
+        drop(m_heldFrom[address].front());
+    while (m_bytes > m_limits.total && !m_held.empty())
+        drop(m_held.front());
+}
+
+void WebcamFrames::dropPublished(QString id)
+{
+    const auto it = m_frames.constFind(id);
+    if (it == m_frames.constEnd())
+        return;
+    auto mine = m_byPublisher.find(key(it->room, it->publisher));
+    if (mine != m_byPublisher.end()) {
+        mine->erase(std::remove(mine->begin(), mine->end(), id), mine->end());
+        if (mine->empty())
+            m_byPublisher.erase(mine);
+    }
+    released(id, it->address, it->data.size());
+    m_frames.erase(it);
+}
+
+void WebcamFrames::dropPending(QString id)
 {
     const auto it = m_pending.constFind(id);
     if (it != m_pending.constEnd()) {
@@ -38,6 +92,7 @@ void WebcamFrames::dropPending(const QString &id)
         mine.erase(std::remove(mine.begin(), mine.end(), id), mine.end());
         if (mine.empty())
             m_byAddress.remove(it->address);
+        released(id, it->address, it->data.size());
         m_pending.erase(it);
     }
     m_pendingOrder.erase(std::remove(m_pendingOrder.begin(), m_pendingOrder.end(), id), m_pendingOrder.end());
@@ -62,14 +117,14 @@ bool WebcamFrames::announce(int room, const QString &publisher, const QString &a
     const QString k = key(room, publisher);
     auto &mine = m_byPublisher[k];
     for (const QString &id : ids) {
-        m_frames.insert(id, Published{m_pending.value(id).data, room, publisher});
+        const Pending pending = m_pending.value(id);
         dropPending(id);
+        m_frames.insert(id, Published{pending.data, room, publisher, pending.address});
+        held(id, pending.address, pending.data.size());
         mine.push_back(id);
     }
-    while (mine.size() > size_t(kFramesPerPublisher)) {
-        m_frames.remove(mine.front());
-        mine.pop_front();
-    }
+    while (mine.size() > size_t(kFramesPerPublisher))
+        dropPublished(mine.front());
     return true;
 }
 
@@ -105,7 +160,7 @@ void WebcamFrames::dropPublisher(int room, const QString &publisher)
 {
     const QString k = key(room, publisher);
     for (const QString &id : m_byPublisher.value(k))
-        m_frames.remove(id);
+        dropPublished(id);
     m_byPublisher.remove(k);
     m_grants.remove(k);
 }

@@ -21,12 +21,24 @@ class WebServer;
 inline const QString kCamUploadPath = QStringLiteral("/UpCam/up.php");
 inline const QString kCamFramePath = QStringLiteral("/UpCam/frame.php");
 
+// What the frames may take of the service's memory. Over either figure the oldest
+// frames go first: the uploader's own over its address's share, anybody's over the total.
+struct FrameLimits {
+    qint64 perAddress = 16LL * 1024 * 1024;
+    qint64 total = 256LL * 1024 * 1024;
+};
+
 class WebcamFrames {
 public:
     static constexpr qsizetype kMaxFrameBytes = 512 * 1024;
     static constexpr int kPendingPerAddress = 40;  // uploaded, not yet announced
     static constexpr int kFramesPerPublisher = 30; // announced, newest kept
     static constexpr int kMaxPending = 1000;       // all addresses together
+
+    void setLimits(FrameLimits limits) { m_limits = limits; }
+    // Bytes of the frames held, in all and of one uploader's address.
+    qint64 bytes() const { return m_bytes; }
+    qint64 bytesFrom(const QString &address) const { return m_bytesFrom.value(address); }
 
     // Who may upload: an address with a session of a user whose camera is on.
     void setUploaderCheck(std::function<bool(const QString &address)> check) { m_mayUpload = std::move(check); }
@@ -70,9 +82,15 @@ private:
         QByteArray data;
         int room = 0;
         QString publisher;
+        QString address; // of the uploader
     };
     static QString key(int room, const QString &name) { return QString::number(room) + QLatin1Char('/') + name; }
-    void dropPending(const QString &id);
+    void dropPending(QString id); // by value: callers pass ids from the lists it edits
+    void dropPublished(QString id);
+    // Memory accounting of every frame held, pending or announced.
+    void held(const QString &id, const QString &address, qsizetype bytes);
+    void released(const QString &id, const QString &address, qsizetype bytes);
+    void keepWithinLimits(const QString &address);
 
     std::function<bool(const QString &)> m_mayUpload;
     std::function<QStringList(int, const QString &)> m_namesAt;
@@ -82,6 +100,11 @@ private:
     QHash<QString, Published> m_frames;                // by id
     QHash<QString, std::deque<QString>> m_byPublisher; // by key, oldest first
     QHash<QString, QStringList> m_grants;              // publisher key -> viewers
+    FrameLimits m_limits;
+    qint64 m_bytes = 0;
+    QHash<QString, qint64> m_bytesFrom;             // by uploader address
+    QHash<QString, std::deque<QString>> m_heldFrom; // every frame id by uploader address, oldest first
+    std::deque<QString> m_held;                     // every frame id, oldest first
 };
 
 // "/UpCam/up.php" and "/UpCam/frame.php" on the web server.

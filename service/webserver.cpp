@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 namespace tarnelo::service {
 
 namespace {
@@ -177,47 +179,114 @@ QByteArray WebServer::respond(const QByteArray &head, const QByteArray &body, co
     return encodeReply(reply, !head_);
 }
 
+// What one connection has sent so far.
+struct WebServer::Intake {
+    QByteArray head; // the head, and whatever came with it
+    qsizetype headEnd = -1;
+    qsizetype bodyLength = 0;
+    QString uploader; // holds an upload place while not empty
+    bool answered = false;
+};
+
 void WebServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        auto intake = std::make_shared<Intake>();
+        // Until the head has been read and the body admitted, only a head's worth of
+        // bytes is taken from the connection: the rest waits in the network.
+        socket->setReadBufferSize(kMaxHead);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::disconnected, this, [this, intake] { endBody(*intake); });
+        connect(socket, &QObject::destroyed, this, [this, intake] { endBody(*intake); });
         QTimer::singleShot(kRequestTimeoutMs, socket, [socket] { socket->abort(); });
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-            if (socket->property("answered").toBool()) {
-                socket->readAll();
-                return;
-            }
-            QByteArray head = socket->property("head").toByteArray() + socket->readAll();
-            const qsizetype end = head.indexOf("\r\n\r\n");
-            if (end < 0) {
-                if (head.size() > kMaxHead)
-                    socket->abort();
-                else
-                    socket->setProperty("head", head);
-                return;
-            }
-            QByteArray body;
-            if (head.startsWith("POST ")) {
-                // Uploads: the body follows the head, as long as Content-Length says.
-                bool ok = false;
-                const qsizetype length = headerValue(head.left(end), "content-length").toLongLong(&ok);
-                if (!ok || length < 0 || length > kMaxBody) {
-                    socket->setProperty("answered", true);
-                    socket->write(encodeReply({ok ? 413 : 400, "text/plain", "bad body\n"}, true));
-                    socket->disconnectFromHost();
-                    return;
-                }
-                if (head.size() < end + 4 + length) {
-                    socket->setProperty("head", head);
-                    return;
-                }
-                body = head.mid(end + 4, length);
-            }
-            socket->setProperty("answered", true);
-            socket->write(respond(head.left(end), body, socket->peerAddress()));
-            socket->disconnectFromHost();
-        });
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, intake] { onReadable(socket, *intake); });
     }
+}
+
+namespace {
+QString addressKey(const QHostAddress &peer)
+{
+    bool mapped = false;
+    const quint32 v4 = peer.toIPv4Address(&mapped);
+    return mapped ? QHostAddress(v4).toString() : peer.toString();
+}
+} // namespace
+
+bool WebServer::admitBody(const QByteArray &head, const QHostAddress &peer, Intake &intake)
+{
+    const qsizetype lineEnd = head.indexOf("\r\n");
+    const QList<QByteArray> parts = head.left(lineEnd < 0 ? head.size() : lineEnd).split(' ');
+    if (parts.size() != 3)
+        return false;
+    const QByteArray target = parts[1];
+    const qsizetype q = target.indexOf('?');
+    if (!m_postRoutes.contains(normalisePath(QString::fromUtf8(q < 0 ? target : target.left(q)))))
+        return false;
+    if (m_mayUpload && !m_mayUpload(peer))
+        return false;
+    const QString key = addressKey(peer);
+    if (m_uploading >= m_uploadLimits.total || m_uploadsFrom.value(key) >= m_uploadLimits.perAddress)
+        return false;
+    ++m_uploading;
+    ++m_uploadsFrom[key];
+    intake.uploader = key;
+    return true;
+}
+
+void WebServer::endBody(Intake &intake)
+{
+    if (intake.uploader.isEmpty())
+        return;
+    --m_uploading;
+    auto it = m_uploadsFrom.find(intake.uploader);
+    if (it != m_uploadsFrom.end() && --*it <= 0)
+        m_uploadsFrom.erase(it);
+    intake.uploader.clear();
+}
+
+void WebServer::onReadable(QTcpSocket *socket, Intake &intake)
+{
+    if (intake.answered) {
+        socket->readAll();
+        return;
+    }
+    auto answer = [&](const QByteArray &reply) {
+        intake.answered = true;
+        endBody(intake);
+        socket->write(reply);
+        socket->disconnectFromHost();
+    };
+    if (intake.headEnd < 0) {
+        intake.head += socket->readAll();
+        const qsizetype end = intake.head.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (intake.head.size() > kMaxHead)
+                socket->abort();
+            return;
+        }
+        intake.headEnd = end;
+        const QByteArray head = intake.head.left(end);
+        if (!intake.head.startsWith("POST "))
+            return answer(respond(head, {}, socket->peerAddress()));
+        // Uploads: the body follows the head, as long as Content-Length says.
+        bool ok = false;
+        const qsizetype length = headerValue(head, "content-length").toLongLong(&ok);
+        if (!ok || length < 0 || length > kMaxBody)
+            return answer(encodeReply({ok ? 413 : 400, "text/plain", "bad body\n"}, true));
+        // A body nobody may send is not read: the route answers as to an empty one.
+        if (!admitBody(head, socket->peerAddress(), intake))
+            return answer(respond(head, {}, socket->peerAddress()));
+        intake.bodyLength = length;
+        socket->setReadBufferSize(std::max<qint64>(1, end + 4 + length - intake.head.size()));
+    }
+    const qsizetype needed = intake.headEnd + 4 + intake.bodyLength;
+    if (intake.head.size() < needed) {
+        if (intake.head.size() + socket->bytesAvailable() < needed)
+            return;
+        intake.head += socket->read(needed - intake.head.size());
+    }
+    answer(respond(intake.head.left(intake.headEnd), intake.head.mid(intake.headEnd + 4, intake.bodyLength),
+                   socket->peerAddress()));
 }
 
 } // namespace tarnelo::service

@@ -12,6 +12,8 @@
 #include <QUrlQuery>
 #include <functional>
 
+class QTcpSocket;
+
 namespace tarnelo::service {
 
 struct WebRequest {
@@ -38,6 +40,14 @@ struct WebReply {
 
 using WebHandler = std::function<WebReply(const WebRequest &)>;
 
+// Request bodies (uploads) being read at once. A body is read only from an address the
+// upload check admits, and only within these counts; otherwise the route answers as it
+// does to an empty body, without the body being read.
+struct UploadLimits {
+    int perAddress = 4;
+    int total = 32;
+};
+
 class WebServer : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +62,10 @@ public:
     // A route that takes POST requests with a body of at most kMaxBody bytes (uploads).
     void addPostRoute(const QString &path, WebHandler handler);
     static constexpr qsizetype kMaxBody = 8 * 1024 * 1024;
+    // Who may send a body at all (the service: an address with a session); none: anyone.
+    void setUploadCheck(std::function<bool(const QHostAddress &)> check) { m_mayUpload = std::move(check); }
+    void setUploadLimits(UploadLimits limits) { m_uploadLimits = limits; }
+    int uploadsInProgress() const { return m_uploading; }
 
     // TLS when both files are given.
     bool listen(const QHostAddress &address, quint16 port, const QString &certFile, const QString &keyFile,
@@ -65,13 +79,22 @@ public:
     QByteArray respond(const QByteArray &head, const QByteArray &body, const QHostAddress &peer) const;
 
 private:
+    struct Intake;
     void onNewConnection();
+    void onReadable(QTcpSocket *socket, Intake &intake);
+    // Whether a POST with this head may send its body now; takes an upload place if so.
+    bool admitBody(const QByteArray &head, const QHostAddress &peer, Intake &intake);
+    void endBody(Intake &intake);
 
     QTcpServer *m_server = nullptr;
     bool m_secure = false;
     QHash<QString, WebHandler> m_routes;
     QHash<QString, WebHandler> m_postRoutes;
     QList<QPair<QString, WebHandler>> m_prefixRoutes;
+    std::function<bool(const QHostAddress &)> m_mayUpload;
+    UploadLimits m_uploadLimits;
+    QHash<QString, int> m_uploadsFrom; // bodies being read, by address
+    int m_uploading = 0;
 };
 
 } // namespace tarnelo::service

@@ -99,6 +99,11 @@ bool ServiceFixture::launch(quint16 controlPort, quint16 webPort)
                      QStringLiteral("--listen"),   QStringLiteral("127.0.0.1"),
                      QStringLiteral("--web-port"), QString::number(webPort),
                      QStringLiteral("--room"),     QStringLiteral("%1:%2").arg(m_room).arg(controlPort)};
+    // Every client of a test comes from 127.0.0.1, and tests try wrong passwords on
+    // purpose: the limits per address are raised (a test may set its own after these).
+    args += QStringList{QStringLiteral("--sessions-per-address"), QStringLiteral("1000"),
+                        QStringLiteral("--password-tries"),       QStringLiteral("100:200:900"),
+                        QStringLiteral("--upload-limits"),        QStringLiteral("64:256")};
     args += m_extraArgs;
     m_process->start(serviceProgram(), args);
     if (!m_process->waitForStarted(10000)) {

@@ -9,6 +9,10 @@
 //   ...
 //   service.restart();   // same database, same room and (when still free) the same ports
 //
+// The limits per address (sessions in a room, wrong passwords, uploads at once) are
+// raised, as all clients of a test share 127.0.0.1; a test that checks one of them
+// passes its own value in `extraArgs`.
+//
 // Room numbers are random in 20000..29999 so that services of tests running in parallel
 // never share a voice port (room + 2500). Everything the service prints is kept in
 // output(). The service is stopped by the destructor.

@@ -180,6 +180,51 @@ TEST_F(WebcamServiceTest, ThePublisherLeavingTakesFramesAlong)
     EXPECT_EQ(get(web, "127.0.0.2", refs[9]).status, 404);
 }
 
+class WebcamMemoryTest : public WebcamServiceTest {
+protected:
+    // An address may hold 1 MB of frames, all addresses together 1.5 MB.
+    QStringList serviceArgs() const override { return {"--line-rate", "0", "--frame-memory", "1000000:1500000"}; }
+};
+
+TEST_F(WebcamMemoryTest, FramesOfOneAddressAndOfAllAreBoundedOldestFirst)
+{
+    const QString r = service.roomText();
+    auto ali = enterFrom("Ali", "127.0.0.1");
+    auto sara = enterFrom("Sara", "127.0.0.2");
+    auto bob = enterFrom("Bob", "127.0.0.3");
+    setMarker(sara.get(), "Sara");
+    const quint16 web = service.webPort();
+    for (auto [who, name] : {std::pair{ali.get(), "Ali"}, std::pair{bob.get(), "Bob"}}) {
+        ASSERT_TRUE(reaches(*who, media::camButtonLine(true, name, r), *sara));
+        ASSERT_TRUE(reaches(*who, media::showCamLine(name, r, "Sara"), *sara));
+    }
+    // Frames of 300 KB, each announced as it comes, as a publishing client does.
+    auto publish = [&](LineClient &who, const QString &name, const QString &from, int n) {
+        const auto ref =
+            media::frameReference(QString::fromUtf8(upload(web, from, jpeg(n) + QByteArray(300000, 'x')).body));
+        EXPECT_TRUE(ref.has_value()) << n;
+        EXPECT_TRUE(ref && reaches(who, media::sendVideoLine(name, r, media::batchText({*ref})), *sara)) << n;
+        return ref.value_or(QString());
+    };
+    auto held = [&](const QStringList &refs, const QString &from) {
+        QList<bool> got;
+        for (const QString &ref : refs)
+            got << (get(web, from, ref).status == 200);
+        return got;
+    };
+    QStringList aliRefs, bobRefs;
+    for (int i = 0; i < 5; ++i)
+        aliRefs << publish(*ali, "Ali", "127.0.0.1", i);
+    // Three fit the address's share: the oldest two went.
+    EXPECT_EQ(held(aliRefs, "127.0.0.1"), (QList<bool>{false, false, true, true, true}));
+    for (int i = 0; i < 3; ++i)
+        bobRefs << publish(*bob, "Bob", "127.0.0.3", 10 + i);
+    // Five fit in all: Bob's frames took the place of Ali's oldest.
+    EXPECT_EQ(held(bobRefs, "127.0.0.3"), (QList<bool>{true, true, true}));
+    EXPECT_EQ(held(aliRefs, "127.0.0.1"), (QList<bool>{false, false, false, false, true}));
+    EXPECT_EQ(get(web, "127.0.0.2", aliRefs[4]).body, jpeg(4) + QByteArray(300000, 'x'));
+}
+
 TEST_F(WebcamServiceTest, WhoMayPublishFollowsTheRoomPolicyAndTheWebcamBan)
 {
     const QString r = service.roomText();

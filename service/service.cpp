@@ -106,7 +106,7 @@ void Service::addPages()
                     names.append(u->name);
         return names;
     });
-    registerWebcamPages(m_web, m_webcams);
+    registerWebcamPages(m_web, m_webcams, kWebRoot);
     registerDirectoryPages(m_web, m_store, [this](int number) -> std::optional<LiveRoom> {
         const RoomServer *r = room(number);
         if (!r)

@@ -39,7 +39,7 @@ AudioDevicePanel::AudioDevicePanel(QWidget *parent) : QFrame(parent)
     connect(tbVolume, &QSlider::valueChanged, this, [this](int position) { emit volumeChosen(position * 2); });
     rows->addWidget(tbVolume);
     chkSpeech = named(new QCheckBox(QStringLiteral("Speech processing (noise suppression)"), this), "chkSpeech");
-    chkSpeech->setChecked(true);
+    chkSpeech->setChecked(false); // the room hears the microphone as it is unless asked otherwise
     connect(chkSpeech, &QCheckBox::toggled, this, &AudioDevicePanel::speechProcessingChosen);
     rows->addWidget(chkSpeech);
     cbb1 = named(new QComboBox(this), "cbb1");

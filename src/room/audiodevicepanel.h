@@ -34,7 +34,7 @@ public:
     QComboBox *cbb1 = nullptr;
     QComboBox *cbb2 = nullptr;
     QSlider *tbVolume = nullptr;    // 0 … 50: the player's volume is twice the position
-    QCheckBox *chkSpeech = nullptr; // noise suppression, gain and high-pass on the microphone
+    QCheckBox *chkSpeech = nullptr; // opt-in: noise suppression, gain and high-pass on the microphone
 
 signals:
     // The user picked an entry of a menu or list.

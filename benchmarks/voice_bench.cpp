@@ -350,19 +350,18 @@ void noiseFloor()
         v += noiseRms * std::sqrt(3.0) * (2 * random.generateDouble() - 1);
 
     auto measure = [&](bool processing) {
-        media::SpeechProcessor processor;
+        // The microphone's way to the wire, with the audio panel's setting.
+        media::MicFrames frames;
+        frames.setProcessing(processing);
         QByteArray pcm = pcmOf(noisy);
+        pcm.truncate(pcm.size() - pcm.size() % media::kWireFrameBytes);
         // A second pass lets the noise estimate and the gain settle, as they have in a
         // conversation that has gone on for a while.
         QByteArray out;
         for (int pass = 0; pass < 2; ++pass) {
             out.clear();
-            for (qsizetype at = 0; at + media::kWireFrameBytes <= pcm.size(); at += media::kWireFrameBytes) {
-                QByteArray frame = pcm.mid(at, media::kWireFrameBytes);
-                if (processing)
-                    processor.process(frame);
+            for (const QByteArray &frame : frames.take(pcm))
                 out += frame;
-            }
         }
         const std::vector<double> s = samples(out);
         double pauseE = 0, voiceE = 0;
@@ -380,6 +379,22 @@ void noiseFloor()
     std::printf("noise floor (%s, white noise at 10 dB SNR): pauses %.1f dBFS without processing, %.1f dBFS with; "
                 "speech %.1f / %.1f dBFS; floor under speech %.1f dB -> %.1f dB (aim: 15 dB lower with it)\n",
                 source, rawPause, procPause, rawVoice, procVoice, rawVoice - rawPause, procVoice - procPause);
+
+    // A held tone (singing, an instrument): what the room gets of its fifth second.
+    const QByteArray held = toneBursts(440, 8000, 5000, 5000, 0, 8000);
+    auto heldLevel = [&](bool processing) {
+        media::MicFrames frames;
+        frames.setProcessing(processing);
+        QByteArray out;
+        for (const QByteArray &frame : frames.take(held))
+            out += frame;
+        const std::vector<double> last = samples(out.right(16000));
+        return 20 * std::log10(std::max(1e-3, rms(last, 0, last.size())) / 32768);
+    };
+    const std::vector<double> recorded = samples(held.right(16000));
+    std::printf("held 440 Hz tone, fifth second: recorded %.1f dBFS; sent %.1f dBFS without processing (the "
+                "default), %.1f dBFS with\n",
+                20 * std::log10(rms(recorded, 0, recorded.size()) / 32768), heldLevel(false), heldLevel(true));
 }
 
 // ---- Service CPU ------------------------------------------------------------------------

@@ -112,7 +112,7 @@ void Service::addPages()
                     names.append(u->name);
         return names;
     });
-    registerWebcamPages(m_web, m_webcams);
+    registerWebcamPages(m_web, m_webcams, kWebRoot);
     // Upload bodies are read only from addresses that hold a session, a few at a time.
     m_web.setUploadCheck(hasSession);
     m_web.setUploadLimits(m_options.uploads);

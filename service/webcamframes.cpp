@@ -200,11 +200,11 @@ int WebcamFrames::grants() const
     return n;
 }
 
-void registerWebcamPages(WebServer &web, WebcamFrames &frames)
+void registerWebcamPages(WebServer &web, WebcamFrames &frames, const QString &webRoot)
 {
     WebServer *server = &web;
     WebcamFrames *store = &frames;
-    web.addPostRoute(kCamUploadPath, [server, store](const WebRequest &request) {
+    const WebHandler upload = [server, store](const WebRequest &request) {
         const auto data = multipartPart(request.contentType, request.body, "image");
         static const QRegularExpression hostRe(
             QStringLiteral("^[A-Za-z0-9.\\-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
@@ -218,7 +218,9 @@ void registerWebcamPages(WebServer &web, WebcamFrames &frames)
         const QString url = (server->secure() ? QStringLiteral("https://") : QStringLiteral("http://")) + host +
                             kCamFramePath + QStringLiteral("?f=") + *id;
         return WebReply::html(QStringLiteral("SFILE00") + url + QStringLiteral("SFILE01"));
-    });
+    };
+    web.addPostRoute(QLatin1Char('/') + webRoot + kCamUploadPath, upload);
+    web.addPostRoute(kCamUploadPath, upload);
     web.addRoute(kCamFramePath, [store](const WebRequest &request) {
         const auto data = store->frame(request.value(QStringLiteral("f")), plainAddress(request.peer).toString());
         if (!data)

@@ -1,6 +1,6 @@
 #pragma once
 // The webcam frames of the service, in memory and bounded. A publisher's client posts
-// each frame to "/UpCam/up.php" and gets back the frame's address; the frame waits
+// each frame to "/UpCam/up.php" under the web root and gets back the frame's address; the frame waits
 // under the uploader's address until the publisher announces it ("*SendVideo*"), and
 // from then on belongs to that publisher, whose latest frames are kept. A frame is
 // served only to addresses that hold a session of the publisher or of a viewer the
@@ -107,7 +107,9 @@ private:
     std::deque<QString> m_held;                     // every frame id, oldest first
 };
 
-// "/UpCam/up.php" and "/UpCam/frame.php" on the web server.
-void registerWebcamPages(WebServer &web, WebcamFrames &frames);
+// "/UpCam/up.php" and "/UpCam/frame.php" on the web server. Clients post frames to
+// their web base URL followed by "/UpCam/up.php", so the upload is also taken under
+// `webRoot` ("/tarnelochatwebroot/UpCam/up.php"), by the same rules.
+void registerWebcamPages(WebServer &web, WebcamFrames &frames, const QString &webRoot);
 
 } // namespace tarnelo::service

@@ -37,6 +37,7 @@
 #include "session/windowrows.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
@@ -171,6 +172,14 @@ void ClientApp::createRoomWindow()
     m_room->ColorStr = m_settings.colorStr;
     m_room->ColorHtml = m_settings.colorHtml;
     m_room->setRememberedDevices(m_settings.devWaveIn, m_settings.devWaveOu);
+    // The speech processing is the user's choice, kept from one run to the next.
+    QCheckBox *speech = m_room->audioPanel()->chkSpeech;
+    speech->setChecked(m_settings.speechProcessing == QLatin1String("1"));
+    connect(speech, &QCheckBox::toggled, this, [this](bool on) {
+        m_settings.speechProcessing = on ? QStringLiteral("1") : QStringLiteral("0");
+        m_store.setValue(QStringLiteral("SpeechProcessing"), m_settings.speechProcessing);
+        m_store.sync();
+    });
     m_room->setLanguageCode(m_login->Lang);
     TfrmSoc *soc = m_soc.get();
     m_room->setSender([soc](const QString &line) { return soc->sendFromRoom(line); });
@@ -291,7 +300,9 @@ void ClientApp::attachWebcams()
     hooks.send = [room](const QString &line) { return room->SendString(line); };
     hooks.ownName = [session] { return session->ownName(); };
     hooks.currentRoom = [session] { return session->currentRoom(); };
-    hooks.ownRank = [room] { return room->RTBA; };
+    // A webcam request carries the rank granted at login.
+    TfrmSoc *soc = m_soc.get();
+    hooks.ownRank = [soc] { return soc->TpS1; };
     hooks.ownIcon = [room, session] {
         const QString icon =
             room->lv1()->users()->text(room->lv1()->users()->findRow(session->ownName()), room::UserColumn::Icon);

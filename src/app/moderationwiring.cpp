@@ -190,20 +190,10 @@ void ModerationWiring::choose(MenuItem item)
     case MenuItem::PrivateChat:
         m_openPrivate(row);
         return;
-    case MenuItem::ViewWebcam: {
-        const int own = users->findRow(me.own);
-        const QString avatar = own >= 0 ? users->text(own, UserColumn::Icon) : QString();
-        m_room.SendString(wire::LineBuilder(QStringLiteral("*ChkCam(XX)*"), wire::sfile2)
-                              .add(target.name)
-                              .add(avatar)
-                              .add(m_soc.TpS1)
-                              .add(me.room)
-                              .add(me.own)
-                              .add(me.machine)
-                              .build());
+    case MenuItem::ViewWebcam:
+        // The webcam side asks the publisher (one request line) and opens the viewer.
         emit webcamViewRequested(target.name);
         return;
-    }
     case MenuItem::ViewProfile:
         viewProfile(row);
         return;

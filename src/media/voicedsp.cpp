@@ -192,4 +192,37 @@ void SpeechProcessor::gate(qint16 *block)
         block[i] = clip(block[i] * m_gain);
 }
 
+MicFrames::MicFrames() = default;
+MicFrames::~MicFrames() = default;
+
+void MicFrames::setProcessing(bool on)
+{
+    if (on && !m_processing)
+        m_processor.reset(); // starts from a fresh noise estimate
+    m_processing = on;
+}
+
+void MicFrames::reset()
+{
+    m_pending.clear();
+    m_processor.reset();
+}
+
+QList<QByteArray> MicFrames::take(const QByteArray &wire)
+{
+    m_pending += wire;
+    QList<QByteArray> frames;
+    while (m_pending.size() >= kWireFrameBytes) {
+        QByteArray frame = m_pending.left(kWireFrameBytes);
+        m_pending.remove(0, kWireFrameBytes);
+        if (m_processing) {
+            if (!m_processor)
+                m_processor = std::make_unique<SpeechProcessor>();
+            m_processor->process(frame);
+        }
+        frames.append(frame);
+    }
+    return frames;
+}
+
 } // namespace tarnelo::media

@@ -1,10 +1,12 @@
 #pragma once
 // Sample work of the voice streams: the level of a buffer, conversion between the
 // wire's 8 kHz 16-bit mono and whatever a device offers (speexdsp's resampler, never
-// dropped or repeated samples), and the speech processing of the microphone (noise
-// suppression and automatic gain from speexdsp's preprocessor after a high-pass filter).
+// dropped or repeated samples), the microphone's 100 ms frames, and the speech
+// processing a user may switch on for them (noise suppression and automatic gain from
+// speexdsp's preprocessor after a high-pass filter).
 
 #include <QByteArray>
+#include <QList>
 #include <memory>
 
 struct SpeexResamplerState_;
@@ -68,6 +70,30 @@ private:
     double m_peak = 0.0;    // the recent speech level, falling slowly
     double m_gain = 1.0;
     double m_x1 = 0, m_x2 = 0, m_y1 = 0, m_y2 = 0; // the high-pass filter's memory
+};
+
+// The microphone's way to the wire: recorded samples gathered into whole 100 ms
+// frames. Off (the default), a frame is sent exactly as it was recorded, so music,
+// singing and any steady sound reach the room as they are; on, each frame goes
+// through the speech processing first.
+class MicFrames {
+public:
+    MicFrames();
+    ~MicFrames();
+    MicFrames(const MicFrames &) = delete;
+    MicFrames &operator=(const MicFrames &) = delete;
+
+    void setProcessing(bool on);
+    bool processing() const { return m_processing; }
+    // Forgets a part frame and the processing's memory (a new recording).
+    void reset();
+    // Adds wire samples; returns the frames now complete, ready to send.
+    QList<QByteArray> take(const QByteArray &wire);
+
+private:
+    bool m_processing = false;
+    std::unique_ptr<SpeechProcessor> m_processor;
+    QByteArray m_pending;
 };
 
 } // namespace tarnelo::media

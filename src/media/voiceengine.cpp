@@ -424,8 +424,7 @@ void VoiceEngine::startRecorder()
         return;
     m_sourceFormat = formatFor(m_sourceDevice);
     m_captureResampler = std::make_unique<Resampler>(m_sourceFormat.sampleRate(), kWireRate);
-    m_processor = std::make_unique<SpeechProcessor>();
-    m_pendingCapture.clear();
+    m_micFrames.reset();
     m_source = new QAudioSource(m_sourceDevice, m_sourceFormat, this);
     // The device hands over what it recorded every 20 ms; the wire still gets whole
     // 100 ms buffers, but none waits in the device on top of that.
@@ -463,12 +462,7 @@ void VoiceEngine::captured()
     const QByteArray wire = m_captureResampler->process(mono);
     if (m_probe)
         m_probe(Stage::Recorded, wire);
-    m_pendingCapture += wire;
-    while (m_pendingCapture.size() >= kWireFrameBytes) {
-        QByteArray frame = m_pendingCapture.left(kWireFrameBytes);
-        m_pendingCapture.remove(0, kWireFrameBytes);
-        if (m_processing)
-            m_processor->process(frame);
+    for (const QByteArray &frame : m_micFrames.take(wire)) {
         emit levelChanged(levelOf(frame));
         if (isSendConnected()) {
             m_send->write(frame);

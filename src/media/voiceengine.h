@@ -60,9 +60,10 @@ public:
     static QStringList inputNames();
     static QStringList outputNames();
 
-    // Noise suppression, automatic gain and a high-pass filter on the microphone.
-    void setSpeechProcessing(bool on) { m_processing = on; }
-    bool speechProcessing() const { return m_processing; }
+    // Noise suppression, automatic gain and a high-pass filter on the microphone; off
+    // unless the user asks for it, so that the room hears what was recorded.
+    void setSpeechProcessing(bool on) { m_micFrames.setProcessing(on); }
+    bool speechProcessing() const { return m_micFrames.processing(); }
     void setVolume(int percent); // the player's volume, 0 … 100
 
     // While the speakers are muted a receive start switches the voice off again.
@@ -86,7 +87,7 @@ public:
     int retryPauseMs() const { return m_retryMs; }
 
 signals:
-    void levelChanged(int level); // 0 … 100, for every recorded 100 ms
+    void levelChanged(int level); // 0 … 100, of every 100 ms as it is sent
     void devicesChanged();        // a device came or went
     void sendConnected();
     void receiveConnected();
@@ -114,7 +115,6 @@ private:
     Direction m_direction = Direction::None;
     bool m_on = false;
     int m_inputNumber = -1, m_outputNumber = -1;
-    bool m_processing = true;
     float m_volume = 1.0f;
     std::function<bool()> m_speakerMuted;
     StageProbe m_probe;
@@ -134,8 +134,7 @@ private:
     QAudioDevice m_sourceDevice;
     QAudioFormat m_sourceFormat;
     std::unique_ptr<Resampler> m_captureResampler;
-    std::unique_ptr<SpeechProcessor> m_processor;
-    QByteArray m_pendingCapture;
+    MicFrames m_micFrames;
     qint64 m_sentBytes = 0;
 
     // The player runs on a thread of its own, so that a busy window never starves the

@@ -17,9 +17,9 @@ constexpr qint64 kMaxFrameBytes = 2 * 1024 * 1024;
 constexpr int kTransferTimeoutMs = 15000;
 } // namespace
 
-QUrl camUploadUrl(const QString &uploadBase)
+QUrl camUploadUrl(const QString &webBase)
 {
-    QString base = uploadBase;
+    QString base = webBase;
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return QUrl(base + kCamUploadPath);

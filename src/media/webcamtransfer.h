@@ -19,8 +19,9 @@ namespace tarnelo::media {
 inline const QString kCamUploadPath = QStringLiteral("/UpCam/up.php");
 inline const QString kCamFramePath = QStringLiteral("/UpCam/");
 
-// The upload address: the upload host followed by "/UpCam/up.php".
-QUrl camUploadUrl(const QString &uploadBase);
+// The upload address: the web base URL followed by "/UpCam/up.php" (pictures of the
+// chat and of profiles go to the upload base instead).
+QUrl camUploadUrl(const QString &webBase);
 
 class FrameUploader : public QObject {
     Q_OBJECT
@@ -28,6 +29,7 @@ public:
     // `tempFile`: where each frame is written before it is posted ("temp.dat").
     FrameUploader(QNetworkAccessManager &network, QUrl url, QString tempFile, QObject *parent = nullptr);
     ~FrameUploader() override;
+    const QUrl &url() const { return m_url; }
 
     // A failed upload holds the next one back this long, so that a service that is
     // down is not hammered, yet uploads never stop for good.

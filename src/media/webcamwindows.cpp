@@ -45,7 +45,7 @@ WebcamWindows::WebcamWindows(const Deployment &deployment, const QString &dataDi
     else
         m_source = std::make_unique<CameraSource>();
     QDir().mkpath(dataDir);
-    m_uploader = std::make_unique<FrameUploader>(m_network, camUploadUrl(deployment.uploadBase),
+    m_uploader = std::make_unique<FrameUploader>(m_network, camUploadUrl(deployment.webBase),
                                                  QDir(dataDir).filePath(QStringLiteral("temp.dat")));
     m_uploader->setRetryPause(deployment.webcamRetryMs);
     m_feed = std::make_unique<OwnCamFeed>(

@@ -27,7 +27,7 @@ struct WebcamHooks {
     std::function<bool(const QString &)> send; // the room window's send operation
     std::function<QString()> ownName;
     std::function<QString()> currentRoom;
-    std::function<QString()> ownRank;
+    std::function<QString()> ownRank; // the rank granted at login (`TpS1`)
     std::function<QString()> ownIcon;
     std::function<QString()> machineId;
     std::function<QString()> qualitySetting;

@@ -66,7 +66,7 @@ AudioDevicePanel::AudioDevicePanel(QWidget *parent) : QFrame(parent)
     auto *advanced = new QVBoxLayout(pnlAdvAudio);
     advanced->setContentsMargins(0, 2, 0, 0);
     chkSpeech = named(new QCheckBox(QStringLiteral("Speech processing (noise suppression)"), pnlAdvAudio), "chkSpeech");
-    chkSpeech->setChecked(true);
+    chkSpeech->setChecked(false); // the room hears the microphone as it is unless asked otherwise
     connect(chkSpeech, &QCheckBox::toggled, this, &AudioDevicePanel::speechProcessingChosen);
     advanced->addWidget(chkSpeech);
     advanced->addStretch(1);

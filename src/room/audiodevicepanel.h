@@ -40,7 +40,7 @@ public:
     QComboBox *cbb1 = nullptr;
     QComboBox *cbb2 = nullptr;
     QSlider *tbVolume = nullptr;    // 0 … 50: the player's volume is twice the position
-    QCheckBox *chkSpeech = nullptr; // noise suppression, gain and high-pass on the microphone
+    QCheckBox *chkSpeech = nullptr;     // opt-in: noise suppression, gain and high-pass on the microphone
     QToolButton *BtnADVAudio = nullptr; // folds and unfolds the advanced part
     QFrame *pnlAdvAudio = nullptr;      // the advanced part, shown unfolded
 

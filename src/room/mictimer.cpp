@@ -2,7 +2,16 @@
 
 #include "dispatch/michandlers.h"
 
+#include <QDeadlineTimer>
+#include <algorithm>
+
 namespace tarnelo::room {
+
+MicTimer::MicTimer(MicTimerTarget &target, Clock clock) : m_target(target), m_clock(std::move(clock))
+{
+    if (!m_clock)
+        m_clock = [] { return QDeadlineTimer::current(Qt::PreciseTimer).deadline(); };
+}
 
 void MicTimer::tick()
 {
@@ -11,24 +20,30 @@ void MicTimer::tick()
         if (m_target.muteSeconds() == QLatin1String("0"))
             return;
     } else {
-        m_muteOverSent = false;
+        forgetMute();
     }
     if (m_target.isMainAreaEnabled())
         turnCountdown();
+}
+
+void MicTimer::forgetMute()
+{
+    m_written.clear();
+    m_askedAt.reset();
 }
 
 void MicTimer::muteCountdown()
 {
     const QString secs = m_target.muteSeconds();
     if (secs == QLatin1String("-1")) {
+        forgetMute();
         m_target.setMuteTimeText(kForever);
         return;
     }
+    const qint64 now = m_clock();
     if (secs == QLatin1String("0")) {
-        // Asked once; only a service that stays silent for a long while is asked again.
-        if (!m_muteOverSent || ++m_waitedTicks >= kMuteOverRetryTicks) {
-            m_muteOverSent = true;
-            m_waitedTicks = 0;
+        if (!m_askedAt || now - *m_askedAt >= kMuteOverRetryMs) {
+            m_askedAt = now;
             m_target.sendMuteOver();
         }
         return;
@@ -37,9 +52,20 @@ void MicTimer::muteCountdown()
     const int left = secs.toInt(&ok);
     if (!ok || left < 0)
         return; // no countdown to run on a value that is no number of seconds
-    m_muteOverSent = false;
-    m_target.setMuteSeconds(QString::number(left - 1));
-    m_target.setMuteTimeText(mic::minutesSeconds(left - 1));
+    m_askedAt.reset();
+    if (secs != m_written) {
+        // Seconds from the service (a new mute, or the one the room entry showed):
+        // this tick takes the first second off, as every tick did before.
+        m_from = left;
+        m_fromAt = now;
+    }
+    // Whole seconds since then, rounded: ticks come about a second apart, each a little
+    // early or late.
+    const qint64 passed = std::max<qint64>(0, (now - m_fromAt + 500) / 1000);
+    const int shown = int(std::max<qint64>(0, m_from - 1 - passed));
+    m_written = QString::number(shown);
+    m_target.setMuteSeconds(m_written);
+    m_target.setMuteTimeText(mic::minutesSeconds(shown));
 }
 
 void MicTimer::turnCountdown()

@@ -4,6 +4,9 @@
 // runs out.
 
 #include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <optional>
 
 namespace tarnelo::room {
 
@@ -32,26 +35,34 @@ class MicTimer {
 public:
     static inline const QString kForever = QStringLiteral("Forever");
     static inline const QString kOpenTime = QStringLiteral("وقت مفتوح");
+    // While the mute panel still shows "0" the end of the mute is asked for again at
+    // most this often.
+    static constexpr qint64 kMuteOverRetryMs = 30000;
 
-    explicit MicTimer(MicTimerTarget &target) : m_target(target) {}
+    // Milliseconds on a steady clock.
+    using Clock = std::function<qint64()>;
+
+    // `clock`: what the mute countdown measures time with; the system's steady clock
+    // unless a test brings its own.
+    explicit MicTimer(MicTimerTarget &target, Clock clock = {});
     void tick();
-    // A new mute (or its end) lets the next run-out ask the service again.
-    void muteChanged()
-    {
-        m_muteOverSent = false;
-        m_waitedTicks = 0;
-    }
 
 private:
     void muteCountdown();
     void turnCountdown();
+    void forgetMute();
 
     MicTimerTarget &m_target;
-    // The end of a mute is asked for once: the service answers by lifting the mute
-    // and hiding the panel; asking every second would only flood the room.
-    bool m_muteOverSent = false;
-    int m_waitedTicks = 0;
-    static constexpr int kMuteOverRetryTicks = 30;
+    Clock m_clock;
+    // The mute countdown follows the clock, not the number of ticks: a timer that fires
+    // late now and then must not make a mute last longer. It counts from the first tick
+    // that saw the seconds the service gave (`m_from` at `m_fromAt`).
+    QString m_written; // the seconds this countdown last showed
+    int m_from = 0;
+    qint64 m_fromAt = 0;
+    // The end of a mute is asked for once; the service answers by lifting the mute and
+    // hiding the panel. Only a service that stays silent is asked again, now and then.
+    std::optional<qint64> m_askedAt;
 };
 
 } // namespace tarnelo::room

@@ -36,8 +36,10 @@ const OwnRow kOwnRows[] = {
     {"lblMuteTF", Property::ToolHint, "الوقت المتبقي للمنع", "Time left of the mute"},
     {"tbVolume", Property::ToolHint, "مستوى صوت الغرفة", "Volume of the room"},
     {"chkSpeech", Property::Caption, "معالجة الكلام (إزالة الضجيج)", "Speech processing (noise suppression)"},
-    {"chkSpeech", Property::ToolHint, "إزالة الضجيج وضبط مستوى الميكروفون تلقائياً",
-     "Removes noise and evens out the microphone's level"},
+    {"chkSpeech", Property::ToolHint,
+     "إزالة الضجيج وضبط مستوى الميكروفون تلقائياً؛ عند إيقافه يصل صوتك كما سُجّل (الموسيقى والإنشاد)",
+     "Removes noise and evens out the microphone's level; off, the room hears your microphone as it "
+     "is (music, singing)"},
     {"ImgxTxt", Property::ToolHint, "ممنوع من الكتابة", "Public text muted"},
     {"ImgxPVT", Property::ToolHint, "ممنوع من الرسائل الخاصة", "Private messages muted"},
     {"imgxMic", Property::ToolHint, "ممنوع من المايك", "Microphone muted"},

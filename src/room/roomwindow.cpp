@@ -75,6 +75,9 @@ TfrmMain::TfrmMain(const Deployment &deployment, SettingsStore &settings, LoginS
 
     tmrMic.setObjectName(QStringLiteral("tmrMic"));
     tmrMic.setInterval(1000);
+    // Seconds a user reads off the turn and mute countdowns: not the coarse timer's
+    // up to 5 % late ticks.
+    tmrMic.setTimerType(Qt::PreciseTimer);
     tmrTyping.setObjectName(QStringLiteral("tmrTyping"));
     tmrTyping.setInterval(3000);
 

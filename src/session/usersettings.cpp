@@ -30,6 +30,7 @@ UserSettings UserSettings::read(const KeyStore &store)
     readInto(store, "ColorHtml", s.colorHtml);
     readInto(store, "DevWaveIn", s.devWaveIn);
     readInto(store, "DevWaveOu", s.devWaveOu);
+    readInto(store, "SpeechProcessing", s.speechProcessing);
     for (size_t i = 0; i < s.messages.size(); ++i)
         s.messages[i] = store.value(QStringLiteral("MSG%1").arg(i + 1));
     return s;
@@ -47,6 +48,7 @@ bool UserSettings::write(KeyStore &store) const
     store.setValue(QStringLiteral("ColorHtml"), colorHtml);
     store.setValue(QStringLiteral("DevWaveIn"), devWaveIn);
     store.setValue(QStringLiteral("DevWaveOu"), devWaveOu);
+    store.setValue(QStringLiteral("SpeechProcessing"), speechProcessing);
     return store.sync();
 }
 

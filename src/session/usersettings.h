@@ -18,6 +18,7 @@ struct UserSettings {
     QString colorHtml = QStringLiteral("#000");
     QString devWaveIn = QStringLiteral("0");
     QString devWaveOu = QStringLiteral("0");
+    QString speechProcessing = QStringLiteral("0");  // "SpeechProcessing": "1" cleans up the microphone
     std::array<QString, 12> messages;  // "MSG1" … "MSG12"
 
     static UserSettings read(const KeyStore &store);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace tarnelo;
 
 namespace {
@@ -90,26 +92,80 @@ TEST(MicTimer, OpenTimeAndAReconnectingRoom)
     EXPECT_TRUE(t.turnText.isEmpty());
 }
 
-TEST(MicTimer, MuteCountdownAsksOnceWhenItEnds)
+TEST(MicTimer, MuteCountdownAsksOnceWhenItEndsThenEveryThirtySeconds)
 {
     FakeTarget t;
     t.mutePanel = true;
     t.muteSecs = QStringLiteral("2");
-    room::MicTimer timer(t);
+    qint64 now = 0;
+    room::MicTimer timer(t, [&now] { return now; });
     timer.tick();
     EXPECT_EQ(t.muteText, QStringLiteral("00:01"));
+    now += 1000;
     timer.tick();
     EXPECT_EQ(t.muteSecs, QStringLiteral("0"));
     EXPECT_EQ(t.muteOvers, 0);
-    for (int i = 0; i < 5; ++i)
+    // The service stays silent for 95 seconds: asked at once, then after 30, 60 and 90.
+    for (int second = 0; second <= 95; ++second) {
+        now += 1000;
         timer.tick();
-    EXPECT_EQ(t.muteOvers, 1) << "one request, not one a second";
-    // A mute given again and run out again asks again.
+    }
+    EXPECT_EQ(t.muteOvers, 4);
+    // The service lifts it: the panel goes, nothing more is sent.
     t.mutePanel = false;
-    timer.tick();
+    for (int second = 0; second < 40; ++second) {
+        now += 1000;
+        timer.tick();
+    }
+    EXPECT_EQ(t.muteOvers, 4);
+    // A mute given again and run out again asks again, at once.
     t.mutePanel = true;
+    now += 1000;
     timer.tick();
-    EXPECT_EQ(t.muteOvers, 2);
+    EXPECT_EQ(t.muteOvers, 5);
+}
+
+TEST(MicTimer, MuteCountdownCountsTheClocksSecondsNotTheTicks)
+{
+    // A fifteen-minute mute under a timer that fires 5 % late: the end is still asked
+    // for fifteen minutes after the first tick, not after 900 ticks.
+    FakeTarget t;
+    t.mutePanel = true;
+    t.muteSecs = QStringLiteral("900");
+    qint64 now = 0;
+    room::MicTimer timer(t, [&now] { return now; });
+    std::optional<qint64> askedAt;
+    for (int ticks = 0; ticks < 1000 && !askedAt; ++ticks, now += 1050) {
+        timer.tick();
+        if (ticks == 58) { // 60.9 s in
+            EXPECT_EQ(t.muteText, QStringLiteral("13:58"));
+        }
+        if (t.muteOvers > 0)
+            askedAt = now;
+    }
+    ASSERT_TRUE(askedAt);
+    EXPECT_GE(*askedAt, 900 * 1000 - 500);
+    EXPECT_LE(*askedAt, 900 * 1000 + 1050);
+
+    // A window that stood still for ten seconds catches up at its next tick; new seconds
+    // from the service start the count again.
+    FakeTarget u;
+    u.mutePanel = true;
+    u.muteSecs = QStringLiteral("120");
+    now = 0;
+    room::MicTimer stalled(u, [&now] { return now; });
+    QStringList shown;
+    for (qint64 at : {0, 1000, 11000, 12000}) {
+        now = at;
+        stalled.tick();
+        shown << u.muteSecs;
+    }
+    EXPECT_EQ(shown, (QStringList{"119", "118", "108", "107"}));
+    u.muteSecs = QStringLiteral("60"); // a moderator mutes again
+    now += 1000;
+    stalled.tick();
+    EXPECT_EQ(u.muteSecs, QStringLiteral("59"));
+    EXPECT_EQ(u.muteText, QStringLiteral("00:59"));
 }
 
 TEST(MicTimer, AMuteWithoutEndShowsForeverAndNeverAsks)

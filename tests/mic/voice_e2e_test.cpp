@@ -65,12 +65,24 @@ TEST_F(VoiceE2E, TheListenerPlaysTheToneTheSpeakerSays)
 {
     for (bool processing : {false, true}) {
         SCOPED_TRACE(processing ? "with speech processing" : "without speech processing");
+        // What the speaker's engine recorded, and each frame it wrote to the voice port.
+        QByteArray recorded;
+        QList<QByteArray> sent;
         RoomClient speaker(service, processing ? "DISK-S2" : "DISK-S1");
+        speaker.room()->voice().setStageProbe([&](media::VoiceEngine::Stage stage, const QByteArray &bytes) {
+            if (stage == media::VoiceEngine::Stage::Recorded)
+                recorded += bytes;
+            else if (stage == media::VoiceEngine::Stage::Sent)
+                sent << bytes;
+        });
         RoomClient listener(service, processing ? "DISK-L2" : "DISK-L1");
         const QString sami = processing ? "Sami2" : "Sami1";
         ASSERT_TRUE(speaker.enter(sami));
         ASSERT_TRUE(listener.enter(processing ? "Huda2" : "Huda1"));
-        speaker.room()->audioPanel()->chkSpeech->setChecked(processing);
+        QCheckBox *speech = speaker.room()->audioPanel()->chkSpeech;
+        EXPECT_FALSE(speech->isChecked()) << "the room hears the microphone as it is unless asked otherwise";
+        if (processing)
+            speech->click();
         EXPECT_EQ(speaker.room()->voice().speechProcessing(), processing);
 
         // The talk button asks; the service's answer opens the send stream on the
@@ -94,6 +106,24 @@ TEST_F(VoiceE2E, TheListenerPlaysTheToneTheSpeakerSays)
         EXPECT_GT(tone.rms, 300) << "the listener's speaker stayed nearly silent";
         EXPECT_GT(speaker.room()->voice().sentBytes(), 16000);
         EXPECT_GT(loudest, 10) << "the level bar never moved";
+        // Without the processing every frame on the wire is a piece of the recording,
+        // byte for byte; with it no sounding frame is.
+        int sounding = 0, soundingAsRecorded = 0, asRecorded = 0;
+        for (const QByteArray &frame : sent) {
+            const bool found = recorded.contains(frame);
+            asRecorded += found;
+            if (media::levelOf(frame) > 5) {
+                ++sounding;
+                soundingAsRecorded += found;
+            }
+        }
+        ASSERT_GT(sounding, 5);
+        if (processing) {
+            EXPECT_EQ(soundingAsRecorded, 0);
+        } else {
+            EXPECT_EQ(soundingAsRecorded, sounding);
+            EXPECT_EQ(asRecorded, sent.size());
+        }
         EXPECT_TRUE(speaker.room()->userSide->vstprbrVoice->isVisibleTo(speaker.room()));
 
         // Giving the microphone back stops the sending.

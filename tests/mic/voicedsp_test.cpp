@@ -137,6 +137,39 @@ TEST(VoiceDsp, SpeechProcessingRemovesHumAndKeepsSpeechBand)
     EXPECT_NEAR(test::measureTone(lastSecond, kWireRate, 30, 2000).frequency, 1000, 5);
 }
 
+TEST(MicFrames, ASteadyToneIsSentAsRecordedUnlessSpeechProcessingIsChosen)
+{
+    // Five seconds of a held 1 kHz tone, as a singer or an instrument gives it, arriving
+    // in pieces that do not line up with the 100 ms frames.
+    const QByteArray tone = test::toneBursts(1000, kWireRate, 5000, 5000, 0, 8000);
+    auto run = [&](MicFrames &frames) {
+        QByteArray sent;
+        for (qsizetype at = 0; at < tone.size(); at += 322)
+            for (const QByteArray &frame : frames.take(tone.mid(at, 322))) {
+                EXPECT_EQ(frame.size(), kWireFrameBytes);
+                sent += frame;
+            }
+        return sent;
+    };
+
+    MicFrames asRecorded;
+    EXPECT_FALSE(asRecorded.processing()) << "off unless the user asks for it";
+    EXPECT_EQ(run(asRecorded), tone) << "every byte as it was recorded";
+
+    MicFrames processed;
+    processed.setProcessing(true);
+    const QByteArray cleaned = run(processed);
+    ASSERT_EQ(cleaned.size(), tone.size());
+    const double held = test::measureTone(tone.right(16000), kWireRate).rms;
+    EXPECT_LT(test::measureTone(cleaned.right(16000), kWireRate).rms, held / 10)
+        << "the processing takes a steady sound for noise";
+    EXPECT_LT(levelOf(cleaned.right(kWireFrameBytes)), levelOf(tone.right(kWireFrameBytes)));
+
+    // Switched off again, the next frames are what was recorded.
+    processed.setProcessing(false);
+    EXPECT_EQ(run(processed), tone);
+}
+
 TEST(VoicePort, IsTheRoomPlus2500AndRefusesWhatIsNoPort)
 {
     EXPECT_EQ(voicePort("0"), quint16(2500));

@@ -3,6 +3,8 @@
 // form, the look and titles from the settings slots, the language rows, the frame,
 // sounds and the ticker.
 
+#include "media/voiceengine.h"
+#include "room/audiodevicepanel.h"
 #include "room/roomlanguagerows.h"
 #include "room/roommenus.h"
 #include "session/loginwindow.h"
@@ -22,6 +24,7 @@
 #include "testenv.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
@@ -702,6 +705,25 @@ TEST(ProgramStart, TheRoomWindowIsMadeHiddenAndServesTheConnectionAndTheSettings
     EXPECT_EQ(written.value(QStringLiteral("DevWaveIn")), QStringLiteral("2"));
     EXPECT_EQ(written.value(QStringLiteral("DevWaveOu")), QStringLiteral("1"));
     EXPECT_EQ(written.value(QStringLiteral("LANG")), QStringLiteral("2"));
+}
+
+TEST(ProgramStart, SpeechProcessingIsOffUntilChosenAndTheChoiceIsKept)
+{
+    test::IsolatedHome home;
+    const QStringList args{QStringLiteral("tarnelo"), QStringLiteral("tarnelo:Room_117Room_215003Room_3")};
+    for (const bool stored : {false, true, false}) {
+        SCOPED_TRACE(stored ? "chosen in the run before" : "not chosen");
+        ClientApp startup(Deployment{}, home.path());
+        ASSERT_TRUE(startup.start(args, HardwareInfo{}));
+        QCheckBox *speech = startup.room()->audioPanel()->chkSpeech;
+        EXPECT_EQ(speech->isChecked(), stored);
+        EXPECT_EQ(startup.room()->voice().speechProcessing(), stored);
+        // The user changes it; it is written at once, without waiting for a clean exit.
+        speech->click();
+        EXPECT_EQ(startup.room()->voice().speechProcessing(), !stored);
+        EXPECT_EQ(KeyStore(settingsKeyPath()).value(QStringLiteral("SpeechProcessing")),
+                  stored ? QStringLiteral("0") : QStringLiteral("1"));
+    }
 }
 
 TEST(ProgramStart, TheRoomWindowsCloseButtonEndsTheProgramWithTheSettingsWritten)

@@ -2,12 +2,14 @@
 // publishes the moving test picture, Sara asks to watch, Ali refuses or accepts, and
 // Sara's viewer shows Ali's frames, which change and match what Ali sent; stopping
 // or leaving closes Sara's viewer with a notice and empties her stores.
+#include "app/moderationwiring.h"
 #include "media/camerasource.h"
 #include "media/mycamwindow.h"
 #include "media/owncamfeed.h"
 #include "media/viewcamwindow.h"
 #include "media/webcamwindows.h"
 #include "room/chatsidepanel.h"
+#include "room/usermenu.h"
 #include "room/userrecord.h"
 
 #include "languagecheck.h"
@@ -15,12 +17,21 @@
 #include "servicefixture.h"
 #include "testenv.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 namespace tarnelo::test {
@@ -64,6 +75,16 @@ protected:
     {
         ASSERT_TRUE(service.start()) << service.output().toStdString();
         Deployment d = testDeployment(service);
+        // Pictures go to the upload base; webcam frames go to the web base, never here.
+        ASSERT_TRUE(pictureHost.listen(QHostAddress::LocalHost));
+        QObject::connect(&pictureHost, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = pictureHost.nextPendingConnection()) {
+                ++pictureHostConnections;
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
+        d.uploadBase = QStringLiteral("http://127.0.0.1:%1").arg(pictureHost.serverPort());
         d.webcamSource = QStringLiteral("test");
         d.webcamRetryMs = 200;
         ali = std::make_unique<RoomClient>(d, service, QStringLiteral("DISK-ALI"));
@@ -97,6 +118,8 @@ protected:
     }
 
     ServiceFixture service;
+    QTcpServer pictureHost;
+    int pictureHostConnections = 0;
     std::unique_ptr<RoomClient> ali, sara;
 };
 
@@ -145,6 +168,10 @@ TEST_F(WebcamE2E, AGrantedViewerSeesTheFramesMoveARefusedOneSeesNothing)
     // Different frames, in the order Ali took them.
     EXPECT_LT(seen[0], seen[1]);
     EXPECT_LT(seen[1], seen[2]);
+    // Every frame went to the web base URL followed by "/UpCam/up.php".
+    EXPECT_EQ(aliCams().uploader().url(), QUrl(service.webBase() + QStringLiteral("UpCam/up.php")));
+    EXPECT_GT(aliCams().uploader().uploads(), 20);
+    EXPECT_EQ(pictureHostConnections, 0);
     EXPECT_LE(saraCams().viewing().frameRows(), media::CamViewing::kMaxFramesPerPublisher);
 
     // Ali stops: Sara's viewer closes with a notice; her stores forget Ali.
@@ -155,6 +182,65 @@ TEST_F(WebcamE2E, AGrantedViewerSeesTheFramesMoveARefusedOneSeesNothing)
     EXPECT_FALSE(saraCams().viewing().isGranted(QStringLiteral("Ali")));
     EXPECT_EQ(saraCams().viewing().frameRows(), 0);
     EXPECT_EQ(sara->column("Ali", room::UserColumn::Cam), QStringLiteral("0"));
+}
+
+TEST_F(WebcamE2E, ViewWebcamFromTheUserMenuAsksThePublisherOnce)
+{
+    startPublishing();
+    aliCams().myCam()->chkAALL->setChecked(true); // Ali answers every request he gets
+    QStringList saraWrote, aliGot, saraGot;
+    QObject::connect(sara->soc(), &TfrmSoc::lineWritten, [&](const QString &line) { saraWrote << line; });
+    QObject::connect(ali->session(), &ClientSession::lineHandled, [&](const QString &line) { aliGot << line; });
+    QObject::connect(sara->session(), &ClientSession::lineHandled, [&](const QString &line) { saraGot << line; });
+    auto count = [](const QStringList &lines, const QString &token) {
+        return std::count_if(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(token); });
+    };
+    // The rank the room entry took from the list can differ from the one granted at
+    // login (an account raised to rank 8 keeps its login rank); the request carries the
+    // login's.
+    sara->room()->RTBA = QStringLiteral("1");
+
+    // A right click on Ali's row opens the menu; a click on "View Webcam" chooses it.
+    room::UserListView *list = sara->room()->lv1();
+    const QRect row = list->visualRect(list->users()->index(list->users()->findRow(QStringLiteral("Ali")), 0));
+    ASSERT_TRUE(row.isValid());
+    QContextMenuEvent press(QContextMenuEvent::Mouse, row.center(), list->viewport()->mapToGlobal(row.center()));
+    QApplication::sendEvent(list->viewport(), &press);
+    QMenu *menu = list->ULMenu();
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    QAction *view = sara->startup->moderation()->menu()->action(room::MenuItem::ViewWebcam);
+    ASSERT_TRUE(view->isVisible());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(view).center());
+    EXPECT_FALSE(menu->isVisible());
+
+    ASSERT_EQ(count(saraWrote, QStringLiteral("*ChkCam(XX)*")), 1) << saraWrote.join('\n').toStdString();
+    const QString ask = *std::find_if(saraWrote.begin(), saraWrote.end(),
+                                      [](const QString &l) { return l.startsWith(QStringLiteral("*ChkCam(XX)*")); });
+    const QStringList fields = [&] {
+        QStringList f;
+        for (int i = 0; i < 6; ++i)
+            f << wire::field(ask, wire::sfile2, i);
+        return f;
+    }();
+    const QString avatar = sara->column(QStringLiteral("Sara"), room::UserColumn::Icon);
+    EXPECT_EQ(fields, (QStringList{"Ali", avatar.isEmpty() ? QStringLiteral("0") : avatar, sara->soc()->TpS1,
+                                   service.roomText(), "Sara", sara->session()->machineId()}));
+    EXPECT_EQ(sara->soc()->TpS1, QStringLiteral("0"));
+    media::TfrmViewCam *viewer = saraCams().viewerOf(QStringLiteral("Ali"));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+
+    // Ali got one request and answered once. A line Sara writes after the request
+    // reaches Ali after anything she wrote before it.
+    CamViewer *logic = saraCams().viewerLogic(QStringLiteral("Ali"));
+    ASSERT_TRUE(waitUntil([&] { return logic->state() != CamViewer::State::Requesting; }, 10000));
+    sara->room()->chatSide->txtMessage->setText(QStringLiteral("after the request"));
+    sara->room()->chatSide->btnSend->click();
+    ASSERT_TRUE(waitUntil([&] { return count(aliGot, QStringLiteral("**Msg(All)**")) > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return count(saraGot, QStringLiteral("**Msg(All)**")) > 0; }));
+    EXPECT_EQ(count(aliGot, QStringLiteral("*ChkCam(XX)*")), 1);
+    EXPECT_EQ(count(saraGot, QStringLiteral("*ShoCam(XX)*")), 1);
+    EXPECT_EQ(saraCams().openViewers(), 1);
 }
 
 TEST_F(WebcamE2E, ThePublisherLeavingClosesTheViewer)

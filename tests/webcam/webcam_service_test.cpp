@@ -42,14 +42,19 @@ HttpReply http(quint16 port, const QString &from, const QByteArray &head, const 
     return reply;
 }
 
-HttpReply upload(quint16 port, const QString &from, const QByteArray &jpeg)
+// Clients post frames to their web base URL + "/UpCam/up.php"; the root address is
+// taken as well.
+const QByteArray kUnderWebBase = "/tarnelochatwebroot/UpCam/up.php";
+const QByteArray kAtRoot = "/UpCam/up.php";
+
+HttpReply upload(quint16 port, const QString &from, const QByteArray &jpeg, const QByteArray &path = kUnderWebBase)
 {
     const QByteArray boundary = "----tarnelo";
     QByteArray body = "--" + boundary +
                       "\r\nContent-Disposition: form-data; name=\"image\"; filename=\"temp.dat\"\r\n"
                       "Content-Type: file\r\n\r\n" +
                       jpeg + "\r\n--" + boundary + "--\r\n";
-    const QByteArray head = "POST /UpCam/up.php HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
+    const QByteArray head = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
                             "\r\nContent-Type: multipart/form-data; boundary=" + boundary +
                             "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
     return http(port, from, head, body);
@@ -120,7 +125,8 @@ TEST_F(WebcamServiceTest, FramesGoOnlyToGrantedViewersAndGoWithThePublisher)
     const quint16 web = service.webPort();
 
     // Nobody publishes yet: no upload is taken, a request goes nowhere.
-    EXPECT_EQ(upload(web, "127.0.0.1", jpeg(0)).body, QByteArray("NOT"));
+    for (const QByteArray &path : {kUnderWebBase, kAtRoot})
+        EXPECT_EQ(upload(web, "127.0.0.1", jpeg(0), path).body, QByteArray("NOT")) << path.toStdString();
     const QString ask = media::chkCamLine("Ali", "3", "0", r, "Sara", machineFor("Sara"));
     EXPECT_FALSE(reaches(*sara, ask, *ali, "Sara"));
 
@@ -130,12 +136,13 @@ TEST_F(WebcamServiceTest, FramesGoOnlyToGrantedViewersAndGoWithThePublisher)
 
     QStringList refs;
     for (int i = 0; i < 10; ++i) {
-        const HttpReply reply = upload(web, "127.0.0.1", jpeg(i));
+        const HttpReply reply = upload(web, "127.0.0.1", jpeg(i), i % 2 ? kAtRoot : kUnderWebBase);
         const auto ref = media::frameReference(QString::fromUtf8(reply.body));
         ASSERT_TRUE(ref) << reply.body.toStdString();
         refs << *ref;
     }
-    EXPECT_EQ(upload(web, "127.0.0.3", jpeg(99)).body, QByteArray("NOT")); // Bob does not publish
+    for (const QByteArray &path : {kUnderWebBase, kAtRoot}) // Bob does not publish
+        EXPECT_EQ(upload(web, "127.0.0.3", jpeg(99), path).body, QByteArray("NOT")) << path.toStdString();
 
     // Another user cannot announce Ali's frames; Ali's batch reaches Sara, not Bob.
     EXPECT_FALSE(reaches(*bob, media::sendVideoLine("Bob", r, media::batchText(refs)), *sara));

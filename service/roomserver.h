@@ -47,6 +47,8 @@ struct ClientConnection {
     FloodGuard guard;
 };
 
+struct LoginRequest;
+
 class RoomServer : public QObject {
     Q_OBJECT
 public:
@@ -108,6 +110,8 @@ private:
     void handleLine(ClientConnection *client, const QString &line);
     bool withinBudget(ClientConnection *client, const QString &line); // false: the line goes no further
     void handleLogin(ClientConnection *client, const QString &line);
+    int banMakerRank(const Ban &ban) const;
+    std::optional<Ban> keepsOut(const LoginRequest &r, const QString &address, qint64 nowSecs) const;
     void handleRoomLine(ClientConnection *client, const QString &line);
     void refuse(ClientConnection *client, const QString &replyLine, const QString &token, const UserState &who);
     void send(ClientConnection *client, const QString &line);

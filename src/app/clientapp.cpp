@@ -374,6 +374,11 @@ void ClientApp::attachLanguage()
             lang::Lang4(*m_texts);
         if (m_admin)
             m_admin->applyLanguage();
+        // Kept at once: some ends of the program (a refused reconnect, a kick) do not
+        // write the settings.
+        m_settings.lang = code;
+        m_store.setValue(QStringLiteral("LANG"), code);
+        m_store.sync();
     });
 }
 
@@ -455,7 +460,14 @@ int runClient(int argc, char **argv)
     StartupReport report;
     if (qEnvironmentVariableIsSet("TARNELO_STARTUP_REPORT"))
         QApplication::instance()->installEventFilter(&report);
-    if (!startup.start(QCoreApplication::arguments(), readHardwareInfo()))
+    // TARNELO_HARDWARE_ROOT=DIR: the machine is described by DIR/sys and DIR/run instead
+    // of the system's own (the demo gives each of its clients a machine of its own).
+    const QString hardwareRoot = qEnvironmentVariable("TARNELO_HARDWARE_ROOT");
+    const HardwareInfo hardware = hardwareRoot.isEmpty()
+                                      ? readHardwareInfo()
+                                      : readHardwareInfo(hardwareRoot + QStringLiteral("/sys"),
+                                                         hardwareRoot + QStringLiteral("/run"));
+    if (!startup.start(QCoreApplication::arguments(), hardware))
         return 0;
     // The login window is the main window: closing it ends the program even while an
     // alert or a toast is still open.

@@ -80,10 +80,10 @@ void UserSidePanel::buildMuteMarks()
         label->hide();
         return label;
     };
-    ImgxTxt = mark("ImgxTxt", QStringLiteral("T"), QStringLiteral("Public text muted"));
-    ImgxPVT = mark("ImgxPVT", QStringLiteral("P"), QStringLiteral("Private messages muted"));
-    imgxMic = mark("imgxMic", QStringLiteral("M"), QStringLiteral("Microphone muted"));
-    imgxCam = mark("imgxCam", QStringLiteral("C"), QStringLiteral("Webcam muted"));
+    ImgxTxt = mark("ImgxTxt", QStringLiteral("Public chat"), QStringLiteral("Public text muted"));
+    ImgxPVT = mark("ImgxPVT", QStringLiteral("Private chat"), QStringLiteral("Private messages muted"));
+    imgxMic = mark("imgxMic", QStringLiteral("Mic"), QStringLiteral("Microphone muted"));
+    imgxCam = mark("imgxCam", QStringLiteral("Webcam"), QStringLiteral("Webcam muted"));
     lblMuteSecs = named(new QLabel(pnlMute), "lblMuteSecs");
     lblMuteSecs->hide();
     lblMuteTF = named(new QLabel(pnlMute), "lblMuteTF");

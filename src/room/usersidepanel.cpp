@@ -73,7 +73,7 @@ void UserSidePanel::buildMuteMarks()
     // Shown from the room entry and the moderation notices.
     pnlMute = named(new QFrame(this), "pnlMute");
     auto *marks = new QHBoxLayout(pnlMute);
-    marks->setContentsMargins(2, 0, 2, 0);
+    marks->setContentsMargins(6, 0, 6, 0);
     const auto mark = [this](const char *name, const QString &text, const QString &tip) {
         auto *label = named(new QLabel(text, pnlMute), name);
         label->setToolTip(tip);

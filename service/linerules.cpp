@@ -282,11 +282,14 @@ bool endBanEverywhereTarget(RoomServer &s, ClientConnection &, const QString &li
 }
 
 // An unban names the list it comes from ("ID" machines, "IP" addresses) and the row's
-// user; without a list it lifts the name and machine bans of the user.
+// user, machine and address (a ban made from the command line has no user); without a
+// list it lifts the name and machine bans of the user.
 bool unban(RoomServer &s, ClientConnection &, const QString &line)
 {
     const QString name = wire::field(line, wire::sfile2, 0);
     const QString machine = opaqueIds().reveal(wire::field(line, wire::sfile2, 1));
+    const QString address = wire::field(line, wire::sfile2, 7);
+    const QString realAddress = opaqueIds().reveal(address);
     const QString kind = wire::field(line, wire::sfile2, 9);
     const bool machines = kind != QLatin1String("IP");
     const bool addresses = kind == QLatin1String("IP");
@@ -297,7 +300,8 @@ bool unban(RoomServer &s, ClientConnection &, const QString &line)
         const bool match =
             (b.kind == BanKind::Name && kind.isEmpty() && b.value.compare(name, Qt::CaseInsensitive) == 0) ||
             (b.kind == BanKind::Machine && machines && (sameName || (!machine.isEmpty() && b.value == machine))) ||
-            (b.kind == BanKind::Address && addresses && sameName);
+            (b.kind == BanKind::Address && addresses &&
+             (sameName || (!address.isEmpty() && (b.shownAddress == address || b.value == realAddress))));
         if (match)
             any = store.removeBan(b.id) || any;
     }

@@ -1,5 +1,6 @@
 #include "moderationpages.h"
 
+#include "opaqueids.h"
 #include "records.h"
 
 #include <QDateTime>
@@ -11,10 +12,14 @@ QString banRow(const Ban &ban, qint64 nowSecs)
     const QString remain =
         ban.expires == 0 ? QStringLiteral("-1") : QString::number(qMax<qint64>(0, ban.expires - nowSecs));
     const QString date = QDateTime::fromSecsSinceEpoch(ban.created).toString(QStringLiteral("dd/MM/yyyy hh:mm"));
-    const QString name = ban.target.isEmpty() ? ban.value : ban.target;
+    // A ban made from the command line names no user: its value goes to the column of
+    // its kind, the address as the clients' lists show addresses.
     const QString hdd = ban.kind == BanKind::Machine ? ban.value : ban.hdd;
+    QString address = ban.shownAddress;
+    if (address.isEmpty() && ban.kind == BanKind::Address)
+        address = opaqueIds().conceal(OpaqueIds::Kind::Address, ban.value);
     const QStringList fields{
-        QString::number(ban.id), name, ban.shownAddress, ban.country, ban.byName, date, hdd, ban.cpu, remain};
+        QString::number(ban.id), ban.target, address, ban.country, ban.byName, date, hdd, ban.cpu, remain};
     QString row;
     for (int i = 0; i < fields.size(); ++i)
         row += QStringLiteral("<%1>").arg(i) + fields.at(i);

@@ -17,6 +17,8 @@
 #include <QHash>
 #include <QTcpSocket>
 
+#include <limits>
+
 namespace tarnelo::service {
 
 using wire::LineBuilder;
@@ -347,6 +349,48 @@ int RoomServer::talkDuration(int rank) const
     return s.value(slotIndex).toInt();
 }
 
+// The rank behind a ban: that of whoever made it (their rank now, when they are in the
+// room, else their account's). A ban from the command line (it names no user) or by
+// somebody unknown stands above every rank.
+int RoomServer::banMakerRank(const Ban &ban) const
+{
+    constexpr int above = std::numeric_limits<int>::max();
+    if (ban.byName.isEmpty() || ban.target.isEmpty())
+        return above;
+    for (const auto &c : m_clients)
+        if (c->loggedIn && !c->closing && c->user.name.compare(ban.byName, Qt::CaseInsensitive) == 0)
+            return c->user.rank;
+    if (const auto account = m_store.account(m_room, ban.byName))
+        return account->rank;
+    return above;
+}
+
+// The ban that keeps this login out, if any. A machine or address ban never stops an
+// account (with its right password) whose rank is at or above the rank of whoever
+// made the ban: a moderator who shares a machine or an address with the user they
+// banned, or who bans their own by mistake, still gets in.
+std::optional<Ban> RoomServer::keepsOut(const LoginRequest &r, const QString &address, qint64 nowSecs) const
+{
+    const auto first = m_store.findBan(m_room, r.name, r.machine, address, nowSecs);
+    if (!first)
+        return first;
+    const auto account = m_store.account(m_room, r.name);
+    if (!account || r.roomPassword.isEmpty() || r.roomPassword != account->password)
+        return first;
+    auto passes = [&](const Ban &b) { return b.kind != BanKind::Name && account->rank >= banMakerRank(b); };
+    if (!passes(*first))
+        return first;
+    for (const Ban &b : m_store.bans()) {
+        const bool inForce = (b.room == m_room || b.room == 0) && (b.expires == 0 || b.expires > nowSecs);
+        const bool matches = (b.kind == BanKind::Name && b.value.compare(r.name, Qt::CaseInsensitive) == 0) ||
+                             (b.kind == BanKind::Machine && !b.value.isEmpty() && b.value == r.machine) ||
+                             (b.kind == BanKind::Address && !b.value.isEmpty() && b.value == address);
+        if (inForce && matches && !passes(b))
+            return b;
+    }
+    return std::nullopt;
+}
+
 void RoomServer::handleLogin(ClientConnection *client, const QString &line)
 {
     const auto request = parseLoginLine(line);
@@ -377,7 +421,7 @@ void RoomServer::handleLogin(ClientConnection *client, const QString &line)
         return refuse(client, line2, reply::BadName, who);
     }
     const qint64 now = nowMs();
-    if (const auto ban = m_store.findBan(m_room, r.name, r.machine, who.address, now / 1000))
+    if (const auto ban = keepsOut(r, who.address, now / 1000))
         return refuseWith(ban->room == 0 ? reply::BannedProgram : reply::BannedHere);
 
     // Who is this: a registered name, an account of the room, a holder of a room
@@ -551,8 +595,14 @@ void RoomServer::handleRoomLine(ClientConnection *client, const QString &line)
         out = opaqueIds().concealSender(out, client->user);
     if (out.isEmpty() || (out != line && wire::utf8Length(out) > wire::kMaxInboundLine))
         return;
+    // A moderator on the target's own machine keeps the opaque value in return: revealed,
+    // it would name the target by a machine that no row of the moderator's list shows.
+    const ClientConnection *targetClient = order ? findClient(targetName) : nullptr;
+    const bool sharesTargetMachine =
+        targetClient && targetClient != client && targetClient->user.machine == client->user.machine;
     auto deliver = [&](ClientConnection *c) {
-        const bool own = (order && c->user.name == targetName) || ((order || ownMachine) && c == client);
+        const bool own = (order && c->user.name == targetName) ||
+                         ((order || ownMachine) && c == client && !sharesTargetMachine);
         send(c, own ? opaqueIds().revealRecipient(out, c->user) : out);
         ++m_relayed;
     };

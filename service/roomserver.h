@@ -50,6 +50,8 @@ struct ClientConnection {
     qsizetype tooLongSeen = 0; // lines the reader skipped, already counted as strikes
 };
 
+struct LoginRequest;
+
 class RoomServer : public QObject {
     Q_OBJECT
 public:
@@ -118,6 +120,8 @@ private:
     // Acts on the guard's verdict: a flooder is disconnected. True when the line passes.
     bool judge(ClientConnection *client, FloodGuard::Verdict verdict);
     void handleLogin(ClientConnection *client, const QString &line);
+    int banMakerRank(const Ban &ban) const;
+    std::optional<Ban> keepsOut(const LoginRequest &r, const QString &address, qint64 nowSecs) const;
     void handleRoomLine(ClientConnection *client, const QString &line);
     void refuse(ClientConnection *client, const QString &replyLine, const QString &token, const UserState &who);
     void send(ClientConnection *client, const QString &line);

@@ -19,6 +19,8 @@ struct AdminContext {
     std::function<QString()> roomPassword;  // the login window's room password box
     std::function<QString()> language;      // "1" Arabic, "2" English, "3", "4"
     std::function<bool(const QString &)> send;
+    // A change of the own password went out: the password typed as current, the new one.
+    std::function<void(const QString &, const QString &)> passwordChangeSent;
     std::function<int()> usersInRoom;
 
     QString webBase;          // ends with "/"

@@ -15,8 +15,11 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTime>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tarnelo::admin {
 
@@ -170,6 +173,8 @@ void BanListPage::open()
 
 void BanListPage::showTab(int tab)
 {
+    if (m_unban && m_unban->tab != tab)
+        m_unban.reset(); // the list it is seen in is no longer asked for
     m_tab = tab;
     setLanguage(language());
     btnRefresh->setEnabled(tab != 2); // the countries tab has nothing to fetch
@@ -207,6 +212,13 @@ void BanListPage::takeReply(const QString &pageText)
     }
     lstBans->header()->resizeSections(QHeaderView::ResizeToContents);
     updateControls();
+    if (m_unban) {
+        const QString id = std::exchange(m_unban, std::nullopt)->id;
+        bool stillBanned = false;
+        for (int i = 0; i < lstBans->topLevelItemCount(); ++i)
+            stillBanned = stillBanned || lstBans->topLevelItem(i)->text(col(BanListColumn::Mid)) == id;
+        reportUnban(!stillBanned);
+    }
     emit loaded(lstBans->topLevelItemCount());
 }
 
@@ -251,13 +263,29 @@ bool BanListPage::unbanSelected()
     if (still.isEmpty())
         return false;
     const ModerationTarget target = selectedTarget();
-    m_hooks.send(unbanLine(kind(), target, m_hooks.sender()));
+    const QString id = still.first()->text(col(BanListColumn::Mid));
+    if (!m_hooks.send(unbanLine(kind(), target, m_hooks.sender()))) {
+        reportUnban(false);
+        return false;
+    }
     delete still.first();
-    const QString lang = language();
-    if (m_hooks.notify && (lang == QLatin1String("1") || lang == QLatin1String("2")))
-        m_hooks.notify(tr2(lang, "تم الغاء الحظر", "The ban has been canceled"));
     updateControls();
+    // The list tells whether the ban is gone: the server has no answer of its own.
+    m_unban = PendingUnban{id, m_tab};
+    QTimer::singleShot(kUnbanCheckMs, this, [this] {
+        if (m_unban && m_unban->tab == m_tab)
+            request();
+    });
     return true;
+}
+
+void BanListPage::reportUnban(bool lifted)
+{
+    const QString lang = language();
+    if (!m_hooks.notify || (lang != QLatin1String("1") && lang != QLatin1String("2")))
+        return;
+    m_hooks.notify(lifted ? tr2(lang, "تم الغاء الحظر", "The ban has been canceled")
+                          : tr2(lang, "تعذر الغاء الحظر", "The ban could not be canceled"));
 }
 
 bool BanListPage::banOtherKind()

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "banuserdialog.h"
 #include "moderationlines.h"
@@ -53,8 +54,10 @@ public:
     void setLanguage(const QString &code);
 
     BanKind kind() const { return m_tab == 1 ? BanKind::Address : BanKind::Machine; }
-    // Unban of the selected row after the question; false when nothing was sent.
+    // Unban of the selected row after the question; false when nothing was sent. The
+    // outcome is reported once the list, asked again after kUnbanCheckMs, shows it.
     bool unbanSelected();
+    static constexpr int kUnbanCheckMs = 1200;
     // The other kind of ban for the selected row's user, who need not be present.
     bool banOtherKind();
     bool serverBan();
@@ -81,9 +84,18 @@ private:
     ModerationTarget selectedTarget() const;
     QString language() const;
 
+    void reportUnban(bool lifted);
+
     BanListHooks m_hooks;
     PageLoader m_loader;
     int m_tab = 0;
+    // An unban sent and not yet seen in the list: the row's ban id and its tab. The
+    // list is asked again a moment later, and only then is the unban reported.
+    struct PendingUnban {
+        QString id;
+        int tab = 0;
+    };
+    std::optional<PendingUnban> m_unban;
 };
 
 } // namespace tarnelo::admin

@@ -78,8 +78,10 @@ void TfrmChangePW::change()
             m_notice(message);
         return;
     }
-    m_ctx.send(changePasswordLine(passwordKind(m_roomCode, m_ctx.ownRank()), txtcPass->text(), txtnPass->text(),
-                                  txtRcode->text(), m_ctx.room(), m_ctx.ownName(), m_ctx.machineId()));
+    if (m_ctx.send(changePasswordLine(passwordKind(m_roomCode, m_ctx.ownRank()), txtcPass->text(), txtnPass->text(),
+                                      txtRcode->text(), m_ctx.room(), m_ctx.ownName(), m_ctx.machineId())) &&
+        m_ctx.passwordChangeSent)
+        m_ctx.passwordChangeSent(txtcPass->text(), txtnPass->text());
     close();
 }
 

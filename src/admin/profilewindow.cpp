@@ -316,7 +316,9 @@ void TfrmProfile::ok()
                 m_hooks.notice(message);
             return;
         }
-        m_ctx.send(passwordAccountLine(edtCPW->text(), edtACD->text(), edtNPW1->text(), edtNPW2->text(), own));
+        if (m_ctx.send(passwordAccountLine(edtCPW->text(), edtACD->text(), edtNPW1->text(), edtNPW2->text(), own)) &&
+            m_ctx.passwordChangeSent)
+            m_ctx.passwordChangeSent(edtCPW->text(), edtNPW1->text());
         break;
     }
     close();

@@ -52,6 +52,7 @@ AdminParts::AdminParts(const Deployment &deployment, TfrmMain &room, TfrmLogin &
     m_ctx.roomPassword = [l] { return l->edtRoomPass->text(); };
     m_ctx.language = [r] { return r->menuLanguage(); };
     m_ctx.send = [r](const QString &line) { return r->SendString(line); };
+    m_ctx.passwordChangeSent = [l](const QString &current, const QString &next) { l->passwordChangeSent(current, next); };
     m_ctx.usersInRoom = [r] { return r->lv1()->users()->count(); };
     m_ctx.webBase = deployment.webBase;
     m_ctx.uploadBase = deployment.uploadBase;

@@ -392,6 +392,11 @@ void ClientApp::attachLanguage()
             lang::Lang4(*m_texts);
         if (m_admin)
             m_admin->applyLanguage();
+        // Kept at once: some ends of the program (a refused reconnect, a kick) do not
+        // write the settings.
+        m_settings.lang = code;
+        m_store.setValue(QStringLiteral("LANG"), code);
+        m_store.sync();
     });
 }
 
@@ -506,7 +511,14 @@ int runClient(int argc, char **argv)
     StartupReport report;
     if (qEnvironmentVariableIsSet("TARNELO_STARTUP_REPORT"))
         QApplication::instance()->installEventFilter(&report);
-    if (!startup.start(QCoreApplication::arguments(), readHardwareInfo()))
+    // TARNELO_HARDWARE_ROOT=DIR: the machine is described by DIR/sys and DIR/run instead
+    // of the system's own (the demo gives each of its clients a machine of its own).
+    const QString hardwareRoot = qEnvironmentVariable("TARNELO_HARDWARE_ROOT");
+    const HardwareInfo hardware = hardwareRoot.isEmpty()
+                                      ? readHardwareInfo()
+                                      : readHardwareInfo(hardwareRoot + QStringLiteral("/sys"),
+                                                         hardwareRoot + QStringLiteral("/run"));
+    if (!startup.start(QCoreApplication::arguments(), hardware))
         return 0;
     if (qEnvironmentVariableIsSet("TARNELO_TRY_ROOM"))
         tryRoom(startup, qEnvironmentVariable("TARNELO_TRY_ROOM"));

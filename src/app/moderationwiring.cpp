@@ -409,8 +409,8 @@ void ModerationWiring::setComposerLocked(bool locked)
 {
     if (locked)
         m_room.chatSide->txtMessage->setReadOnly(true);
-    else
-        m_tabs.applyComposerMode(); // by the conversation shown and the mute flags now clear
+    // By the conversation shown and the own mute flags: the lock with its hint, or none.
+    m_tabs.applyComposerMode();
 }
 void ModerationWiring::setTalkEnabled(bool enabled)
 {

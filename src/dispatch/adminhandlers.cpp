@@ -70,6 +70,7 @@ void plugAdminHandlers(Dispatcher &d, AdminSurface &admin)
                               "*NOT_CHANGE_ADMIN*", "*NOT_CHANGE_MASTER*"}) {
         const QString t = QString::fromLatin1(token);
         d.plug(t, [t](RoomContext &ctx, const QString &) {
+            ctx.login().passwordChangeAnswered(t.startsWith(QLatin1String("*OK_")));
             const auto a = adminreply::passwordAlert(t, ctx.roomLanguage());
             ctx.alerts().FormClone(a.title, a.message, a.caption, a.icon, false, true);
         });

@@ -189,6 +189,7 @@ bool RoomEntryWindow::privateTabShown() const
 void RoomEntryWindow::setComposerReadOnly()
 {
     m_room.chatSide->txtMessage->setReadOnly(true);
+    emit m_room.ownMuteShown(); // the lock's hint
 }
 void RoomEntryWindow::disableTalk()
 {

@@ -1,5 +1,6 @@
 #include "composer.h"
 
+#include "dispatch/michandlers.h"
 #include "session/wire.h"
 
 #include <QHttpMultiPart>
@@ -266,6 +267,24 @@ void uploadPicture(QNetworkAccessManager &network, const QString &uploadBase, co
         if (const auto reference = pictureReference(QString::fromUtf8(reply->readAll())))
             done(*reference);
     });
+}
+
+QString mutedComposerHint(const QString &language, bool publicTab, const QString &secondsLeft, bool naming)
+{
+    const bool arabic = language == QLatin1String("1");
+    QString hint = arabic ? QStringLiteral("تم ايقافك") : QStringLiteral("You are muted");
+    if (naming)
+        hint += arabic ? (publicTab ? QStringLiteral(" عن الكتابة العامة") : QStringLiteral(" عن الكتابة الخاصة"))
+                       : (publicTab ? QStringLiteral(" in the public chat") : QStringLiteral(" in private chats"));
+    bool ok = false;
+    const int seconds = secondsLeft.toInt(&ok);
+    if (secondsLeft == QLatin1String("-1"))
+        hint += arabic ? QStringLiteral(" حتى يلغى الايقاف") : QStringLiteral(" until it is lifted");
+    else if (ok && seconds > 0)
+        hint += (arabic ? QStringLiteral(": متبقي ") : QStringLiteral(": ")) +
+                (seconds >= 3600 ? QString::number(seconds / 3600) + QLatin1Char(':') : QString()) +
+                mic::minutesSeconds(seconds) + (arabic ? QString() : QStringLiteral(" left"));
+    return hint;
 }
 
 } // namespace tarnelo::chat

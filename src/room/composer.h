@@ -107,6 +107,12 @@ struct ComposerMode {
 ComposerMode composerModeFor(bool publicTab, const QString &caption, const QString &privatePolicy, const QString &MU1,
                              const QString &MU2, ComposerMode previous);
 
+// The composer's hint while an own mute locks it: that it is muted and for how long,
+// from the mute's seconds left ("-1": until a moderator lifts it), short enough for
+// the box; `naming` adds which chat is muted (for the tool tip). Arabic for language
+// "1", English otherwise.
+QString mutedComposerHint(const QString &language, bool publicTab, const QString &secondsLeft, bool naming);
+
 } // namespace tarnelo::chat
 
 class QNetworkAccessManager;
@@ -119,5 +125,10 @@ namespace tarnelo::chat {
 // calls nothing.
 void uploadPicture(QNetworkAccessManager &network, const QString &uploadBase, const QByteArray &data,
                    const QString &fileName, QObject *context, std::function<void(const QString &)> done);
+
+// The composer's hint while an own mute locks it: which part is muted and for how
+// long, from the mute's seconds left ("-1": until a moderator lifts it). Arabic for
+// language "1", English otherwise.
+QString mutedComposerHint(const QString &language, bool publicTab, const QString &secondsLeft);
 
 } // namespace tarnelo::chat

@@ -51,6 +51,7 @@ PrivateTabs::PrivateTabs(TfrmMain &room, LoginSurface &login) : QObject(&room), 
     if (auto *column = qobject_cast<QVBoxLayout *>(room.chatSide->PTab->parentWidget()->layout()))
         column->insertWidget(column->indexOf(room.chatSide->UserTab) + 1, lblTyping);
     connect(&room.tmrTyping, &QTimer::timeout, this, &PrivateTabs::typingTick);
+    connect(&room, &TfrmMain::ownMuteShown, this, &PrivateTabs::applyComposerMode);
 
     room.chatSide->PTab->setTabsClosable(true);
     room.chatSide->captionCloseButtons();
@@ -250,10 +251,18 @@ void PrivateTabs::applyComposerMode()
     const int tab = m_chats->activeTab();
     m_mode =
         chat::composerModeFor(tab == 0, m_chats->caption(tab), m_room.roomSetting(37), m_room.MU1, m_room.MU2, m_mode);
-    m_room.chatSide->txtMessage->setReadOnly(m_mode.readOnly);
-    m_room.chatSide->txtMessage->setStyleSheet(
-        m_mode.grey ? QStringLiteral("QLineEdit { background: %1; }").arg(chat::kPartnerLeftColour)
-                    : QStringLiteral("QLineEdit { background: #FFFFFF; }"));
+    QLineEdit *composer = m_room.chatSide->txtMessage;
+    composer->setReadOnly(m_mode.readOnly);
+    // A mute says so on the composer itself: why nothing can be written, and how long.
+    const bool muted = (tab == 0 ? m_room.MU1 : m_room.MU2) == QLatin1String("1");
+    const QString secondsLeft = m_room.userSide->lblMuteSecs->text();
+    const QString language = m_room.menuLanguage();
+    composer->setPlaceholderText(muted ? chat::mutedComposerHint(language, tab == 0, secondsLeft, false) : QString());
+    composer->setToolTip(muted ? chat::mutedComposerHint(language, tab == 0, secondsLeft, true) : QString());
+    const QString background = muted ? QStringLiteral("#E4E4E4")
+                               : m_mode.grey ? chat::kPartnerLeftColour
+                                             : QStringLiteral("#FFFFFF");
+    composer->setStyleSheet(QStringLiteral("QLineEdit { background: %1; }").arg(background));
 }
 
 void PrivateTabs::typingTick()

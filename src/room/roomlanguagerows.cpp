@@ -40,6 +40,10 @@ const OwnRow kOwnRows[] = {
      "إزالة الضجيج وضبط مستوى الميكروفون تلقائياً؛ عند إيقافه يصل صوتك كما سُجّل (الموسيقى والإنشاد)",
      "Removes noise and evens out the microphone's level; off, the room hears your microphone as it "
      "is (music, singing)"},
+    {"ImgxTxt", Property::Caption, "كتابة عامة", "Public chat"},
+    {"ImgxPVT", Property::Caption, "كتابة خاصة", "Private chat"},
+    {"imgxMic", Property::Caption, "مايك", "Mic"},
+    {"imgxCam", Property::Caption, "كاميرا", "Webcam"},
     {"ImgxTxt", Property::ToolHint, "ممنوع من الكتابة", "Public text muted"},
     {"ImgxPVT", Property::ToolHint, "ممنوع من الرسائل الخاصة", "Private messages muted"},
     {"imgxMic", Property::ToolHint, "ممنوع من المايك", "Microphone muted"},

@@ -605,6 +605,7 @@ void TfrmMain::setLanguageCode(const QString &code)
     updateRoomName();
     updateCount();
     statusBar->showUserName(code, ownName());
+    emit ownMuteShown();
 }
 
 QString TfrmMain::menuLanguage() const

@@ -200,6 +200,7 @@ signals:
     void profileRequested();                       // `btnStatus`
     void openAddressRequested(const QString &url); // Online Help, Facebook
     void closeOwnWebcam();                         // the room no longer lets us publish
+    void ownMuteShown();                           // the own mute, its time left or the language changed
     void voiceChanged(bool on);                    // `SrtStp`
     void deviceChosen(room::DeviceDirection direction, int deviceNumber);
     void audioPanelToggled(bool shown);

@@ -152,7 +152,10 @@ void TalkControl::setMuteSeconds(const QString &text)
 }
 void TalkControl::setMuteTimeText(const QString &text)
 {
-    m_room.userSide->lblMuteTF->setText(text);
+    m_room.userSide->lblMuteTF->setText(text == room::MicTimer::kForever && m_room.menuLanguage() == QLatin1String("1")
+                                            ? QStringLiteral("دائم")
+                                            : text);
+    emit m_room.ownMuteShown();
 }
 void TalkControl::sendMuteOver()
 {

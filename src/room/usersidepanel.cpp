@@ -73,17 +73,17 @@ void UserSidePanel::buildMuteMarks()
     // Shown from the room entry and the moderation notices.
     pnlMute = named(new QFrame(this), "pnlMute");
     auto *marks = new QHBoxLayout(pnlMute);
-    marks->setContentsMargins(2, 0, 2, 0);
+    marks->setContentsMargins(6, 0, 6, 0);
     const auto mark = [this](const char *name, const QString &text, const QString &tip) {
         auto *label = named(new QLabel(text, pnlMute), name);
         label->setToolTip(tip);
         label->hide();
         return label;
     };
-    ImgxTxt = mark("ImgxTxt", QStringLiteral("T"), QStringLiteral("Public text muted"));
-    ImgxPVT = mark("ImgxPVT", QStringLiteral("P"), QStringLiteral("Private messages muted"));
-    imgxMic = mark("imgxMic", QStringLiteral("M"), QStringLiteral("Microphone muted"));
-    imgxCam = mark("imgxCam", QStringLiteral("C"), QStringLiteral("Webcam muted"));
+    ImgxTxt = mark("ImgxTxt", QStringLiteral("Public chat"), QStringLiteral("Public text muted"));
+    ImgxPVT = mark("ImgxPVT", QStringLiteral("Private chat"), QStringLiteral("Private messages muted"));
+    imgxMic = mark("imgxMic", QStringLiteral("Mic"), QStringLiteral("Microphone muted"));
+    imgxCam = mark("imgxCam", QStringLiteral("Webcam"), QStringLiteral("Webcam muted"));
     auto *caption = named(new QLabel(QStringLiteral("Mute Mode"), pnlMute), "lblMuteMode");
     marks->addWidget(caption);
     lblMuteSecs = named(new QLabel(pnlMute), "lblMuteSecs");

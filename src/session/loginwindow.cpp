@@ -688,6 +688,33 @@ void TfrmLogin::saveAccount()
     }
 }
 
+void TfrmLogin::passwordChangeSent(const QString &current, const QString &next)
+{
+    m_passwordChange = std::make_pair(current, next);
+}
+
+void TfrmLogin::passwordChangeAnswered(bool accepted)
+{
+    const auto change = std::exchange(m_passwordChange, std::nullopt);
+    if (!accepted || !change || change->first.isEmpty())
+        return;
+    const auto &[current, next] = *change;
+    for (QLineEdit *box : {edtPass, edtPass2})
+        if (box->text() == current)
+            box->setText(next);
+    if (const auto row = m_accounts.find(edtName->text())) {
+        RememberedAccount &account = m_accounts.rows[*row];
+        bool changed = false;
+        for (QString *stored : {&account.password, &account.nickPassword})
+            if (*stored == current) {
+                *stored = next;
+                changed = true;
+            }
+        if (changed)
+            writeAccounts();
+    }
+}
+
 void TfrmLogin::deleteAccount()
 {
     const int removed = m_accounts.remove(edtName->text());

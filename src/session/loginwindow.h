@@ -9,6 +9,8 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "accounts.h"
 #include "loginrules.h"
@@ -129,6 +131,10 @@ public:
     void showLogin() override;
     bool isLoginVisible() const override { return isVisible(); }
     void runLoginButton() override { btnLoginClick(); }
+    // An accepted change replaces the password boxes (and the remembered account's
+    // passwords) that held the old password, so that a reconnect logs in with the new one.
+    void passwordChangeSent(const QString &current, const QString &next) override;
+    void passwordChangeAnswered(bool accepted) override;
 
 signals:
     void languageChosen(const QString &code);
@@ -157,6 +163,7 @@ private:
     void endNow();
 
     Rank m_rank = Rank::Guest;
+    std::optional<std::pair<QString, QString>> m_passwordChange; // current, next
     int m_icon = 0;
     bool m_gridShown = false;
     bool m_rtl = false;

@@ -37,6 +37,11 @@ public:
 
     // The login button's handler, with its checks; the reconnect timer runs it too.
     virtual void runLoginButton() = 0;
+
+    // A change of the own password was sent (`current` as typed, `next` the new one);
+    // the server's answer says whether the next login must use the new one.
+    virtual void passwordChangeSent(const QString & /*current*/, const QString & /*next*/) {}
+    virtual void passwordChangeAnswered(bool /*accepted*/) {}
 };
 
 // The room window as the connection-lost procedure and the line handlers see it.

@@ -242,4 +242,27 @@ TEST(ComposerMode, TabsPolicyAndBans)
               readOnly);
 }
 
+TEST(ComposerMode, AMutedComposerSaysWhyAndForHowLong)
+{
+    struct Case {
+        const char *language;
+        bool publicTab;
+        const char *seconds;
+        bool naming;
+        const char *hint;
+    };
+    const Case cases[] = {
+        {"2", true, "899", false, "You are muted: 14:59 left"},
+        {"2", false, "-1", true, "You are muted in private chats until it is lifted"},
+        {"1", true, "61", true, "تم ايقافك عن الكتابة العامة: متبقي 01:01"},
+        {"1", false, "-1", false, "تم ايقافك حتى يلغى الايقاف"},
+        {"2", true, "90061", false, "You are muted: 25:01:01 left"},
+        {"2", true, "0", false, "You are muted"}, // the time is over, its end not yet confirmed
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(mutedComposerHint(QString::fromLatin1(c.language), c.publicTab, QString::fromLatin1(c.seconds), c.naming),
+                  QString::fromUtf8(c.hint))
+            << c.hint;
+}
+
 } // namespace

@@ -1,12 +1,17 @@
 // Losing the service while in the room and getting back, with the real client windows
 // against a real tarnelo-service; timers come from the client config's [timing] section.
 
+#include "admin/changepassword.h"
+#include "app/adminparts.h"
 #include "room/alertwindows.h"
+#include "room/roommenus.h"
 #include "roomclient.h"
 #include "session/deployment.h"
 
 #include <QFrame>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
@@ -130,6 +135,34 @@ TEST_F(ReconnectEndToEnd, AKickedUserEndsBeforeTheClosedConnectionCouldReconnect
                               .build());
     ASSERT_TRUE(waitUntil([&] { return ali.ends > 0; }, 10000));
     EXPECT_EQ(lossesAtEnd, 0);
+}
+
+// The own password changed in the room is the one the next reconnect logs in with, and
+// the language chosen in the room is kept in the per-user settings at once.
+TEST_F(ReconnectEndToEnd, AReconnectAfterAPasswordChangeUsesTheNewPasswordAndKeepsTheLanguage)
+{
+    ASSERT_TRUE(service.admin({"account", "add", service.roomText(), "Nour", "nourpw1", "2"}).ok());
+    RoomClient nour(*deployment, service, QStringLiteral("NOUR-DISK"));
+    ASSERT_TRUE(nour.enter(QStringLiteral("Nour"), login::Rank::Member, QStringLiteral("nourpw1")));
+    nour.room()->menus->LG1->trigger();
+    const QSettings stored(nour.home.configDir() + QStringLiteral("/tarnelo/Software_tarnelo.ini"),
+                           QSettings::IniFormat);
+    EXPECT_EQ(stored.value(QStringLiteral("LANG")).toString(), QStringLiteral("1"));
+
+    admin::TfrmChangePW *dialog = nour.startup->admin()->changePassword();
+    nour.room()->menus->mnuChangePW->trigger();
+    dialog->txtcPass->setText(QStringLiteral("nourpw1"));
+    dialog->txtnPass->setText(QStringLiteral("nourpw2"));
+    dialog->txtnPass2->setText(QStringLiteral("nourpw2"));
+    dialog->btnOK->click();
+    ASSERT_TRUE(waitUntil([&] { return nour.login()->edtPass->text() == QStringLiteral("nourpw2"); }));
+
+    service.kill();
+    ASSERT_TRUE(waitUntil([&] { return panelShown(nour); }, 10000));
+    ASSERT_TRUE(service.restart()) << service.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return nour.entries == 2; }, 20000)) << nour.login()->lblError2->text().toStdString();
+    EXPECT_EQ(nour.ends, 0);
+    EXPECT_EQ(nour.room()->menuLanguage(), QStringLiteral("1"));
 }
 
 } // namespace

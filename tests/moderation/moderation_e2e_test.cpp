@@ -329,6 +329,101 @@ TEST_F(ModerationEndToEnd, EachMuteKindLocksItsPartUntilLifted)
     EXPECT_TRUE(mod->publicHtml().contains(QStringLiteral("Sara</strong> has been Mute by <strong>Mod")));
 }
 
+// Two people at one computer: the moderator's list still follows the mute of the
+// other, the menu offers to lift it, and the muted client shows why it cannot write.
+TEST_F(ModerationEndToEnd, AMuteOfAUserOnTheModeratorsMachineShowsAndIsLiftedEarly)
+{
+    Client twin(service, QStringLiteral("DISK-MOD"));
+    ASSERT_TRUE(twin.enter(QStringLiteral("Twin")));
+    ASSERT_TRUE(waitUntil([&] { return mod->lists(QStringLiteral("Twin")); }));
+    admin::TfrmMuteUser *dialog = mod->moderation().muteDialog();
+    mod->act(QStringLiteral("Twin"), MenuItem::MuteUser);
+    ASSERT_TRUE(dialog->isVisible());
+    for (QCheckBox *box : {dialog->chkText, dialog->chkPrivate, dialog->chkVoice, dialog->chkWebcam})
+        box->setChecked(box == dialog->chkText);
+    dialog->btnBan->click();
+    room::UserSidePanel &side = *twin.room()->userSide;
+    ASSERT_TRUE(waitUntil([&] { return side.pnlMute->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return mod->column(QStringLiteral("Twin"), UserColumn::MuteTx) == "1"; }));
+    EXPECT_TRUE(mod->offers(QStringLiteral("Twin"), MenuItem::UnMuteUser));
+    EXPECT_FALSE(mod->offers(QStringLiteral("Twin"), MenuItem::MuteUser));
+
+    // The composer is locked and says why, for how long, in the interface's language;
+    // so does the strip, wide enough for its words.
+    QLineEdit *composer = twin.room()->chatSide->txtMessage;
+    EXPECT_TRUE(composer->isReadOnly());
+    ASSERT_TRUE(waitUntil([&] { return side.lblMuteTF->text().startsWith(QStringLiteral("14:")); }));
+    EXPECT_TRUE(composer->placeholderText().startsWith(QStringLiteral("You are muted: 14:")))
+        << composer->placeholderText().toStdString();
+    EXPECT_TRUE(composer->toolTip().startsWith(QStringLiteral("You are muted in the public chat: 14:")));
+    EXPECT_TRUE(composer->toolTip().endsWith(QStringLiteral(" left")));
+    EXPECT_EQ(side.ImgxTxt->text(), QStringLiteral("Public chat"));
+    twin.room()->menus->LG1->trigger();
+    EXPECT_TRUE(composer->placeholderText().startsWith(QStringLiteral("تم ايقافك: متبقي 14:")))
+        << composer->placeholderText().toStdString();
+    EXPECT_TRUE(composer->toolTip().startsWith(QStringLiteral("تم ايقافك عن الكتابة العامة: متبقي 14:")));
+    EXPECT_EQ(side.ImgxTxt->text(), QStringLiteral("كتابة عامة"));
+    twin.room()->resize(900, 600);
+    twin.room()->show();
+    ASSERT_TRUE(waitUntil([&] { return side.ImgxTxt->isVisible(); }));
+    for (QLabel *label : {side.ImgxTxt, side.lblMuteTF})
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
+
+    // Lifted before its time: the client follows at once.
+    mod->act(QStringLiteral("Twin"), MenuItem::UnMuteUser);
+    ASSERT_TRUE(waitUntil([&] { return side.pnlMute->isHidden(); }));
+    EXPECT_FALSE(composer->isReadOnly());
+    EXPECT_TRUE(composer->placeholderText().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return mod->column(QStringLiteral("Twin"), UserColumn::MuteTx) == "0"; }));
+    EXPECT_TRUE(mod->offers(QStringLiteral("Twin"), MenuItem::MuteUser));
+}
+
+// Bans made with `tarnelo-service ban` show their value in its own column and are
+// lifted from the list; an unban the service does not carry out is reported as such.
+TEST_F(ModerationEndToEnd, TheBanListLiftsCommandLineBansAndSaysWhenAnUnbanFailed)
+{
+    ASSERT_TRUE(service.admin({"ban", "add", service.roomText(), "address", "10.1.2.3"}).ok());
+    admin::BanListPage *page = mod->moderation().banList();
+    int loaded = -1;
+    QObject::connect(page, &admin::BanListPage::loaded, [&](int rows) { loaded = rows; });
+    QStringList notices;
+    page->hooks().confirm = [](const QString &) { return true; };
+    page->hooks().notify = [&](const QString &text) { notices << text; };
+    page->open();
+    ASSERT_TRUE(waitUntil([&] { return loaded >= 0; }));
+    loaded = -1;
+    page->showTab(1);
+    ASSERT_TRUE(waitUntil([&] { return loaded >= 0; }));
+    ASSERT_EQ(loaded, 1);
+    QTreeWidgetItem *row = page->lstBans->topLevelItem(0);
+    EXPECT_EQ(row->text(int(admin::BanListColumn::Username)), QString());
+    EXPECT_FALSE(row->text(int(admin::BanListColumn::Ip)).isEmpty());
+    EXPECT_NE(row->text(int(admin::BanListColumn::Ip)), QStringLiteral("10.1.2.3"));
+
+    // A line the server never carries out: the row comes back and the unban failed.
+    const admin::LineSender send = page->hooks().send;
+    page->hooks().send = [](const QString &) { return true; };
+    loaded = -1;
+    page->lstBans->setCurrentItem(row);
+    page->btnDelete->click();
+    EXPECT_EQ(page->lstBans->topLevelItemCount(), 0);
+    EXPECT_TRUE(notices.isEmpty()); // nothing is said before the list shows it
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("The ban could not be canceled")});
+    EXPECT_EQ(page->lstBans->topLevelItemCount(), 1);
+
+    // For real, in Arabic.
+    page->hooks().send = send;
+    mod->room()->menus->LG1->trigger();
+    notices.clear();
+    page->lstBans->setCurrentItem(page->lstBans->topLevelItem(0));
+    page->btnDelete->click();
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("تم الغاء الحظر")});
+    EXPECT_EQ(page->lstBans->topLevelItemCount(), 0);
+    EXPECT_EQ(service.admin({"ban", "list", service.roomText()}).output.trimmed(), QString());
+}
+
 TEST_F(ModerationEndToEnd, ATimedMuteSurvivesAReconnectAndEndsWhenItsTimeIsOver)
 {
     // A two-second mute of public text, written as the dialog writes it.

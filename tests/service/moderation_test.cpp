@@ -260,5 +260,133 @@ TEST_F(BanTest, AMuteOutlivesTheServiceAndEndsWhenItsTimeIsOver)
     EXPECT_EQ(wire::field(watcher->lines()[*join2], wire::sf, 18), "0");
 }
 
+// The unban line of a ban list row: the row's user, machine and address.
+QString unbanRow(const QString &room, const QString &own, const QString &name, const QString &hdd,
+                 const QString &ip, const QString &kind)
+{
+    return LineBuilder("**DelBlock()**", wire::sfile2)
+        .add(name)
+        .add(hdd)
+        .add(QString())
+        .add(room)
+        .add(own)
+        .add(machineFor(own))
+        .add("-1")
+        .add(ip)
+        .add(QString())
+        .add(kind)
+        .build();
+}
+
+QString between(const QString &page, int field)
+{
+    return page.section(QStringLiteral("&lt;%1&gt;").arg(field), 1).section(QStringLiteral("&lt;%1&gt;").arg(field + 1), 0, 0);
+}
+
+TEST_F(BanTest, BansFromTheCommandLineAndFromTheListsAreLiftedEitherWay)
+{
+    const QString r = service.roomText();
+    auto mod = staff("Mod", "3");
+    admin({"ban", "add", r, "machine", "MACHINE-CLI"});
+    admin({"ban", "add", r, "address", "10.9.8.7"});
+
+    // A command-line ban names nobody: its value stands in the column of its kind.
+    const QString machines = list("ID");
+    EXPECT_EQ(between(machines, 1), "") << machines.toStdString();
+    EXPECT_EQ(between(machines, 6), "MACHINE-CLI");
+    const QString addresses = list("IP");
+    const QString shown = between(addresses, 2);
+    EXPECT_EQ(between(addresses, 1), "") << addresses.toStdString();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_FALSE(addresses.contains("10.9.8.7")); // the page shows addresses as the lists do
+
+    // The panel lifts them with the values of their rows.
+    mod->send(unbanRow(r, "Mod", "", "MACHINE-CLI", "", "ID"));
+    mod->send(unbanRow(r, "Mod", "", "", shown, "IP"));
+    EXPECT_TRUE(waitUntil([&] { return !list("ID").contains("&lt;0&gt;") && !list("IP").contains("&lt;0&gt;"); }));
+    EXPECT_EQ(service.admin({"ban", "list", r}).output.trimmed(), "");
+
+    // A ban made in the room, lifted from the command line.
+    auto sami = enter("Sami");
+    mod->send(order("**Block(ID)**", "Sami", r, "Mod", "3600"));
+    ASSERT_TRUE(sami->waitDisconnected());
+    const QString id = between(list("ID"), 0);
+    ASSERT_FALSE(id.isEmpty());
+    admin({"ban", "del", id});
+    EXPECT_FALSE(list("ID").contains("Sami"));
+    EXPECT_TRUE(enter("Sami")->connected());
+}
+
+TEST_F(BanTest, AMachineOrAddressBanNeverKeepsOutARankAtOrAboveWhoeverMadeIt)
+{
+    const QString r = service.roomText();
+    admin({"account", "add", r, "Adm", "pwAdm", "2"});
+    admin({"account", "add", r, "Super", "pwSuper", "3"});
+    // Sees every departure, so that each login below starts with its name out of the room.
+    auto watcher = enter("Watcher");
+    auto gone = [&](std::unique_ptr<LineClient> &c) {
+        const qsizetype from = watcher->count();
+        c.reset();
+        ASSERT_TRUE(watcher->waitFor("**MrM**()", from).has_value());
+    };
+    auto login = [&](const QString &name, const QString &password, const QString &machine) {
+        LoginFields f = as(name);
+        f.roomPassword = password;
+        f.machine = machine;
+        auto c = std::make_unique<LineClient>();
+        EXPECT_TRUE(c->connectTo(service.controlPort()));
+        const QString reply = c->login(f);
+        if (reply == "*MRoom*")
+            gone(c);
+        return reply;
+    };
+    const QString shared = machineFor("Boss");
+
+    // The owner bans a guest who uses the owner's own machine.
+    auto owner = staff("Boss", "6");
+    LoginFields g = as("Guest");
+    g.machine = shared;
+    auto guest = enter(g);
+    owner->send(order("**Block(ID)**", "Guest", r, "Boss", "3600"));
+    ASSERT_TRUE(guest->waitDisconnected());
+    gone(owner);
+
+    struct Case {
+        const char *name, *password;
+        const char *reply;
+    };
+    const Case machineBan[] = {
+        {"Boss", "pwBoss", "*MRoom*"}, // the owner is not locked out
+        {"Boss", "wrong", "*Mr2*"},    // the right password is part of the account
+        {"Adm", "pwAdm", "*Mr2*"},     // a lower account on that machine is
+        {"Guest", "", "*Mr2*"},
+    };
+    for (const Case &c : machineBan)
+        EXPECT_EQ(login(c.name, c.password, shared), c.reply) << c.name;
+
+    // An address ban by a rank 3: every test client comes from the same address.
+    auto super = enter([&] {
+        LoginFields f = as("Super");
+        f.roomPassword = "pwSuper";
+        return f;
+    }());
+    auto sami = enter("Sami");
+    super->send(order("**Block(IP)**", "Sami", r, "Super", "3600"));
+    ASSERT_TRUE(sami->waitDisconnected());
+    gone(super);
+    const Case addressBan[] = {
+        {"Super", "pwSuper", "*MRoom*"},
+        {"Boss", "pwBoss", "*MRoom*"},
+        {"Adm", "pwAdm", "*Mr2*"},
+        {"Huda", "", "*Mr2*"},
+    };
+    for (const Case &c : addressBan)
+        EXPECT_EQ(login(c.name, c.password, machineFor(c.name)), c.reply) << c.name;
+
+    // A ban from the command line holds for every rank.
+    admin({"ban", "add", r, "machine", shared});
+    EXPECT_EQ(login("Boss", "pwBoss", shared), "*Mr2*");
+}
+
 } // namespace
 } // namespace tarnelo::test

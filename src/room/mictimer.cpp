@@ -29,7 +29,6 @@ void MicTimer::tick()
 void MicTimer::forgetMute()
 {
     m_written.clear();
-    m_askedAt.reset();
 }
 
 void MicTimer::muteCountdown()
@@ -42,17 +41,15 @@ void MicTimer::muteCountdown()
     }
     const qint64 now = m_clock();
     if (secs == QLatin1String("0")) {
-        if (!m_askedAt || now - *m_askedAt >= kMuteOverRetryMs) {
-            m_askedAt = now;
-            m_target.sendMuteOver();
-        }
+        // Asked at every tick (each second) until the server lifts the mute and the
+        // panel goes: a lost answer costs a second, not the rest of the mute.
+        m_target.sendMuteOver();
         return;
     }
     bool ok = false;
     const int left = secs.toInt(&ok);
     if (!ok || left < 0)
         return; // no countdown to run on a value that is no number of seconds
-    m_askedAt.reset();
     if (secs != m_written) {
         // Seconds from the service (a new mute, or the one the room entry showed):
         // this tick takes the first second off, as every tick did before.

@@ -35,10 +35,6 @@ class MicTimer {
 public:
     static inline const QString kForever = QStringLiteral("Forever");
     static inline const QString kOpenTime = QStringLiteral("وقت مفتوح");
-    // While the mute panel still shows "0" the end of the mute is asked for again at
-    // most this often.
-    static constexpr qint64 kMuteOverRetryMs = 30000;
-
     // Milliseconds on a steady clock.
     using Clock = std::function<qint64()>;
 
@@ -62,7 +58,6 @@ private:
     qint64 m_fromAt = 0;
     // The end of a mute is asked for once; the service answers by lifting the mute and
     // hiding the panel. Only a service that stays silent is asked again, now and then.
-    std::optional<qint64> m_askedAt;
 };
 
 } // namespace tarnelo::room

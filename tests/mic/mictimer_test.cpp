@@ -92,7 +92,7 @@ TEST(MicTimer, OpenTimeAndAReconnectingRoom)
     EXPECT_TRUE(t.turnText.isEmpty());
 }
 
-TEST(MicTimer, MuteCountdownAsksOnceWhenItEndsThenEveryThirtySeconds)
+TEST(MicTimer, MuteCountdownAsksEverySecondUntilTheMuteIsLifted)
 {
     FakeTarget t;
     t.mutePanel = true;
@@ -105,24 +105,24 @@ TEST(MicTimer, MuteCountdownAsksOnceWhenItEndsThenEveryThirtySeconds)
     timer.tick();
     EXPECT_EQ(t.muteSecs, QStringLiteral("0"));
     EXPECT_EQ(t.muteOvers, 0);
-    // The service stays silent for 95 seconds: asked at once, then after 30, 60 and 90.
+    // The service stays silent for 95 seconds: asked at every tick.
     for (int second = 0; second <= 95; ++second) {
         now += 1000;
         timer.tick();
     }
-    EXPECT_EQ(t.muteOvers, 4);
+    EXPECT_EQ(t.muteOvers, 96);
     // The service lifts it: the panel goes, nothing more is sent.
     t.mutePanel = false;
     for (int second = 0; second < 40; ++second) {
         now += 1000;
         timer.tick();
     }
-    EXPECT_EQ(t.muteOvers, 4);
+    EXPECT_EQ(t.muteOvers, 96);
     // A mute given again and run out again asks again, at once.
     t.mutePanel = true;
     now += 1000;
     timer.tick();
-    EXPECT_EQ(t.muteOvers, 5);
+    EXPECT_EQ(t.muteOvers, 97);
 }
 
 TEST(MicTimer, MuteCountdownCountsTheClocksSecondsNotTheTicks)

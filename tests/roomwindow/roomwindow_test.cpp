@@ -9,7 +9,6 @@
 #include "room/roommenus.h"
 #include "session/loginwindow.h"
 #include "room/chatsidepanel.h"
-#include "room/audiodevicepanel.h"
 #include "room/alertwindows.h"
 #include "room/roomsettings.h"
 #include "room/roomwindow.h"

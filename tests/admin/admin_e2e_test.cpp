@@ -197,7 +197,9 @@ TEST_F(AdminEndToEnd, BanFromAHistoryRowOfSomebodyGone)
     page->mnuBlockIP->trigger();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.front().name, QStringLiteral("Omar"));
-    EXPECT_EQ(asked.front().hdd, machineFor(QStringLiteral("Omar")));
+    // The page shows the machine as the user list would: opaque, never the real one.
+    EXPECT_FALSE(asked.front().hdd.isEmpty());
+    EXPECT_NE(asked.front().hdd, machineFor(QStringLiteral("Omar")));
 }
 
 TEST_F(AdminEndToEnd, VoteCountsEachAnswerOnceAndResultsStayApart)
@@ -295,6 +297,10 @@ TEST_F(AdminEndToEnd, ProfileEditedWithPictureAndViewedByAnother)
     QImage red(320, 160, QImage::Format_RGB32);
     red.fill(QColor(200, 0, 0));
     ASSERT_TRUE(red.save(picture));
+    // Profiles are kept by name for every room: the owner's name is a registered one.
+    ASSERT_TRUE(service.admin({QStringLiteral("name"), QStringLiteral("add"), QStringLiteral("Owner"),
+                               QStringLiteral("ownername")})
+                    .ok());
 
     admin::TfrmProfile *profile = owner->admin().profile();
     bool applied = false;

@@ -1,6 +1,9 @@
 // Mutes: what a muted user may still do, and that a mute outlives the connection.
 #include "servicetest.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+
 namespace tarnelo::test {
 namespace {
 
@@ -158,12 +161,15 @@ TEST_F(BanTest, BanListPagesServeTheBansInForceAndUnbanLiftsOneList)
     const qsizetype fm = mod->count();
     const QString absent = order("**Block(IP)**OF", "Huda", r, "Mod");
     mod->send(absent);
-    ASSERT_TRUE(mod->waitForLine(absent, fm));
+    ASSERT_TRUE(mod->waitForOrder(absent, "Mod", fm));
 
     const QString machines = list("ID");
     const QString row = "&lt;0&gt;1&lt;1&gt;Sami&lt;2&gt;4321&lt;3&gt;98&lt;4&gt;Mod&lt;5&gt;";
     EXPECT_TRUE(machines.contains(row)) << machines.toStdString();
-    EXPECT_TRUE(machines.contains("&lt;6&gt;" + machineFor("Sami") + "&lt;7&gt;cpu-Sami&lt;8&gt;"));
+    // Machines show as the user list shows them, never the real ones.
+    const QString hdd = machines.section("&lt;6&gt;", 1).section("&lt;7&gt;", 0, 0);
+    EXPECT_TRUE(QRegularExpression("^m[0-9A-F]{20}$").match(hdd).hasMatch()) << hdd.toStdString();
+    EXPECT_FALSE(machines.contains(machineFor("Sami")));
     const int remain = machines.section("&lt;8&gt;", 1).section("&lt;9&gt;", 0, 0).toInt();
     EXPECT_GT(remain, 3590);
     EXPECT_LE(remain, 3600);
@@ -181,7 +187,7 @@ TEST_F(BanTest, BanListPagesServeTheBansInForceAndUnbanLiftsOneList)
     // Unbanning from the address list leaves the machine list alone.
     const QString unban = order("**DelBlock()**", "Huda", r, "Mod", "-1", "IP");
     mod->send(unban);
-    ASSERT_TRUE(mod->waitForLine(unban));
+    ASSERT_TRUE(mod->waitForOrder(unban, "Mod"));
     EXPECT_FALSE(list("IP").contains("Huda"));
     EXPECT_TRUE(list("ID").contains("Sami"));
     mod->send(order("**DelBlock()**", "Sami", r, "Mod", "-1", "ID"));
@@ -218,8 +224,12 @@ TEST_F(BanTest, OrdersNeedTheRankAboveTheTargetAndMastersCannotActOnEachOther)
     const QString kick = order("**kickout(00)**", "Sami", r, "Girl");
     girl->send(kick);
     ASSERT_TRUE(master->waitForOrder(kick, "Girl"));
-    for (const QString &line : dropped)
-        EXPECT_FALSE(master->lines().contains(line)) << line.toStdString();
+    for (const QString &line : dropped) {
+        const QString by = wire::field(line, wire::sfile2, 4);
+        EXPECT_FALSE(std::any_of(master->lines().begin(), master->lines().end(),
+                                 [&](const QString &got) { return isRelayedOrder(got, line, by); }))
+            << line.toStdString();
+    }
     EXPECT_TRUE(girl->connected());
     EXPECT_TRUE(master->connected());
     EXPECT_TRUE(sami->waitDisconnected());

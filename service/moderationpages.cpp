@@ -5,7 +5,6 @@
 #include "records.h"
 
 #include <QDateTime>
-#include <QHostAddress>
 
 namespace tarnelo::service {
 
@@ -25,7 +24,7 @@ QString banRow(const Ban &ban, qint64 nowSecs)
     // opaque or masked value, or a real address that then shows opaque as well).
     QString address = ban.kind == BanKind::Address ? ids.conceal(Kind::Address, ban.value)
                                                    : ids.concealKnown(ban.shownAddress);
-    if (address == ban.shownAddress && !QHostAddress(address).isNull())
+    if (address == ban.shownAddress && looksLikeAddress(address))
         address = ids.conceal(Kind::Address, address);
     const QStringList fields{QString::number(ban.id), name, address, ban.country, ban.byName, date, hdd, cpu, remain};
     QString row;

@@ -70,6 +70,13 @@ QString OpaqueIds::revealRecipient(QString line, const UserState &recipient)
     return line;
 }
 
+bool looksLikeAddress(const QString &text)
+{
+    // Written out in full: "4321" would read as 0.0.16.225, but no client shows that.
+    const QHostAddress address(text);
+    return !address.isNull() && address.toString().compare(text, Qt::CaseInsensitive) == 0;
+}
+
 QString OpaqueIds::concealKnown(const QString &value) const
 {
     if (value.isEmpty() || m_real.contains(value))
@@ -122,7 +129,7 @@ QString OpaqueIds::concealLine(const QString &token, QString line, const UserSta
         const QString value = wire::field(line, family, f.index);
         QString hidden = concealKnown(value);
         // An address is recognisable as one whether or not it has been seen.
-        if (hidden == value && f.kind == Kind::Address && !m_real.contains(value) && !QHostAddress(value).isNull())
+        if (hidden == value && f.kind == Kind::Address && !m_real.contains(value) && looksLikeAddress(value))
             hidden = conceal(Kind::Address, value);
         if (hidden != value)
             replaceField(line, family, f.index, hidden);

@@ -43,6 +43,9 @@ private:
     QHash<QString, QString> m_opaque; // kind letter + real -> opaque
 };
 
+// Whether a text is an address written out as one (a value to keep from others).
+bool looksLikeAddress(const QString &text);
+
 // Puts `value` in place of field `index` of a line (between the first opening marker
 // and the first closing one, as the readers take it); a line without them is kept.
 void replaceField(QString &line, QString (*family)(int), int index, const QString &value);

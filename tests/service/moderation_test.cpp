@@ -161,7 +161,7 @@ TEST_F(BanTest, BanListPagesServeTheBansInForceAndUnbanLiftsOneList)
     const qsizetype fm = mod->count();
     const QString absent = order("**Block(IP)**OF", "Huda", r, "Mod");
     mod->send(absent);
-    ASSERT_TRUE(mod->waitForOrder(absent, "Mod", fm));
+    ASSERT_TRUE(mod->waitFor("**Block(IP)**OF", fm).has_value());
 
     const QString machines = list("ID");
     const QString row = "&lt;0&gt;1&lt;1&gt;Sami&lt;2&gt;4321&lt;3&gt;98&lt;4&gt;Mod&lt;5&gt;";
@@ -175,7 +175,11 @@ TEST_F(BanTest, BanListPagesServeTheBansInForceAndUnbanLiftsOneList)
     EXPECT_LE(remain, 3600);
     EXPECT_FALSE(machines.contains("Huda"));
     const QString addresses = list("IP");
-    EXPECT_TRUE(addresses.contains("&lt;1&gt;Huda&lt;2&gt;4321&lt;3&gt;98&lt;4&gt;Mod&lt;5&gt;"));
+    // The banned address as the user list shows it: opaque.
+    const QString address = addresses.section("&lt;1&gt;Huda&lt;2&gt;", 1).section("&lt;3&gt;", 0, 0);
+    EXPECT_TRUE(QRegularExpression("^a[0-9A-F]{20}$").match(address).hasMatch()) << addresses.toStdString();
+    EXPECT_TRUE(addresses.contains("&lt;3&gt;98&lt;4&gt;Mod&lt;5&gt;"));
+    EXPECT_FALSE(addresses.contains("127.0.0.1"));
     EXPECT_TRUE(addresses.contains("&lt;8&gt;-1&lt;9&gt;"));
     EXPECT_FALSE(addresses.contains("Sami"));
 
@@ -185,9 +189,9 @@ TEST_F(BanTest, BanListPagesServeTheBansInForceAndUnbanLiftsOneList)
     EXPECT_EQ(again.login(as("Sami")), "*Mr2*");
 
     // Unbanning from the address list leaves the machine list alone.
-    const QString unban = order("**DelBlock()**", "Huda", r, "Mod", "-1", "IP");
-    mod->send(unban);
-    ASSERT_TRUE(mod->waitForOrder(unban, "Mod"));
+    const qsizetype fu = mod->count();
+    mod->send(order("**DelBlock()**", "Huda", r, "Mod", "-1", "IP"));
+    ASSERT_TRUE(mod->waitFor("**DelBlock()**", fu).has_value());
     EXPECT_FALSE(list("IP").contains("Huda"));
     EXPECT_TRUE(list("ID").contains("Sami"));
     mod->send(order("**DelBlock()**", "Sami", r, "Mod", "-1", "ID"));

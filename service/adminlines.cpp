@@ -92,9 +92,10 @@ bool clearReport(RoomServer &s, ClientConnection &c, const QString &line)
 
 bool saveProfile(RoomServer &s, ClientConnection &c, const QString &line)
 {
-    // Profiles are kept by name for every room: only a registered name, which logged in
-    // with its own password, has one to save.
-    if (!s.logBook() || !s.store().registeredNamePassword(c.user.name))
+    // Profiles are kept by name for every room: only a name that logged in with its own
+    // password (a registered name or an account of the room) has one to save; a guest
+    // or a holder of a shared room password has none.
+    if (!s.logBook() || !(s.store().registeredNamePassword(c.user.name) || s.store().account(s.room(), c.user.name)))
         return false;
     auto f = [&line](int i) { return field(line, sfile2, i); };
     // Page fields 01 … 15; the counters 03 … 06 and the expiry are the service's own.

@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QUrl>
+#include <algorithm>
 
 namespace tarnelo::service {
 
@@ -38,12 +39,18 @@ WebReply preReply(const QString &title, const QString &text)
 QString profileText(LogBook &log, Store &store, const QString &asked, bool countVisit)
 {
     // The address carries the name in the form the clients give it (the same function
-    // builds it on both sides); the stored names are few.
-    // Profiles belong to registered names: a guest who took such a name in some room,
-    // or a profile saved under a name nobody owns, shows nothing.
+    // builds it on both sides); the stored names are few. A profile shows only while its
+    // name has a password of its own: a registered name or an account of some room.
+    const auto owned = [&store](const QString &name) {
+        if (store.registeredNamePassword(name))
+            return true;
+        const QList<RoomInfo> rooms = store.rooms();
+        return std::any_of(rooms.begin(), rooms.end(),
+                           [&](const RoomInfo &r) { return store.account(r.number, name).has_value(); });
+    };
     std::optional<Profile> profile;
     for (const QString &name : log.profileNames()) {
-        if (!store.registeredNamePassword(name))
+        if (!owned(name))
             continue;
         const QString addressForm = admin::defaultAddressName(name);
         if (name.compare(asked, Qt::CaseInsensitive) == 0 || addressForm == asked ||

@@ -297,10 +297,6 @@ TEST_F(AdminEndToEnd, ProfileEditedWithPictureAndViewedByAnother)
     QImage red(320, 160, QImage::Format_RGB32);
     red.fill(QColor(200, 0, 0));
     ASSERT_TRUE(red.save(picture));
-    // Profiles are kept by name for every room: the owner's name is a registered one.
-    ASSERT_TRUE(service.admin({QStringLiteral("name"), QStringLiteral("add"), QStringLiteral("Owner"),
-                               QStringLiteral("ownername")})
-                    .ok());
 
     admin::TfrmProfile *profile = owner->admin().profile();
     bool applied = false;

@@ -58,11 +58,12 @@ protected:
     }
 };
 
-TEST_F(OwnershipTest, OnlyARegisteredNameSavesItsProfileGuestsAndRoomAccountsHaveNone)
+TEST_F(OwnershipTest, OnlyANameWithItsOwnPasswordSavesAProfileGuestsHaveNone)
 {
     const QString r = service.roomText();
     admin({"name", "add", "Nour", "nourpw"});
     admin({"account", "add", r, "Owner", "ownerpw", "6"});
+    admin({"room", "password", r, "1", "members1"});
     LoginFields nf = as("Nour");
     nf.namePassword = "nourpw";
     auto nour = enter(nf);
@@ -70,6 +71,9 @@ TEST_F(OwnershipTest, OnlyARegisteredNameSavesItsProfileGuestsAndRoomAccountsHav
     of.roomPassword = "ownerpw";
     auto owner = enter(of);
     auto guest = enter("Sami");
+    LoginFields mf = as("Huda");
+    mf.roomPassword = "members1";
+    auto member = enter(mf);
 
     struct Case {
         LineClient *from;
@@ -78,9 +82,10 @@ TEST_F(OwnershipTest, OnlyARegisteredNameSavesItsProfileGuestsAndRoomAccountsHav
     };
     const Case cases[] = {
         {nour.get(), "Nour", true},
+        {owner.get(), "Owner", true},
         {guest.get(), "Sami", false},
-        // An account is the room's only: its name may be a guest's in another room.
-        {owner.get(), "Owner", false},
+        // A member by the room's shared password: the name is anybody's.
+        {member.get(), "Huda", false},
     };
     for (const Case &c : cases) {
         c.from->send(profileLine(c.name, "Real " + c.name));

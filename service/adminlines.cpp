@@ -92,7 +92,10 @@ bool clearReport(RoomServer &s, ClientConnection &c, const QString &line)
 
 bool saveProfile(RoomServer &s, ClientConnection &c, const QString &line)
 {
-    if (!s.logBook())
+    // Profiles are kept by name for every room: only a name that logged in with its own
+    // password (a registered name or an account of the room) has one to save; a guest
+    // or a holder of a shared room password has none.
+    if (!s.logBook() || !(s.store().registeredNamePassword(c.user.name) || s.store().account(s.room(), c.user.name)))
         return false;
     auto f = [&line](int i) { return field(line, sfile2, i); };
     // Page fields 01 … 15; the counters 03 … 06 and the expiry are the service's own.
@@ -149,9 +152,15 @@ bool rankPassword(RoomServer &s, ClientConnection &c, const QString &line)
                 account->password = next;
                 ok = s.store().updateAccount(*account);
             }
-        } else {
+        } else if (c.user.rank >= 6) {
+            // A room password is shared by everybody who holds it: only the owner's rank
+            // (and the staff above it) changes the room's passwords.
             ok = s.store().roomPasswords(s.room()).value(c.user.rank) == current &&
                  s.store().setRoomPassword(s.room(), c.user.rank, next);
+        } else {
+            // Below it a registered name changes its own password, nothing shared.
+            const auto own = s.store().registeredNamePassword(c.user.name);
+            ok = own && *own == current && s.store().setRegisteredName(c.user.name, next);
         }
     }
     answer(s, c, ok ? QStringLiteral("*OK_CHANGE_ADMIN*") : QStringLiteral("*NOT_CHANGE_ADMIN*"));

@@ -1,6 +1,8 @@
 #include "adminpages.h"
 
 #include "logbook.h"
+#include "opaqueids.h"
+#include "pageaccess.h"
 #include "records.h"
 #include "roomserver.h"
 #include "voicerelay.h"
@@ -11,6 +13,7 @@
 
 #include <QDateTime>
 #include <QUrl>
+#include <algorithm>
 
 namespace tarnelo::service {
 
@@ -33,25 +36,22 @@ WebReply preReply(const QString &title, const QString &text)
                               .arg(title, htmlText(text)));
 }
 
-// Only staff in the room read its records: a request must come from the address of a
-// user of rank 2 or more who is in the room now.
-bool staffAsks(RoomServer *room, const WebRequest &request)
-{
-    if (!room)
-        return false;
-    const QString peer = plainAddress(request.peer).toString();
-    for (const UserState *u : room->users())
-        if (u->rank >= 2 && u->address == peer)
-            return true;
-    return false;
-}
-
 QString profileText(LogBook &log, Store &store, const QString &asked, bool countVisit)
 {
     // The address carries the name in the form the clients give it (the same function
-    // builds it on both sides); the stored names are few.
+    // builds it on both sides); the stored names are few. A profile shows only while its
+    // name has a password of its own: a registered name or an account of some room.
+    const auto owned = [&store](const QString &name) {
+        if (store.registeredNamePassword(name))
+            return true;
+        const QList<RoomInfo> rooms = store.rooms();
+        return std::any_of(rooms.begin(), rooms.end(),
+                           [&](const RoomInfo &r) { return store.account(r.number, name).has_value(); });
+    };
     std::optional<Profile> profile;
     for (const QString &name : log.profileNames()) {
+        if (!owned(name))
+            continue;
         const QString addressForm = admin::defaultAddressName(name);
         if (name.compare(asked, Qt::CaseInsensitive) == 0 || addressForm == asked ||
             QUrl::fromPercentEncoding(addressForm.toUtf8()) == asked) {
@@ -95,18 +95,22 @@ int pageOffset(int in)
 
 QString historyPageText(const LogBook &log, int room, int in, qint64 nowSecs)
 {
+    // Addresses and machines as the room's user list shows them: opaque, and taken
+    // back by a ban from the page.
+    OpaqueIds &ids = opaqueIds();
     QStringList lines;
     lines << header(log.historyCount(room), in);
     for (const HistoryRow &r : log.history(room, pageOffset(in), kLogPageSize)) {
         const qint64 end = r.logoutAt > 0 ? r.logoutAt : nowSecs;
         lines << QStringLiteral("<0>%1<1>%2<2>%3<3>%4<4>%5<5>%6<6>%7<7>%8<8>%9<9>%10<10>")
                      .arg(r.id)
-                     .arg(r.name, r.address)
+                     .arg(r.name, ids.conceal(OpaqueIds::Kind::Address, r.address))
                      .arg(r.country)
                      .arg(r.rank)
                      .arg(dateText(r.loginAt), dateText(r.logoutAt))
                      .arg(qMax<qint64>(0, end - r.loginAt))
-                     .arg(r.machine, r.uuid);
+                     .arg(ids.conceal(OpaqueIds::Kind::Machine, r.machine),
+                          ids.conceal(OpaqueIds::Kind::Bios, r.uuid));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -131,7 +135,7 @@ void registerAdminPages(WebServer &web, const QString &base, LogBook &log, Store
             bool ok = false;
             const int number = r.value(QStringLiteral("room")).toInt(&ok);
             RoomServer *server = ok ? room(number) : nullptr;
-            if (!staffAsks(server, r))
+            if (!staffMayRead(server, r.peer, report ? page::Report : page::History))
                 return WebReply::notFound();
             const int in = qMax(0, r.value(QStringLiteral("in")).toInt());
             return preReply(report ? QStringLiteral("report") : QStringLiteral("logs"),

@@ -2,6 +2,7 @@
 
 #include "accountlines.h"
 #include "adminlines.h"
+#include "banorders.h"
 #include "login.h"
 #include "opaqueids.h"
 #include "voicerelay.h"
@@ -221,37 +222,29 @@ bool kickAfterAction(RoomServer &s, ClientConnection &, const QString &line)
 bool storeBan(RoomServer &s, ClientConnection &c, const QString &line, BanKind kind, int room)
 {
     const QString name = wire::field(line, wire::sfile2, 0);
-    ClientConnection *who = RoomActions::target(s, name);
-    bool ok = false;
-    const qint64 secs = wire::field(line, wire::sfile2, 6).toLongLong(&ok);
+    const auto secs = orderSeconds(wire::field(line, wire::sfile2, 6));
+    // The machine or address is the service's own record of the named user, never what
+    // the order claims; a name it has no record of is not banned.
+    const auto value = recordedValue(s, name, kind);
+    if (!secs || !value || value->isEmpty())
+        return false;
+    // Judged by whose machine or address it is, whatever name the order gives.
+    if (!mayBan(s, c.user, s.room(), kind, *value))
+        return false;
     Ban ban;
     ban.room = room;
     ban.kind = kind;
     ban.byName = c.user.name;
-    ban.expires = ok && secs > 0 ? QDateTime::currentSecsSinceEpoch() + secs : 0;
+    ban.expires = *secs > 0 ? QDateTime::currentSecsSinceEpoch() + *secs : 0;
     ban.target = name;
+    ban.value = *value;
     // What clients see of a machine is opaque; the ban list keeps the real one.
     ban.hdd = opaqueIds().reveal(wire::field(line, wire::sfile2, 1));
     ban.cpu = opaqueIds().reveal(wire::field(line, wire::sfile2, 2));
+    if (kind == BanKind::Machine)
+        ban.hdd = ban.value;
     ban.shownAddress = wire::field(line, wire::sfile2, 7);
     ban.country = wire::field(line, wire::sfile2, 8);
-    if (kind == BanKind::Machine) {
-        ban.value = who ? who->user.machine : opaqueIds().reveal(wire::field(line, wire::sfile2, 1));
-    } else {
-        // The address column clients see is masked, so the service uses its own record.
-        if (who) {
-            ban.value = who->user.address;
-        } else {
-            const auto history = RoomActions::store(s).loginHistory(s.room(), 200);
-            for (const LoginRecord &r : history)
-                if (r.name == name && r.result == QLatin1String("ok")) {
-                    ban.value = r.address;
-                    break;
-                }
-        }
-    }
-    if (ban.value.isEmpty())
-        return false;
     return RoomActions::store(s).addBan(ban) != 0;
 }
 
@@ -266,13 +259,16 @@ bool banAddress(RoomServer &s, ClientConnection &c, const QString &l)
 
 bool banEverywhere(RoomServer &s, ClientConnection &c, const QString &line)
 {
-    ClientConnection *who = RoomActions::target(s, wire::field(line, wire::sfile, 1));
+    const auto machine = recordedValue(s, wire::field(line, wire::sfile, 1), BanKind::Machine);
+    if (!machine || machine->isEmpty() || !mayBan(s, c.user, std::nullopt, BanKind::Machine, *machine))
+        return false;
     Ban ban;
     ban.room = 0;
     ban.kind = BanKind::Machine;
     ban.byName = c.user.name;
-    ban.value = who ? who->user.machine : opaqueIds().reveal(wire::field(line, wire::sfile, 0));
-    return !ban.value.isEmpty() && RoomActions::store(s).addBan(ban) != 0;
+    ban.target = wire::field(line, wire::sfile, 1);
+    ban.value = *machine;
+    return RoomActions::store(s).addBan(ban) != 0;
 }
 
 bool endBanEverywhereTarget(RoomServer &s, ClientConnection &, const QString &line)
@@ -311,16 +307,15 @@ bool unban(RoomServer &s, ClientConnection &, const QString &line)
 bool mute(RoomServer &s, ClientConnection &, const QString &line)
 {
     ClientConnection *who = RoomActions::target(s, wire::field(line, wire::sfile2, 0));
-    if (!who)
+    const auto secs = orderSeconds(wire::field(line, wire::sfile2, 6));
+    if (!who || !secs)
         return false;
     auto flag = [&line](int i) { return wire::field(line, wire::sfile2, i) == QLatin1String("1"); };
     who->user.muteText = flag(9);
     who->user.mutePrivate = flag(10);
     who->user.muteMic = flag(11);
     who->user.muteCam = flag(12);
-    bool ok = false;
-    const qint64 secs = wire::field(line, wire::sfile2, 6).toLongLong(&ok);
-    who->user.muteUntilMs = ok && secs > 0 ? nowMs() + secs * 1000 : 0;
+    who->user.muteUntilMs = *secs > 0 ? nowMs() + *secs * 1000 : 0;
     RoomActions::rememberMute(s, who->user);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "moderationpages.h"
 
 #include "opaqueids.h"
+#include "pageaccess.h"
 #include "records.h"
 
 #include <QDateTime>
@@ -12,14 +13,20 @@ QString banRow(const Ban &ban, qint64 nowSecs)
     const QString remain =
         ban.expires == 0 ? QStringLiteral("-1") : QString::number(qMax<qint64>(0, ban.expires - nowSecs));
     const QString date = QDateTime::fromSecsSinceEpoch(ban.created).toString(QStringLiteral("dd/MM/yyyy hh:mm"));
-    // A ban made from the command line names no user: its value goes to the column of
-    // its kind, the address as the clients' lists show addresses.
-    const QString hdd = ban.kind == BanKind::Machine ? ban.value : ban.hdd;
-    QString address = ban.shownAddress;
-    if (address.isEmpty() && ban.kind == BanKind::Address)
-        address = opaqueIds().conceal(OpaqueIds::Kind::Address, ban.value);
-    const QStringList fields{
-        QString::number(ban.id), ban.target, address, ban.country, ban.byName, date, hdd, ban.cpu, remain};
+    OpaqueIds &ids = opaqueIds();
+    using Kind = OpaqueIds::Kind;
+    QString name = ban.target;
+    if (name.isEmpty())
+        name = ban.kind == BanKind::Name ? ban.value : QString();
+    const QString hdd = ids.conceal(Kind::Machine, ban.kind == BanKind::Machine ? ban.value : ban.hdd);
+    const QString cpu = ids.conceal(Kind::Bios, ban.cpu);
+    // The address column: the banned address itself, else what the order carried (an
+    // opaque or masked value, or a real address that then shows opaque as well).
+    QString address = ban.kind == BanKind::Address ? ids.conceal(Kind::Address, ban.value)
+                                                   : ids.concealKnown(ban.shownAddress);
+    if (address == ban.shownAddress && looksLikeAddress(address))
+        address = ids.conceal(Kind::Address, address);
+    const QStringList fields{QString::number(ban.id), name, address, ban.country, ban.byName, date, hdd, cpu, remain};
     QString row;
     for (int i = 0; i < fields.size(); ++i)
         row += QStringLiteral("<%1>").arg(i) + fields.at(i);
@@ -37,13 +44,15 @@ QString banListPage(const Store &store, int room, BanKind kind, qint64 nowSecs)
         .arg(lines.join(QLatin1Char('\n')));
 }
 
-void registerModerationPages(WebServer &web, const Store &store, const QString &root)
+void registerModerationPages(WebServer &web, const Store &store, const QString &root,
+                             std::function<RoomServer *(int)> rooms)
 {
-    web.addRoute(QLatin1Char('/') + root + QStringLiteral("/getBlock.php"), [&store](const WebRequest &r) {
+    web.addRoute(QLatin1Char('/') + root + QStringLiteral("/getBlock.php"), [&store, rooms](const WebRequest &r) {
         bool ok = false;
         const int room = r.value(QStringLiteral("room")).toInt(&ok);
         const QString type = r.value(QStringLiteral("type"));
-        if (!ok || (type != QLatin1String("ID") && type != QLatin1String("IP")))
+        if (!ok || (type != QLatin1String("ID") && type != QLatin1String("IP")) ||
+            !staffMayRead(rooms(room), r.peer, page::BanLists))
             return WebReply::notFound();
         return WebReply::html(banListPage(store, room,
                                           type == QLatin1String("ID") ? BanKind::Machine : BanKind::Address,

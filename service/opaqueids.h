@@ -29,12 +29,26 @@ public:
     // A line as it goes to `recipient`: its own values back in their real form, so that
     // its client recognises an order aimed at its own machine.
     QString revealRecipient(QString line, const UserState &recipient);
+    // A line as it goes to the room: the sender's own values opaque, and every address,
+    // machine or BIOS field of a moderation line that holds a real value the service
+    // knows (or any address at all) in its opaque form.
+    QString concealLine(const QString &token, QString line, const UserState &sender);
+    // The opaque form of `value` when it is a real value of any kind the service has
+    // handed out in opaque form; otherwise the value unchanged.
+    QString concealKnown(const QString &value) const;
 
 private:
     QByteArray m_secret;
     QHash<QString, QString> m_real;   // opaque -> real
     QHash<QString, QString> m_opaque; // kind letter + real -> opaque
 };
+
+// Whether a text is an address written out as one (a value to keep from others).
+bool looksLikeAddress(const QString &text);
+
+// Puts `value` in place of field `index` of a line (between the first opening marker
+// and the first closing one, as the readers take it); a line without them is kept.
+void replaceField(QString &line, QString (*family)(int), int index, const QString &value);
 
 // The one table of this service process.
 OpaqueIds &opaqueIds();

@@ -3,7 +3,10 @@
 #include "voicerelay.h"
 #include "webserver.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
+#include <QImageReader>
 #include <QHash>
 #include <memory>
 
@@ -52,6 +55,20 @@ QString pictureKind(const QByteArray &data)
     if (data.startsWith("GIF87a") || data.startsWith("GIF89a"))
         return QStringLiteral("gif");
     return {};
+}
+
+bool decodesAs(const QByteArray &data, const QString &kind)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&buffer, kind == QLatin1String("jpg") ? QByteArray("jpeg") : kind.toLatin1());
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
+        return false;
+    return !reader.read().isNull();
 }
 
 namespace {
@@ -146,7 +163,7 @@ void registerPictureUpload(WebServer &web, const PictureRoutes &routes, const QS
         if (!data || data->isEmpty() || data->size() > kMaxPictureBytes)
             return WebReply::html(QStringLiteral("ERROR"));
         const QString kind = pictureKind(*data);
-        if (kind.isEmpty())
+        if (kind.isEmpty() || !decodesAs(*data, kind))
             return WebReply::html(QStringLiteral("ERROR"));
         // The address the clients can show: the host the uploader reached us on.
         static const QRegularExpression hostRe(

@@ -25,6 +25,10 @@ inline constexpr qsizetype kMaxPictureBytes = 5 * 1024 * 1024;
 std::optional<QByteArray> multipartPart(const QByteArray &contentType, const QByteArray &body, const QByteArray &name);
 // "png", "jpg" or "gif" by the picture's first bytes; empty for anything else.
 QString pictureKind(const QByteArray &data);
+// Whether the data decode as a picture of that kind, at most kMaxPictureSide wide and
+// high: a known signature in front of anything else is not a picture.
+inline constexpr int kMaxPictureSide = 8192;
+bool decodesAs(const QByteArray &data, const QString &kind);
 
 struct PictureLimits {
     int perHour = 30;                        // pictures one uploader may store in an hour

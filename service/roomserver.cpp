@@ -5,6 +5,7 @@
 #include "adminlines.h"
 #include "logbook.h"
 #include "login.h"
+#include "banorders.h"
 #include "opaqueids.h"
 #include "voicerelay.h"
 #include "webcamframes.h"
@@ -586,13 +587,14 @@ void RoomServer::handleRoomLine(ClientConnection *client, const QString &line)
     QString out = rule.rewrite ? rule.rewrite(*client, line) : line;
     // An order names its target's machine as the sender's user list shows it (opaque);
     // the target's client knows the order is aimed at it by its own real machine
-    // identifier, so the target alone gets its own values back in the real form. An
-    // order also carries the moderator's own machine, and the end of a mute the
-    // sender's: the others get the opaque value their lists hold, the sender its own.
+    // identifier, so the target alone gets its own values back in the real form. No
+    // relayed line carries a real identifier: the moderator's own machine, the end of a
+    // mute's, and any real value in the machine and address fields of an order or an
+    // unban reach the others opaque; the sender gets its own values back.
     const bool order = rule.target.valid() && !rule.rewrite;
-    const bool ownMachine = token == QLatin1String("**Mute(Auto)**");
-    if (order || ownMachine)
-        out = opaqueIds().concealSender(out, client->user);
+    const bool concealed = !rule.rewrite;
+    if (concealed)
+        out = opaqueIds().concealLine(token, withOrderSeconds(token, out), client->user);
     if (out.isEmpty() || (out != line && wire::utf8Length(out) > wire::kMaxInboundLine))
         return;
     // A moderator on the target's own machine keeps the opaque value in return: revealed,
@@ -601,8 +603,7 @@ void RoomServer::handleRoomLine(ClientConnection *client, const QString &line)
     const bool sharesTargetMachine =
         targetClient && targetClient != client && targetClient->user.machine == client->user.machine;
     auto deliver = [&](ClientConnection *c) {
-        const bool own = (order && c->user.name == targetName) ||
-                         ((order || ownMachine) && c == client && !sharesTargetMachine);
+        const bool own = (order && c->user.name == targetName) || (concealed && c == client && !sharesTargetMachine);
         send(c, own ? opaqueIds().revealRecipient(out, c->user) : out);
         ++m_relayed;
     };

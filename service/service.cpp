@@ -88,7 +88,7 @@ void Service::addPages()
                    [this](const WebRequest &r) { return usersReply(*this, r); });
     // Pages of other parts of the product register here.
     registerAccountPages(m_web, *this);
-    registerModerationPages(m_web, m_store, kWebRoot);
+    registerModerationPages(m_web, m_store, kWebRoot, [this](int number) { return room(number); });
     // Chat pictures and profile pictures: the same rules, each in its own folder.
     const QDir dataDir = QFileInfo(m_options.dbPath).absoluteDir();
     const auto hasSession = [this](const QHostAddress &a) { return hasSessionFrom(a); };

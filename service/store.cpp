@@ -630,4 +630,43 @@ QList<LoginRecord> Store::loginHistory(int room, int limit) const
     return result;
 }
 
+std::optional<LoginRecord> Store::lastLogin(int room, const QString &name) const
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT at, room, name, address, machine, rank, result FROM login_history"
+                             " WHERE room = ? AND name = ? COLLATE NOCASE AND result = 'ok' ORDER BY id DESC LIMIT 1"));
+    q.addBindValue(room);
+    q.addBindValue(name);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    LoginRecord r;
+    r.at = q.value(0).toLongLong();
+    r.room = q.value(1).toInt();
+    r.name = q.value(2).toString();
+    r.address = q.value(3).toString();
+    r.machine = q.value(4).toString();
+    r.rank = q.value(5).toInt();
+    r.result = q.value(6).toString();
+    return r;
+}
+
+QMap<QString, int> Store::namesFrom(std::optional<int> room, BanKind kind, const QString &value) const
+{
+    QMap<QString, int> names;
+    if (value.isEmpty() || kind == BanKind::Name)
+        return names;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT name, MAX(rank) FROM login_history WHERE %1 = ? AND result = 'ok'%2"
+                             " GROUP BY name COLLATE NOCASE")
+                  .arg(kind == BanKind::Machine ? QStringLiteral("machine") : QStringLiteral("address"),
+                       room ? QStringLiteral(" AND room = ?") : QString()));
+    q.addBindValue(value);
+    if (room)
+        q.addBindValue(*room);
+    if (q.exec())
+        while (q.next())
+            names.insert(q.value(0).toString(), q.value(1).toInt());
+    return names;
+}
+
 } // namespace tarnelo::service

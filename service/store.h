@@ -140,6 +140,11 @@ public:
 
     bool recordLogin(const LoginRecord &record);
     QList<LoginRecord> loginHistory(int room, int limit = 100) const;
+    // The newest successful login of a name (ignoring case) in a room.
+    std::optional<LoginRecord> lastLogin(int room, const QString &name) const;
+    // Every name that has logged in from a machine or an address (`kind`), with the
+    // highest rank it had then; in one room, or in every room.
+    QMap<QString, int> namesFrom(std::optional<int> room, BanKind kind, const QString &value) const;
 
 private:
     bool exec(const QString &sql, const QVariantList &values = {});

@@ -44,6 +44,8 @@ QByteArray encodeReply(const WebReply &reply, bool withBody)
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + statusText(reply.status) + "\r\n";
     out += "Content-Type: " + reply.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    // A reply is what its type says: no browser guesses a picture to be a page.
+    out += "X-Content-Type-Options: nosniff\r\n";
     out += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
     if (withBody)
         out += reply.body;

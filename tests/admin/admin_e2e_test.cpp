@@ -201,7 +201,9 @@ TEST_F(AdminEndToEnd, BanFromAHistoryRowOfSomebodyGone)
     page->mnuBlockIP->trigger();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.front().name, QStringLiteral("Omar"));
-    EXPECT_EQ(asked.front().hdd, machineFor(QStringLiteral("Omar")));
+    // The page shows the machine as the user list would: opaque, never the real one.
+    EXPECT_FALSE(asked.front().hdd.isEmpty());
+    EXPECT_NE(asked.front().hdd, machineFor(QStringLiteral("Omar")));
 }
 
 TEST_F(AdminEndToEnd, VoteCountsEachAnswerOnceAndResultsStayApart)

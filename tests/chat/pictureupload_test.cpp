@@ -6,7 +6,9 @@
 #include "servicefixture.h"
 #include "testenv.h"
 
+#include <QBuffer>
 #include <QHttpMultiPart>
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <gtest/gtest.h>
@@ -16,7 +18,21 @@ using namespace tarnelo::test;
 
 namespace {
 
-const QByteArray kPng = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, '\x01');
+// A real picture of one pixel, written out to 108 bytes (what follows a complete
+// picture is not read), in the given format.
+QByteArray picture(const char *format, qsizetype size = 108)
+{
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    QByteArray data = buffer.data();
+    if (data.size() < size)
+        data.append(QByteArray(size - data.size(), '\x01'));
+    return data;
+}
+const QByteArray kPng = picture("PNG");
 
 TEST(PictureUploadForm, PartsByNameAndPictureKinds)
 {
@@ -173,6 +189,30 @@ TEST_F(Upload, RefusesWhatIsNotAPicture)
     EXPECT_EQ(status, 404);
     get(base() + QStringLiteral("/mndkasda/up.php"), &status);
     EXPECT_EQ(status, 404);
+}
+
+TEST_F(Upload, OnlyPicturesThatDecodeAreKeptAndNoneIsTakenForAPage)
+{
+    const QByteArray page = "<html><body><script>alert(document.cookie)</script></body></html>";
+    // A picture's first bytes in front of a page.
+    for (const QByteArray &head : {QByteArray("\x89PNG\r\n\x1a\n", 8), QByteArray("GIF89a"), QByteArray("GIF87a"),
+                                   QByteArray("\xff\xd8\xff\xe0", 4)})
+        EXPECT_EQ(post(head + page), QByteArray("ERROR")) << head.toHex().toStdString();
+    // A real picture's signature on a cut-off picture.
+    EXPECT_EQ(post(picture("PNG").left(40)), QByteArray("ERROR"));
+    // Real pictures of each kind are kept and served as what they are, never sniffed.
+    for (const char *format : {"PNG", "JPEG"}) {
+        const QByteArray data = picture(format, 0);
+        const QByteArray answer = post(data);
+        ASSERT_TRUE(answer.startsWith("SFILE00")) << format << " " << answer.toStdString();
+        const QString address = QString::fromLatin1(answer.mid(7, answer.indexOf("SFILE01") - 7));
+        QByteArray headers;
+        const WebPage got = fetchPageFrom(QStringLiteral("127.0.0.1"), address, &headers);
+        EXPECT_EQ(got.status, 200) << format;
+        EXPECT_EQ(got.body, data) << format;
+        EXPECT_TRUE(headers.contains("\r\nX-Content-Type-Options: nosniff")) << headers.toStdString();
+        EXPECT_TRUE(headers.contains("\r\nContent-Type: image/")) << headers.toStdString();
+    }
 }
 
 } // namespace

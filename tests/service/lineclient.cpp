@@ -21,8 +21,29 @@ QString machineFor(const QString &name)
 
 bool isRelayedOrder(const QString &got, const QString &sent, const QString &sender)
 {
-    QString pattern = QRegularExpression::escape(sent);
-    pattern.replace(QRegularExpression::escape(machineFor(sender)), QStringLiteral("m[0-9A-F]{20}"));
+    // Field by field: the sender's machine always comes opaque, another user's real
+    // machine or BIOS serial (known to the service) may.
+    static const QRegularExpression marker(QStringLiteral("\\*Sfile(?:[0-9][0-9]|\\*[0-9A-Z])"));
+    static const QRegularExpression machine(QStringLiteral("^[0-9A-F]{16}$"));
+    static const QRegularExpression bios(QStringLiteral("^UUID-[0-9A-F]{16}$"));
+    auto piece = [&](const QString &value) {
+        if (value == machineFor(sender))
+            return QStringLiteral("m[0-9A-F]{20}");
+        const QString same = QRegularExpression::escape(value);
+        if (machine.match(value).hasMatch())
+            return QStringLiteral("(?:%1|m[0-9A-F]{20})").arg(same);
+        if (bios.match(value).hasMatch())
+            return QStringLiteral("(?:%1|b[0-9A-F]{20})").arg(same);
+        return same;
+    };
+    QString pattern;
+    qsizetype at = 0;
+    for (auto it = marker.globalMatch(sent); it.hasNext();) {
+        const auto m = it.next();
+        pattern += piece(sent.mid(at, m.capturedStart() - at)) + QRegularExpression::escape(m.captured());
+        at = m.capturedEnd();
+    }
+    pattern += piece(sent.mid(at));
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(got).hasMatch();
 }
 
@@ -54,6 +75,13 @@ bool LineClient::connectTo(quint16 port, int timeoutMs)
 {
     m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     return waitUntil([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, timeoutMs);
+}
+
+bool LineClient::connectFrom(const QString &localAddress, quint16 port, int timeoutMs)
+{
+    if (!m_socket.bind(QHostAddress(localAddress)))
+        return false;
+    return connectTo(port, timeoutMs);
 }
 
 void LineClient::send(const QString &line)
@@ -124,6 +152,37 @@ WebPage fetchPage(const QString &url)
 QString pageText(const QString &url)
 {
     return QString::fromUtf8(fetchPage(url).body);
+}
+
+WebPage fetchPageFrom(const QString &localAddress, const QString &url, QByteArray *headers)
+{
+    const QUrl u(url);
+    QTcpSocket socket;
+    WebPage page;
+    if (!socket.bind(QHostAddress(localAddress)))
+        return page;
+    socket.connectToHost(u.host(), quint16(u.port()));
+    if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000))
+        return page;
+    socket.write("GET " + u.path(QUrl::FullyEncoded).toLatin1() + '?' + u.query(QUrl::FullyEncoded).toLatin1() +
+                 " HTTP/1.1\r\nHost: " + u.host().toLatin1() + "\r\nConnection: close\r\n\r\n");
+    QByteArray reply;
+    waitUntil(
+        [&] {
+            reply += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        10000);
+    reply += socket.readAll();
+    const qsizetype end = reply.indexOf("\r\n\r\n");
+    if (end < 0)
+        return page;
+    const QByteArray head = reply.left(end);
+    page.status = head.split(' ').value(1).toInt();
+    page.body = reply.mid(end + 4);
+    if (headers)
+        *headers = head;
+    return page;
 }
 
 bool LineClient::waitForOrder(const QString &line, const QString &moderator, qsizetype from, int timeoutMs)

@@ -24,7 +24,8 @@ struct LoginFields {
 QString loginLine(const LoginFields &fields);
 QString machineFor(const QString &name);
 // Whether `got` is `sent` as the others get it: as sent, but for the sender's own machine
-// (`machineFor(sender)` in the sent line), which reaches them opaque.
+// (`machineFor(sender)` in the sent line), which reaches them opaque, and the real
+// machines and BIOS serials of others in its fields, which may.
 bool isRelayedOrder(const QString &got, const QString &sent, const QString &sender);
 // A web page as fetched: its HTTP status (0 when none came) and its body.
 struct WebPage {
@@ -34,11 +35,16 @@ struct WebPage {
 WebPage fetchPage(const QString &url);
 // The text of a web page (empty when it cannot be had).
 QString pageText(const QString &url);
+// A page fetched with a plain GET from another loopback address; its headers come
+// with it in `headers`.
+WebPage fetchPageFrom(const QString &localAddress, const QString &url, QByteArray *headers = nullptr);
 
 class LineClient {
 public:
     LineClient();
     bool connectTo(quint16 port, int timeoutMs = 5000);
+    // From another loopback address ("127.0.0.2" …): a user on a machine of their own.
+    bool connectFrom(const QString &localAddress, quint16 port, int timeoutMs = 5000);
     void send(const QString &line);
     void sendRaw(const QByteArray &bytes);
     // Logs in and waits for the first session reply; returns its token.

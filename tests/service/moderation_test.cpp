@@ -1,6 +1,9 @@
 // Mutes: what a muted user may still do, and that a mute outlives the connection.
 #include "servicetest.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+
 namespace tarnelo::test {
 namespace {
 
@@ -158,18 +161,25 @@ TEST_F(BanTest, BanListPagesServeTheBansInForceAndUnbanLiftsOneList)
     const qsizetype fm = mod->count();
     const QString absent = order("**Block(IP)**OF", "Huda", r, "Mod");
     mod->send(absent);
-    ASSERT_TRUE(mod->waitForLine(absent, fm));
+    ASSERT_TRUE(mod->waitFor("**Block(IP)**OF", fm).has_value());
 
     const QString machines = list("ID");
     const QString row = "&lt;0&gt;1&lt;1&gt;Sami&lt;2&gt;4321&lt;3&gt;98&lt;4&gt;Mod&lt;5&gt;";
     EXPECT_TRUE(machines.contains(row)) << machines.toStdString();
-    EXPECT_TRUE(machines.contains("&lt;6&gt;" + machineFor("Sami") + "&lt;7&gt;cpu-Sami&lt;8&gt;"));
+    // Machines show as the user list shows them, never the real ones.
+    const QString hdd = machines.section("&lt;6&gt;", 1).section("&lt;7&gt;", 0, 0);
+    EXPECT_TRUE(QRegularExpression("^m[0-9A-F]{20}$").match(hdd).hasMatch()) << hdd.toStdString();
+    EXPECT_FALSE(machines.contains(machineFor("Sami")));
     const int remain = machines.section("&lt;8&gt;", 1).section("&lt;9&gt;", 0, 0).toInt();
     EXPECT_GT(remain, 3590);
     EXPECT_LE(remain, 3600);
     EXPECT_FALSE(machines.contains("Huda"));
     const QString addresses = list("IP");
-    EXPECT_TRUE(addresses.contains("&lt;1&gt;Huda&lt;2&gt;4321&lt;3&gt;98&lt;4&gt;Mod&lt;5&gt;"));
+    // The banned address as the user list shows it: opaque.
+    const QString address = addresses.section("&lt;1&gt;Huda&lt;2&gt;", 1).section("&lt;3&gt;", 0, 0);
+    EXPECT_TRUE(QRegularExpression("^a[0-9A-F]{20}$").match(address).hasMatch()) << addresses.toStdString();
+    EXPECT_TRUE(addresses.contains("&lt;3&gt;98&lt;4&gt;Mod&lt;5&gt;"));
+    EXPECT_FALSE(addresses.contains("127.0.0.1"));
     EXPECT_TRUE(addresses.contains("&lt;8&gt;-1&lt;9&gt;"));
     EXPECT_FALSE(addresses.contains("Sami"));
 
@@ -179,9 +189,9 @@ TEST_F(BanTest, BanListPagesServeTheBansInForceAndUnbanLiftsOneList)
     EXPECT_EQ(again.login(as("Sami")), "*Mr2*");
 
     // Unbanning from the address list leaves the machine list alone.
-    const QString unban = order("**DelBlock()**", "Huda", r, "Mod", "-1", "IP");
-    mod->send(unban);
-    ASSERT_TRUE(mod->waitForLine(unban));
+    const qsizetype fu = mod->count();
+    mod->send(order("**DelBlock()**", "Huda", r, "Mod", "-1", "IP"));
+    ASSERT_TRUE(mod->waitFor("**DelBlock()**", fu).has_value());
     EXPECT_FALSE(list("IP").contains("Huda"));
     EXPECT_TRUE(list("ID").contains("Sami"));
     mod->send(order("**DelBlock()**", "Sami", r, "Mod", "-1", "ID"));
@@ -218,8 +228,12 @@ TEST_F(BanTest, OrdersNeedTheRankAboveTheTargetAndMastersCannotActOnEachOther)
     const QString kick = order("**kickout(00)**", "Sami", r, "Girl");
     girl->send(kick);
     ASSERT_TRUE(master->waitForOrder(kick, "Girl"));
-    for (const QString &line : dropped)
-        EXPECT_FALSE(master->lines().contains(line)) << line.toStdString();
+    for (const QString &line : dropped) {
+        const QString by = wire::field(line, wire::sfile2, 4);
+        EXPECT_FALSE(std::any_of(master->lines().begin(), master->lines().end(),
+                                 [&](const QString &got) { return isRelayedOrder(got, line, by); }))
+            << line.toStdString();
+    }
     EXPECT_TRUE(girl->connected());
     EXPECT_TRUE(master->connected());
     EXPECT_TRUE(sami->waitDisconnected());

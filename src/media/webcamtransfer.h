@@ -17,7 +17,6 @@
 namespace tarnelo::media {
 
 inline const QString kCamUploadPath = QStringLiteral("/UpCam/up.php");
-inline const QString kCamFramePath = QStringLiteral("/UpCam/");
 
 // The upload address: the upload host followed by "/UpCam/up.php".
 QUrl camUploadUrl(const QString &uploadBase);
@@ -64,7 +63,7 @@ private:
 };
 
 // Whether a frame reference may be fetched: http(s) on the scheme, host and port of
-// one of `bases`, under "/UpCam/".
+// one of `bases`; the path is the installation's to choose.
 bool isOwnFrameAddress(const QUrl &reference, const QList<QUrl> &bases);
 
 class FrameFetcher : public QObject {

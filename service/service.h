@@ -33,6 +33,7 @@ struct ServiceOptions {
     double rate = kDemoChatPerMinute; // --rate: public messages a minute of all scripted users together
     RoomLimits limits;
     PictureLimits pictures;
+    bool plainRelay = false; // --plain-relay: room lines go to the whole room as written
 };
 
 class Service : public QObject {

@@ -320,6 +320,8 @@ TEST_F(ModerationEndToEnd, ATimedMuteSurvivesAReconnectAndEndsWhenItsTimeIsOver)
 
 TEST_F(ModerationEndToEnd, AVisitorsForgedOrdersChangeNothing)
 {
+    if (test::ServiceFixture::plainRelay())
+        GTEST_SKIP() << "the service's own checks of who may give an order; a plain relay has none";
     // The visitor's menu has no such entries and its checks refuse them ...
     EXPECT_FALSE(sara->offers(QStringLiteral("Mod"), MenuItem::Kickout));
     EXPECT_FALSE(sara->offers(QStringLiteral("Mod"), MenuItem::BanUser));

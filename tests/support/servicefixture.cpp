@@ -74,6 +74,11 @@ ServiceFixture::AdminResult ServiceFixture::admin(const QStringList &args) const
     return result;
 }
 
+bool ServiceFixture::plainRelay()
+{
+    return qEnvironmentVariable("TARNELO_PLAIN_RELAY") == QLatin1String("1");
+}
+
 bool ServiceFixture::start(const QStringList &extraArgs)
 {
     m_extraArgs = extraArgs;
@@ -99,6 +104,8 @@ bool ServiceFixture::launch(quint16 controlPort, quint16 webPort)
                      QStringLiteral("--listen"),   QStringLiteral("127.0.0.1"),
                      QStringLiteral("--web-port"), QString::number(webPort),
                      QStringLiteral("--room"),     QStringLiteral("%1:%2").arg(m_room).arg(controlPort)};
+    if (plainRelay())
+        args << QStringLiteral("--plain-relay");
     args += m_extraArgs;
     m_process->start(serviceProgram(), args);
     if (!m_process->waitForStarted(10000)) {

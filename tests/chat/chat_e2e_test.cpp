@@ -288,8 +288,9 @@ TEST_F(ChatEndToEnd, LinesMeantForOthersChangeNothing)
     };
     for (const QString &line : lines)
         ali->room()->SendString(line);
-    ali->say(QStringLiteral("marker"));
-    ASSERT_TRUE(waitUntil([&] { return sara->publicDoc().last().contains(QStringLiteral("marker")); }));
+    ali->room()->SendString(chatLine(QStringLiteral("**Msg(All)**"), QStringLiteral("marker"), {}, here));
+    ASSERT_TRUE(waitUntil([&] { return sara->publicDoc().last().contains(QStringLiteral("marker")); }))
+        << sara->received.join(QLatin1Char('\n')).toStdString() << "\n--\n" << sara->publicDoc().last().toStdString();
 
     // Relaying plainly, the lines did arrive; filtering, the service kept them back.
     for (const QString &line : lines)

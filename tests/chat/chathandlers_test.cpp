@@ -356,10 +356,11 @@ TEST_F(ChatHandlers, PictureMessagesFromTheInstallationsHostOnlyAndNotWhenDisabl
         dispatcher.handle(sfileLine(QStringLiteral("**Pupmsg(Pho)**"),
                                     {QStringLiteral("Sara"), QString::fromLatin1(c.url), QStringLiteral("100")}));
         EXPECT_EQ(chat.publicHtml.size() - before, c.shown ? 1 : 0) << c.url;
-        if (c.shown && chat.publicHtml.size() > before)
+        if (c.shown && chat.publicHtml.size() > before) {
             EXPECT_TRUE(chat.publicHtml.last().contains(QStringLiteral("<img src=\"") + QString::fromLatin1(c.url) +
                                                         QStringLiteral("\"style=")))
                 << c.url;
+        }
     }
     const qsizetype shown = chat.publicHtml.size();
     chat.noImages = true;

@@ -281,7 +281,7 @@ TEST_F(WebFixture, SupportMessageKeepsItsLookAndRunsNothing)
 {
     PictureServer elsewhere;
     const QString body =
-        QStringLiteral("<div id=\"note\" style=\"color: #FF0000; font-weight: bold\">Maintenance at <u>22:00</u></div>"
+        QStringLiteral("<div id=\"note\" class=\"note\" style=\"color: #FF0000; font-weight: bold\">Maintenance at <u>22:00</u></div>"
                        "<script>window.ran = 1</script><img src=x onerror=\"window.ran = 2\">"
                        "<img id=\"far\" src=\"http://127.0.0.1:%1/track.png\"><b onmouseover=\"window.ran = 3\">b</b>")
             .arg(elsewhere.port());
@@ -289,10 +289,11 @@ TEST_F(WebFixture, SupportMessageKeepsItsLookAndRunsNothing)
     chat.publicDocument().append(
         chatbox::supportBox(QStringLiteral("ltr"), QStringLiteral("Technical support Message From"), clean), false, {});
     ASSERT_TRUE(test::waitUntil(
-        [&] { return js(*view, QStringLiteral("!!document.getElementById('note')")).toBool(); }, 15000));
-    EXPECT_EQ(js(*view, QStringLiteral("getComputedStyle(document.getElementById('note')).color")).toString(),
+        [&] { return js(*view, QStringLiteral("!!document.querySelector('.al3 .note')")).toBool(); }, 15000));
+    EXPECT_FALSE(js(*view, QStringLiteral("!!document.getElementById('note')")).toBool()); // ids are the page's
+    EXPECT_EQ(js(*view, QStringLiteral("getComputedStyle(document.querySelector('.al3 .note')).color")).toString(),
               QStringLiteral("rgb(255, 0, 0)"));
-    EXPECT_EQ(js(*view, QStringLiteral("document.querySelector('#note u').textContent")).toString(),
+    EXPECT_EQ(js(*view, QStringLiteral("document.querySelector('.al3 .note u').textContent")).toString(),
               QStringLiteral("22:00"));
     js(*view, QStringLiteral("var b = document.querySelector('.al3 b'); if (b) b.dispatchEvent(new MouseEvent("
                              "'mouseover')); 0"));

@@ -420,7 +420,11 @@ TEST_F(AdminEndToEnd, BroadcastsReachTheirRanksAndWarningsTheirUser)
     const int before = sara.count(QStringLiteral("**Writing(Pub)**"));
     ASSERT_TRUE(owner->sync());
     ASSERT_TRUE(waitUntil([&] { return sara.count(QStringLiteral("**Writing(Pub)**")) > before; }));
-    EXPECT_EQ(sara.count(QStringLiteral("**Pupmsg(Pub)**")), 0);
+    // Staff-only broadcasts reach staff only; relayed to everybody, a visitor's client
+    // shows nothing of them.
+    const bool plain = ServiceFixture::plainRelay();
+    EXPECT_EQ(sara.count(QStringLiteral("**Pupmsg(Pub)**")), plain ? 1 : 0);
+    EXPECT_TRUE(sara.alerts.isEmpty());
     ASSERT_FALSE(owner->alerts.isEmpty());
     EXPECT_EQ(owner->alerts.last().title, QStringLiteral("Public Message From Owner"));
     EXPECT_TRUE(owner->alerts.last().adminsOnly);
@@ -437,7 +441,7 @@ TEST_F(AdminEndToEnd, BroadcastsReachTheirRanksAndWarningsTheirUser)
     EXPECT_EQ(sara.alerts.last().message, QStringLiteral("Please stop"));
     EXPECT_EQ(sara.alerts.last().caption, QStringLiteral("Warning Message"));
     ASSERT_TRUE(owner->sync());
-    EXPECT_TRUE(boss.linesWithToken(QStringLiteral("**Pupmsg(pri)**")).isEmpty());
+    EXPECT_EQ(boss.linesWithToken(QStringLiteral("**Pupmsg(pri)**")).isEmpty(), !plain);
 }
 
 TEST_F(AdminEndToEnd, OwnAccountChangeTakesEffectAtOnce)

@@ -257,8 +257,9 @@ TEST_F(ModerationEndToEnd, EachMuteKindLocksItsPartUntilLifted)
         // The menu now offers to lift it.
         EXPECT_TRUE(mod->offers(QStringLiteral("Sara"), MenuItem::UnMuteUser));
         EXPECT_FALSE(mod->offers(QStringLiteral("Sara"), MenuItem::MuteUser));
-        if (k.flag == 0) {
-            // The service holds the text back whatever the client does.
+        if (k.flag == 0 && !ServiceFixture::plainRelay()) {
+            // The service holds the text back whatever the client does (a plain relay
+            // passes it on: the muted client's own composer is what stops it there).
             const qsizetype before = mod->received.size();
             sara->room()->chatSide->txtMessage->setReadOnly(false);
             sara->room()->chatSide->txtMessage->setText(QStringLiteral("muted words"));

@@ -5,7 +5,6 @@
 #include "login.h"
 #include "roomserver.h"
 
-#include <admin/accounteditor.h>
 #include <admin/privileges.h>
 
 namespace tarnelo::service {
@@ -77,7 +76,7 @@ std::optional<Request> readRequest(const QString &line)
     r.password = field(line, sfile, 2);
     r.privileges = admin::normalisePrivileges(field(line, sfile, 3), QString::number(r.rank));
     r.lock = field(line, sfile, 4);
-    if (admin::cleanName(r.name) != r.name || !isWellFormedName(r.name) ||
+    if (!isWellFormedName(r.name) ||
         r.name.compare(QLatin1String("Master"), Qt::CaseInsensitive) == 0)
         return std::nullopt;
     if (r.password.size() < 4 || r.password.size() > 20)

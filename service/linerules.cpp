@@ -8,9 +8,6 @@
 #include "voicerelay.h"
 #include "webcamframes.h"
 
-#include <media/webcam.h>
-
-#include <admin/settingslines.h>
 #include <session/connectionform.h>
 #include <session/machineid.h>
 
@@ -123,12 +120,16 @@ bool announceFrames(RoomServer &s, ClientConnection &c, const QString &line)
     WebcamFrames *frames = RoomActions::webcams(s);
     if (!frames || !c.user.cam || !webcamAllowed(s, c.user))
         return false;
-    const QStringList entries = media::batchEntries(wire::field(line, wire::sfile, 2));
-    if (entries.isEmpty() || entries.size() > media::CamPublishing::kBatchSize)
+    // A batch is "<1>" address "<2>@" per frame, at most ten frames.
+    constexpr int kMostFrames = 10;
+    const QStringList entries = wire::field(line, wire::sfile, 2).split(QLatin1Char('@'), Qt::SkipEmptyParts);
+    if (entries.isEmpty() || entries.size() > kMostFrames)
         return false;
     QStringList ids;
     for (const QString &entry : entries) {
-        const QString id = WebcamFrames::idOf(entry);
+        if (!entry.startsWith(QLatin1String("<1>")) || !entry.endsWith(QLatin1String("<2>")))
+            return false;
+        const QString id = WebcamFrames::idOf(entry.mid(3, entry.size() - 6));
         if (id.isEmpty())
             return false;
         ids.append(id);
@@ -353,14 +354,16 @@ bool storeSettings(RoomServer &s, ClientConnection &c, const QString &line, wire
 {
     if (!mayChangeSettings(s, c))
         return false;
-    // Only values that suit their slots are kept; every client refuses the others
-    // the same way, so a later login reads what the room shows now.
+    // Values are kept as they come. The settings page holds one value per line, so a
+    // value with a line break in it would shift every value after it: such a line is
+    // not stored.
     QMap<int, QString> values;
     int i = 0;
     for (int target : targets) {
         const QString value = wire::field(line, family, i++);
-        if (admin::suitsSlot(target, value))
-            values.insert(target, value);
+        if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+            return false;
+        values.insert(target, value);
     }
     return RoomActions::store(s).setSettings(s.room(), values);
 }

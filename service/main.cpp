@@ -82,6 +82,8 @@ int main(int argc, char **argv)
             ok = value(v);
             options.webPort = v.toInt(&ok);
             ok = ok && options.webPort >= 0 && options.webPort <= 65535;
+        } else if (a == QLatin1String("--plain-relay")) {
+            options.plainRelay = true;
         } else if (a == QLatin1String("--demo")) {
             options.demo = true;
         } else if (a == QLatin1String("--bots")) {

@@ -168,8 +168,15 @@ QStringList RoomServer::pageRecords() const
     QStringList lines;
     const qint64 now = nowMs();
     for (const UserState *u : users())
-        lines << pageRecord(opaqueIds().publicView(*u), now);
+        lines << pageRecord(shown(*u), now);
     return lines;
+}
+
+UserState RoomServer::shown(const UserState &user) const
+{
+    // Relaying plainly, orders travel with the values the senders' lists show; the
+    // target's client only knows them for its own in their real form.
+    return m_plainRelay ? user : opaqueIds().publicView(user);
 }
 
 QStringList RoomServer::settings() const
@@ -308,6 +315,8 @@ void RoomServer::send(ClientConnection *client, const QString &line)
 
 void RoomServer::sendToRoom(const QString &line)
 {
+    if (m_quiet)
+        return;
     for (ClientConnection *c : roomClients())
         send(c, line);
 }
@@ -546,7 +555,7 @@ void RoomServer::handleLogin(ClientConnection *client, const QString &line)
         client->historyId = m_log->loginStarted(m_room, client->user, now / 1000);
 
     send(client, LineBuilder(reply::Accepted, wire::ent).add(who.privileges).add(who.rank).build());
-    const QString join = joinRecordLine(opaqueIds().publicView(client->user), m_room, now);
+    const QString join = joinRecordLine(shown(client->user), m_room, now);
     for (ClientConnection *other : roomClients())
         if (other != client)
             send(other, join);
@@ -571,16 +580,13 @@ void RoomServer::handleRoomLine(ClientConnection *client, const QString &line)
     if (it == lineRules().constEnd())
         return;
     const LineRule &rule = *it;
-    // A line without a room field (the profile and password lines) is about its sender.
-    if (rule.room.valid() && rule.room.read(line) != roomText())
+    if (m_plainRelay && !answeredHere(token)) {
+        relayPlainly(client, line, rule);
         return;
-    if (rule.sender.valid() && rule.sender.read(line) != client->user.name)
-        return;
-    if (client->user.rank < rule.minRank || (rule.privilege && !hasPrivilege(client->user, rule.privilege)))
+    }
+    if (!accepts(*client, line, rule))
         return;
     const QString targetName = rule.target.read(line);
-    if (rule.outranksTarget && !outranks(client->user.rank, targetRank(targetName)))
-        return;
     if (rule.before && !rule.before(*this, *client, line))
         return;
 
@@ -622,6 +628,59 @@ void RoomServer::handleRoomLine(ClientConnection *client, const QString &line)
             if (ClientConnection *target = findClient(targetName))
                 deliver(target);
     }
+    if (const auto entry = reportEntry(token, line, targetName))
+        recordAction(client->user.name, entry->code, entry->appliedOn);
+    if (rule.after && !client->closing)
+        rule.after(*this, *client, line);
+}
+
+bool RoomServer::accepts(const ClientConnection &client, const QString &line, const LineRule &rule) const
+{
+    // A line without a room field (the profile and password lines) is about its sender.
+    if (rule.room.valid() && rule.room.read(line) != roomText())
+        return false;
+    if (rule.sender.valid() && rule.sender.read(line) != client.user.name)
+        return false;
+    if (client.user.rank < rule.minRank || (rule.privilege && !hasPrivilege(client.user, rule.privilege)))
+        return false;
+    return !rule.outranksTarget || outranks(client.user.rank, targetRank(rule.target.read(line)));
+}
+
+bool RoomServer::answeredHere(const QString &token)
+{
+    // Lines that carry passwords or a profile: the service carries them out and tells
+    // the room itself, whatever the relay mode.
+    static const QSet<QString> tokens{
+        QStringLiteral("**Adm(Pri)**"),           QStringLiteral("**Adm(edt)**"),
+        QStringLiteral("**Adm(Del)**"),           QStringLiteral("**Clear(Log)**"),
+        QStringLiteral("**Clear(ALog)**"),        QStringLiteral("**change(account)**"),
+        QStringLiteral("**password(account)**"),  QStringLiteral("**change(Password)admin**"),
+        QStringLiteral("**change(Password)root**"), QStringLiteral("**change(Password)master**")};
+    return tokens.contains(token);
+}
+
+void RoomServer::relayPlainly(ClientConnection *client, const QString &line, const LineRule &rule)
+{
+    // Every client of the room, the sender included, gets the line as it was written,
+    // whatever room or user it names: each client decides what concerns it.
+    for (ClientConnection *c : roomClients()) {
+        send(c, line);
+        ++m_relayed;
+    }
+    // The service's own record of the room (queue, mutes, bans, settings, webcam
+    // grants) follows the lines it would have accepted, without sending anything more.
+    if (client->closing || !accepts(*client, line, rule))
+        return;
+    bool kept = true;
+    if (rule.before) {
+        m_quiet = true;
+        kept = rule.before(*this, *client, line);
+        m_quiet = false;
+    }
+    if (!kept)
+        return;
+    const QString token = wire::messageToken(line);
+    const QString targetName = rule.target.read(line);
     if (const auto entry = reportEntry(token, line, targetName))
         recordAction(client->user.name, entry->code, entry->appliedOn);
     if (rule.after && !client->closing)

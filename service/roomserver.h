@@ -75,6 +75,14 @@ public:
     // Room settings as the store holds them now.
     QStringList settings() const;
 
+    // Plain relay: every line a client writes about the room goes to every client of
+    // the room, the sender included, as it was written (no room or sender checks, no
+    // scoping to the people it names, no rewriting, real machine values in the user
+    // list). The service still answers what it composes itself and keeps its record
+    // of the room. Off: the service checks, scopes and rewrites what it relays.
+    void setPlainRelay(bool on) { m_plainRelay = on; }
+    bool plainRelay() const { return m_plainRelay; }
+
     // Sends a composed line to every logged-in client of the room.
     void sendToRoom(const QString &line);
     // Ends the connections of a user: "**MrM**()" goes to the room and to the user, so
@@ -96,7 +104,11 @@ public:
     void recordAction(const QString &administrator, int code, const QString &appliedOn);
     Store &store() { return m_store; }
     // A line the service composes for one client (a reply).
-    void sendTo(ClientConnection &client, const QString &line) { send(&client, line); }
+    void sendTo(ClientConnection &client, const QString &line)
+    {
+        if (!m_quiet)
+            send(&client, line);
+    }
     ClientConnection *connectionOf(const QString &name) { return findClient(name); }
     // The open votes by asker, with the names of those who have answered: each user's
     // answer counts once per vote.
@@ -123,6 +135,12 @@ private:
     int banMakerRank(const Ban &ban) const;
     std::optional<Ban> keepsOut(const LoginRequest &r, const QString &address, qint64 nowSecs) const;
     void handleRoomLine(ClientConnection *client, const QString &line);
+    // Whether a line passes the rule of its token: the room, the sender, rank,
+    // privilege and the target's rank.
+    bool accepts(const ClientConnection &client, const QString &line, const LineRule &rule) const;
+    static bool answeredHere(const QString &token);
+    void relayPlainly(ClientConnection *client, const QString &line, const LineRule &rule);
+    UserState shown(const UserState &user) const; // as the other clients see it
     void refuse(ClientConnection *client, const QString &replyLine, const QString &token, const UserState &who);
     void send(ClientConnection *client, const QString &line);
     void closeGracefully(ClientConnection *client); // after what was sent has gone out
@@ -170,6 +188,8 @@ private:
     bool m_reapQueued = false;
     qint64 m_relayed = 0;
     WebcamFrames *m_webcams = nullptr;
+    bool m_plainRelay = false;
+    bool m_quiet = false; // while true, nothing is sent (the plain relay's record keeping)
 };
 
 } // namespace tarnelo::service

@@ -153,6 +153,7 @@ bool Service::start(QString *error)
     for (const RoomInfo &info : rooms) {
         auto server = std::make_unique<RoomServer>(m_store, info.number, m_options.limits, this);
         server->setWebcams(&m_webcams);
+        server->setPlainRelay(m_options.plainRelay);
         connect(server.get(), &RoomServer::userLeft, this,
                 [this, number = info.number](const QString &name) { m_webcams.dropUser(number, name); });
         const quint16 port = m_options.rooms.value(info.number, info.controlPort);

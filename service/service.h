@@ -36,6 +36,7 @@ struct ServiceOptions {
     PasswordLimits passwords; // wrong passwords by address, for all rooms together
     UploadLimits uploads;     // request bodies being read at once
     FrameLimits frames;       // webcam frame memory
+    bool plainRelay = false; // --plain-relay: room lines go to the whole room as written
 };
 
 class Service : public QObject {

@@ -91,41 +91,4 @@ QString advancedLine(const AdvancedValues &v, const QString &room, const QString
         .build();
 }
 
-bool suitsSlot(int line, const QString &value)
-{
-    const room::SettingLineInfo &info = room::settingLine(line);
-    auto position = [&value](int count) {
-        if (value.isEmpty())
-            return true;
-        bool ok = false;
-        const int n = value.toInt(&ok);
-        return ok && n >= 0 && n < count && value == QString::number(n);
-    };
-    switch (info.kind) {
-    case room::SettingKind::Unused:
-        return false;
-    case room::SettingKind::Colour:
-        return room::parseColourText(value).has_value();
-    case room::SettingKind::RoomStyle:
-    case room::SettingKind::TextStyle:
-    case room::SettingKind::Choice:
-        return position(info.choices);
-    case room::SettingKind::Duration:
-        if (value.size() > 4)
-            return false;
-        for (QChar c : value)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        return true;
-    case room::SettingKind::Check:
-        return value.isEmpty() || value == QLatin1String("0") || value == QLatin1String("1");
-    case room::SettingKind::Welcome:
-        // Each line break typed as one character comes back as two.
-        return room::decodeWelcome(value).size() <= 2 * info.maxLength;
-    case room::SettingKind::Text:
-        return info.maxLength == 0 || value.size() <= info.maxLength;
-    }
-    return false;
-}
-
 } // namespace tarnelo::admin

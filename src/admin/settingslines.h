@@ -1,6 +1,5 @@
 #pragma once
-// The room settings editor's outbound lines, one per tab, and the check that a
-// received value suits its settings slot.
+// The room settings editor's outbound lines, one per tab.
 
 #include <QString>
 #include <array>
@@ -45,11 +44,5 @@ QString webcamLine(const WebcamValues &v, const QString &room, const QString &ow
 QString emoticonsLine(const EmoticonValues &v, const QString &room, const QString &own);
 QString privateLine(int whoStarts, const QString &room, const QString &own);
 QString advancedLine(const AdvancedValues &v, const QString &room, const QString &own);
-
-// Whether a received value may go into a slot: colours must read as colours, choices
-// and styles must be one of their positions (or empty), durations up to four digits
-// (or empty), boxes "0", "1" or empty, texts within their length. A value that does
-// not suit its slot is refused and the slot keeps its value.
-bool suitsSlot(int line, const QString &value);
 
 } // namespace tarnelo::admin

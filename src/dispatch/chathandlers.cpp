@@ -138,7 +138,7 @@ void supportMessage(RoomContext &ctx, ChatSurface &chat, const QString &line, co
 {
     const QString body = chatbox::supportBody(line, token);
     const auto l = chatbox::labels(chatbox::Kind::Support, ctx.roomLanguage());
-    chat.addPublic(chatbox::supportBox(l.direction, l.from, chat.sanitise(body)));
+    chat.addPublic(chatbox::supportBox(l.direction, l.from, chat.sanitiseSupport(body)));
     if (alert)
         ctx.alerts().FormClone(l.from + QLatin1Char(' '), body, l.caption, 1, false, false);
 }

@@ -20,6 +20,9 @@ public:
     virtual QString alertPicture() const = 0;
     // Received text made safe for the document: only the markup a composer makes.
     virtual QString sanitise(const QString &html) const = 0;
+    // A technical support message made safe: its layout and harmless styles kept,
+    // scripts and loads from elsewhere removed.
+    virtual QString sanitiseSupport(const QString &html) const = 0;
     // A picture address from another client, made safe for an attribute; empty when
     // it may not be shown.
     virtual QString safePicture(const QString &url) const = 0;

@@ -1,6 +1,5 @@
 #include "settingsreplies.h"
 
-#include "admin/settingslines.h"
 #include "handlerkit.h"
 #include "room/userlistmodel.h"
 #include "session/settingsstore.h"
@@ -70,7 +69,7 @@ Effect effectOf(const QString &line, const QString &currentRoom)
     e.inRoom = true;
     for (const auto &[field, slot] : layout->fields) {
         const QString value = wire::field(line, family, field);
-        if (admin::suitsSlot(slot, value))
+        if (SettingsStore::usable(slot, value))
             e.writes.append({slot, value});
         else
             e.refused.append(slot);

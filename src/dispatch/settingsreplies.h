@@ -3,8 +3,9 @@
 // "(Setting)" lines the panel sends and the "(MOB)" lines with the same values. Each
 // value goes into its settings slot (which applies it), the affected group of the
 // room window is applied again and the change is announced in the public chat.
-// A value that does not suit its slot is refused on its own; the rest of the line
-// still applies.
+// Values are stored as they come, by the same rule as the settings page's: only a
+// value its box cannot use at all is refused, on its own; the rest of the line still
+// applies.
 
 #include <QString>
 #include <QStringList>

@@ -109,8 +109,6 @@ bool isOwnFrameAddress(const QUrl &reference, const QList<QUrl> &bases)
         return false;
     if (reference.scheme() != QLatin1String("http") && reference.scheme() != QLatin1String("https"))
         return false;
-    if (!reference.path().startsWith(kCamFramePath) || reference.path().contains(QLatin1String("..")))
-        return false;
     auto port = [](const QUrl &u) { return u.port(u.scheme() == QLatin1String("https") ? 443 : 80); };
     for (const QUrl &base : bases)
         if (base.scheme() == reference.scheme() && base.host().compare(reference.host(), Qt::CaseInsensitive) == 0 &&

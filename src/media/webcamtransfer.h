@@ -17,7 +17,6 @@
 namespace tarnelo::media {
 
 inline const QString kCamUploadPath = QStringLiteral("/UpCam/up.php");
-inline const QString kCamFramePath = QStringLiteral("/UpCam/");
 
 // The upload address: the web base URL followed by "/UpCam/up.php" (pictures of the
 // chat and of profiles go to the upload base instead).
@@ -66,7 +65,7 @@ private:
 };
 
 // Whether a frame reference may be fetched: http(s) on the scheme, host and port of
-// one of `bases`, under "/UpCam/".
+// one of `bases`; the path is the installation's to choose.
 bool isOwnFrameAddress(const QUrl &reference, const QList<QUrl> &bases);
 
 class FrameFetcher : public QObject {

@@ -249,6 +249,167 @@ std::optional<QString> renderTag(const QString &text, qsizetype at, const Tag &t
     return std::nullopt;
 }
 
+// ---- Support messages: richer markup -----------------------------------------
+
+// Elements whose content is never text for the reader: dropped with everything
+// inside them.
+bool isDroppedWithContent(const QString &name)
+{
+    static const QStringList names{QStringLiteral("script"),   QStringLiteral("style"),   QStringLiteral("iframe"),
+                                   QStringLiteral("object"),   QStringLiteral("embed"),   QStringLiteral("noscript"),
+                                   QStringLiteral("template"), QStringLiteral("textarea"), QStringLiteral("title"),
+                                   QStringLiteral("xmp"),      QStringLiteral("noembed"), QStringLiteral("noframes"),
+                                   QStringLiteral("select"),   QStringLiteral("frameset"), QStringLiteral("applet")};
+    return names.contains(name);
+}
+
+bool isRichTag(const QString &name)
+{
+    static const QStringList names{
+        QStringLiteral("b"),     QStringLiteral("u"),      QStringLiteral("i"),      QStringLiteral("s"),
+        QStringLiteral("strong"), QStringLiteral("em"),    QStringLiteral("br"),     QStringLiteral("font"),
+        QStringLiteral("p"),     QStringLiteral("div"),    QStringLiteral("span"),   QStringLiteral("center"),
+        QStringLiteral("h1"),    QStringLiteral("h2"),     QStringLiteral("h3"),     QStringLiteral("h4"),
+        QStringLiteral("h5"),    QStringLiteral("h6"),     QStringLiteral("ul"),     QStringLiteral("ol"),
+        QStringLiteral("li"),    QStringLiteral("table"),  QStringLiteral("thead"),  QStringLiteral("tbody"),
+        QStringLiteral("tfoot"), QStringLiteral("tr"),     QStringLiteral("td"),     QStringLiteral("th"),
+        QStringLiteral("hr"),    QStringLiteral("blockquote"), QStringLiteral("pre"), QStringLiteral("small"),
+        QStringLiteral("big"),   QStringLiteral("sub"),    QStringLiteral("sup"),    QStringLiteral("mark"),
+        QStringLiteral("ins"),   QStringLiteral("del"),    QStringLiteral("strike"), QStringLiteral("code"),
+        QStringLiteral("caption")};
+    return names.contains(name);
+}
+
+bool isWordValue(const QString &value, int maxLength, const QString &extra)
+{
+    if (value.isEmpty() || value.size() > maxLength)
+        return false;
+    for (const QChar c : value)
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && !extra.contains(c))
+            return false;
+    return true;
+}
+
+// One declaration of a style attribute, kept when its property changes only how the
+// text and boxes look and its value can load nothing and run nothing.
+bool isSafeDeclaration(const QString &property, const QString &value)
+{
+    static const QStringList prefixes{QStringLiteral("color"),      QStringLiteral("background-color"),
+                                      QStringLiteral("font"),       QStringLiteral("text-"),
+                                      QStringLiteral("direction"),  QStringLiteral("margin"),
+                                      QStringLiteral("padding"),    QStringLiteral("border"),
+                                      QStringLiteral("width"),      QStringLiteral("height"),
+                                      QStringLiteral("max-width"),  QStringLiteral("max-height"),
+                                      QStringLiteral("min-width"),  QStringLiteral("min-height"),
+                                      QStringLiteral("line-height"), QStringLiteral("letter-spacing"),
+                                      QStringLiteral("word-spacing"), QStringLiteral("vertical-align"),
+                                      QStringLiteral("white-space"), QStringLiteral("list-style-type")};
+    if (!isWordValue(property, 40, QStringLiteral("-")) || property.startsWith(QLatin1Char('-')))
+        return false;
+    if (!std::any_of(prefixes.begin(), prefixes.end(),
+                     [&property](const QString &p) { return property == p || property.startsWith(p + u'-') ||
+                                                             (p.endsWith(u'-') && property.startsWith(p)); }))
+        return false;
+    if (value.isEmpty() || value.size() > 200)
+        return false;
+    // Letters, digits, spaces and the punctuation of lengths, colours and font lists;
+    // a function only when it is a colour.
+    static const QString punctuation = QStringLiteral(" #%.,-!'\"()");
+    for (const QChar c : value)
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && !punctuation.contains(c))
+            return false;
+    qsizetype open = value.indexOf(QLatin1Char('('));
+    while (open >= 0) {
+        qsizetype start = open;
+        while (start > 0 && (isAsciiLetter(value.at(start - 1)) || value.at(start - 1) == u'-'))
+            --start;
+        const QString function = value.mid(start, open - start).toLower();
+        if (function != u"rgb" && function != u"rgba" && function != u"hsl" && function != u"hsla")
+            return false;
+        open = value.indexOf(QLatin1Char('('), open + 1);
+    }
+    return true;
+}
+
+QString safeStyle(const QString &style)
+{
+    QStringList kept;
+    for (const QString &declaration : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype colon = declaration.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        const QString property = declaration.left(colon).trimmed().toLower();
+        const QString value = declaration.mid(colon + 1).trimmed();
+        if (isSafeDeclaration(property, value))
+            kept << property + QStringLiteral(": ") + value;
+    }
+    return kept.join(QStringLiteral("; "));
+}
+
+std::optional<QString> renderRichTag(const Tag &tag, const ChatPaths &paths, const QStringList &hosts)
+{
+    const QString name = tag.name.toLower();
+    if (name == u"img")
+        return tag.closing ? std::nullopt : renderImage(tag, paths, hosts);
+    if (!isRichTag(name))
+        return std::nullopt;
+    if (tag.closing)
+        return QStringLiteral("</") + name + QLatin1Char('>');
+    static const QStringList alignments{QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("center"),
+                                        QStringLiteral("justify"), QStringLiteral("top"), QStringLiteral("middle"),
+                                        QStringLiteral("bottom")};
+    QString out = QStringLiteral("<") + name;
+    auto add = [&out](const QString &attribute, const QString &value) {
+        out += QLatin1Char(' ') + attribute + QStringLiteral("=\"") + escapeAttribute(value) + QLatin1Char('"');
+    };
+    for (const Attribute &a : tag.attributes) {
+        if (a.name == u"style") {
+            const QString style = safeStyle(a.value);
+            if (!style.isEmpty())
+                add(a.name, style);
+        } else if ((a.name == u"color" || a.name == u"bgcolor") && isSafeColour(a.value)) {
+            add(a.name, a.value);
+        } else if ((a.name == u"align" || a.name == u"valign") && alignments.contains(a.value, Qt::CaseInsensitive)) {
+            add(a.name, a.value.toLower());
+        } else if (a.name == u"dir" && (a.value == u"rtl" || a.value == u"ltr" || a.value == u"auto")) {
+            add(a.name, a.value);
+        } else if ((a.name == u"width" || a.name == u"height") && isWordValue(a.value, 5, QStringLiteral("%")) &&
+                   allDigits(QString(a.value).remove(QLatin1Char('%')), 4)) {
+            add(a.name, a.value);
+        } else if ((a.name == u"border" || a.name == u"size" || a.name == u"colspan" || a.name == u"rowspan" ||
+                    a.name == u"cellpadding" || a.name == u"cellspacing") &&
+                   allDigits(a.value, 3)) {
+            add(a.name, a.value);
+        } else if (a.name == u"face" && isWordValue(a.value, 60, QStringLiteral(" ,-"))) {
+            add(a.name, a.value);
+        } else if (a.name == u"class" && isWordValue(a.value, 60, QStringLiteral(" _-"))) {
+            add(a.name, a.value);
+        }
+        // Event handlers, links, sources and everything else are left out.
+    }
+    return out + QLatin1Char('>');
+}
+
+// The end of the element opened by a tag that is dropped with its content: after
+// its closing tag, or the end of the text when it is never closed.
+qsizetype endOfDroppedElement(const QString &text, qsizetype from, const QString &name)
+{
+    const QString closing = QStringLiteral("</") + name;
+    qsizetype at = text.indexOf(closing, from, Qt::CaseInsensitive);
+    while (at >= 0) {
+        const qsizetype after = at + closing.size();
+        if (after >= text.size())
+            return text.size();
+        const QChar c = text.at(after);
+        if (c == u'>' || isHtmlSpace(c) || c == u'/') {
+            const qsizetype close = text.indexOf(QLatin1Char('>'), after);
+            return close < 0 ? text.size() : close + 1;
+        }
+        at = text.indexOf(closing, after, Qt::CaseInsensitive);
+    }
+    return text.size();
+}
+
 } // namespace
 
 QString escapeAttribute(const QString &value)
@@ -326,13 +487,6 @@ QString pictureOrigin(const QUrl &url)
     return scheme + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':') + QString::number(port);
 }
 
-const QStringList &picturePaths()
-{
-    // Shared pictures of the chat and profile pictures (the uploads' answers point there).
-    static const QStringList paths{QStringLiteral("/mndkasda/pics/"), QStringLiteral("/PCUPC/pics/")};
-    return paths;
-}
-
 QStringList servicePictureOrigins(const Deployment &deployment)
 {
     QStringList origins;
@@ -349,15 +503,7 @@ bool isAllowedPicture(const QUrl &url, const QStringList &origins)
     if (!url.isValid() || url.isRelative() || !url.userInfo().isEmpty())
         return false;
     const QString origin = pictureOrigin(url);
-    if (origin.isEmpty() || !origins.contains(origin))
-        return false;
-    // The path as the server will see it: no way back out of a picture folder.
-    const QString path = url.path(QUrl::FullyDecoded);
-    if (path.contains(QLatin1String("/..")) || path.contains(QLatin1Char('\\')) || path.contains(QLatin1String("//")))
-        return false;
-    return std::any_of(picturePaths().begin(), picturePaths().end(), [&path](const QString &prefix) {
-        return path.startsWith(prefix) && path.size() > prefix.size();
-    });
+    return !origin.isEmpty() && origins.contains(origin);
 }
 
 std::optional<QString> safePictureUrl(const QString &url, const QStringList &origins)
@@ -393,6 +539,77 @@ QString sanitiseMessageHtml(const QString &text, const ChatPaths &paths, const Q
         }
         out += QStringLiteral("&lt;");
         ++i;
+    }
+    return out;
+}
+
+QString sanitiseSupportHtml(const QString &text, const ChatPaths &paths, const QStringList &pictureOrigins)
+{
+    std::vector<QString> open; // elements the message opened, innermost last
+    QString out;
+    out.reserve(text.size() + 16);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (c != u'<') {
+            out += c;
+            ++i;
+            continue;
+        }
+        // Comments and declarations say nothing to the reader.
+        if (text.mid(i, 4) == u"<!--") {
+            const qsizetype end = text.indexOf(QLatin1String("-->"), i + 4);
+            i = end < 0 ? text.size() : end + 3;
+            continue;
+        }
+        if (text.mid(i, 2) == u"<!" || text.mid(i, 2) == u"<?") {
+            const qsizetype end = text.indexOf(QLatin1Char('>'), i);
+            i = end < 0 ? text.size() : end + 1;
+            continue;
+        }
+        const auto tag = readTag(text, i);
+        if (!tag) {
+            out += QStringLiteral("&lt;");
+            ++i;
+            continue;
+        }
+        const QString name = tag->name.toLower();
+        if (isDroppedWithContent(name)) {
+            i = tag->closing ? tag->end : endOfDroppedElement(text, tag->end, name);
+            continue;
+        }
+        i = tag->end;
+        const auto rendered = renderRichTag(*tag, paths, pictureOrigins);
+        if (!rendered)
+            continue; // any other tag goes; the text inside it stays
+        const bool isVoid = name == u"br" || name == u"hr" || name == u"img";
+        if (isVoid) {
+            if (!tag->closing)
+                out += *rendered;
+        } else if (!tag->closing) {
+            // A new item, paragraph, row or cell ends the one before it, as in a page.
+            static const QStringList implied{QStringLiteral("li"), QStringLiteral("p"), QStringLiteral("tr"),
+                                             QStringLiteral("td"), QStringLiteral("th")};
+            const auto cell = [](const QString &n) { return n == u"td" || n == u"th"; };
+            if (!open.empty() && implied.contains(name) &&
+                (open.back() == name || (cell(name) && cell(open.back())))) {
+                out += QStringLiteral("</") + open.back() + QLatin1Char('>');
+                open.pop_back();
+            }
+            out += *rendered;
+            open.push_back(name);
+        } else if (const auto it = std::find(open.rbegin(), open.rend(), name); it != open.rend()) {
+            // A closing tag closes what the message opened, never the box around it.
+            const auto count = std::distance(open.rbegin(), it) + 1;
+            for (qsizetype n = 0; n < count; ++n) {
+                out += QStringLiteral("</") + open.back() + QLatin1Char('>');
+                open.pop_back();
+            }
+        }
+    }
+    while (!open.empty()) {
+        out += QStringLiteral("</") + open.back() + QLatin1Char('>');
+        open.pop_back();
     }
     return out;
 }

@@ -41,10 +41,9 @@ QString safeBadge(const QString &badge);
 QStringList servicePictureOrigins(const Deployment &deployment);
 // The origin of an http or https address as listed above; empty for anything else.
 QString pictureOrigin(const QUrl &url);
-// The folders of the service that hold pictures; nothing else there is fetched.
-const QStringList &picturePaths();
-// Whether the page may load this address as a picture: one of `origins`, a picture
-// path, no user name or password.
+// Whether the page may load this address as a picture: http or https on one of
+// `origins`, no user name or password. Any path on those origins is the
+// installation's to choose.
 bool isAllowedPicture(const QUrl &url, const QStringList &origins);
 
 // A picture address from another client, allowed as above. Returns the address in a
@@ -53,10 +52,18 @@ std::optional<QString> safePictureUrl(const QString &url, const QStringList &ori
 
 // The message text of another client, reduced to what our composer makes: the
 // tags B, U, I, STRONG, EM, S, BR and FONT (colour only), emoticon pictures of our
-// own emoticon folder and pictures from the service's picture folders (the shell's
+// own emoticon folder and pictures from the installation's own origins (the shell's
 // style keeps any picture inside the pane, whatever width and height it asks for). Any other tag (and
 // any malformed one) is shown as text; attributes other than the listed ones are
 // dropped. The characters of ordinary text pass unchanged.
 QString sanitiseMessageHtml(const QString &text, const ChatPaths &paths, const QStringList &pictureOrigins);
+
+// A technical support message, which may be written in HTML: the layout tags (P,
+// DIV, SPAN, tables, lists, headings, …) and the composer's tags are kept with their
+// harmless attributes (colours, alignment, direction, sizes, class, and a style
+// reduced to declarations about text and boxes, no addresses); pictures as in chat
+// messages. Scripts, styles, frames and objects go with their content, every other
+// tag goes and its text stays; event handlers and links never pass.
+QString sanitiseSupportHtml(const QString &text, const ChatPaths &paths, const QStringList &pictureOrigins);
 
 } // namespace tarnelo::chat

@@ -22,9 +22,9 @@ namespace tarnelo::chat {
 namespace {
 
 // Lets through the shell and the assets beside the program, and pictures from
-// the service's picture folders on its own origins (scheme, host and port); blocks
-// everything else (remote scripts, styles, frames, other ports and paths of the
-// same host, other files on the disk).
+// the installation's own origins (scheme, host and port); blocks
+// everything else (remote scripts, styles, frames, other ports of the same host,
+// other files on the disk).
 class ChatRequestGuard : public QWebEngineUrlRequestInterceptor {
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;

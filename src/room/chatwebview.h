@@ -2,7 +2,7 @@
 // The web view that shows one chat document. This is the only place that
 // touches QtWebEngine: it loads the shell, mirrors the document's entries into
 // it, and turns title changes into clicks. The page may load pictures from our
-// asset folder and from the service's picture folders, nothing else; it cannot navigate
+// asset folder and from the installation's own origins, nothing else; it cannot navigate
 // away, open windows or show the browser's own menu.
 
 #include <QElapsedTimer>
@@ -40,7 +40,7 @@ class ChatWebView : public QWebEngineView {
     Q_OBJECT
 public:
     // `pictureOrigins`: "scheme://host:port" of the servers whose pictures the
-    // documents may show (from their picture folders only).
+    // documents may show.
     ChatWebView(ChatDocument &document, const QStringList &pictureOrigins, QWidget *parent = nullptr);
     ~ChatWebView() override;
 

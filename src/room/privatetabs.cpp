@@ -348,6 +348,11 @@ QString PrivateTabs::sanitise(const QString &html) const
 {
     return chat::sanitiseMessageHtml(html, m_room.chat().paths(), m_room.chat().pictureOrigins());
 }
+
+QString PrivateTabs::sanitiseSupport(const QString &html) const
+{
+    return chat::sanitiseSupportHtml(html, m_room.chat().paths(), m_room.chat().pictureOrigins());
+}
 QString PrivateTabs::safePicture(const QString &url) const
 {
     return chat::safePictureUrl(url, m_room.chat().pictureOrigins()).value_or(QString());

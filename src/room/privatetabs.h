@@ -62,6 +62,7 @@ public:
     QString chatStyle() const override;
     QString alertPicture() const override;
     QString sanitise(const QString &html) const override;
+    QString sanitiseSupport(const QString &html) const override;
     QString safePicture(const QString &url) const override;
     void Prv1(const QString &line) override;
     bool markTyping(const QString &writer) override;

@@ -247,6 +247,28 @@ std::optional<int> choiceIndex(const QString &value, int choices)
 
 } // namespace
 
+bool boxCanUse(int line, const QString &value)
+{
+    switch (settingLine(line).kind) {
+    case SettingKind::Colour:
+        return value.isEmpty() || parseColourText(value).has_value();
+    case SettingKind::RoomStyle:
+    case SettingKind::TextStyle:
+    case SettingKind::Choice:
+    case SettingKind::Duration: {
+        bool ok = false;
+        value.toInt(&ok);
+        return value.isEmpty() || ok;
+    }
+    case SettingKind::Unused:
+    case SettingKind::Text:
+    case SettingKind::Welcome:
+    case SettingKind::Check:
+        break;
+    }
+    return true;
+}
+
 EditorValue editorValueFor(int line, const QString &value)
 {
     const SettingLineInfo &info = settingLine(line);

@@ -80,6 +80,13 @@ const SettingLineInfo &settingLine(int line); // an Unused entry outside 0 … 5
 // The order in which a received block is stored into the slots.
 QList<int> blockStoreOrder();
 
+// Whether the box of a settings line can use a value it receives (from the settings
+// page or a settings broadcast): a colour must read as a colour (or be empty, which
+// keeps the colour), a style, choice or duration must be a whole number (or empty).
+// Any other value, texts of any length and numbers out of range included, is stored
+// as it comes; what each box shows for it is editorValueFor's matter.
+bool boxCanUse(int line, const QString &value);
+
 // ---- Colour text --------------------------------------------------------------
 // A colour is kept as the value 00BBGGRR (blue, green, red bytes).
 using ColourValue = quint32;

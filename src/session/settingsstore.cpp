@@ -1,5 +1,7 @@
 #include "settingsstore.h"
 
+#include "room/roomsettings.h"
+
 #include <QRegularExpression>
 
 namespace tarnelo {
@@ -21,6 +23,19 @@ void SettingsStore::store(int index, const QString &value)
     emit slotStored(index, value);
 }
 
+bool SettingsStore::usable(int index, const QString &value)
+{
+    return room::boxCanUse(index, value);
+}
+
+bool SettingsStore::receive(int index, const QString &value)
+{
+    if (!usable(index, value))
+        return false;
+    store(index, value);
+    return true;
+}
+
 QString SettingsStore::blockOf(const QString &pageText)
 {
     const qsizetype open = pageText.indexOf(QLatin1String("GET1GET"));
@@ -40,7 +55,7 @@ void SettingsStore::AddSetting(const QString &block)
 {
     m_lastBlock = block;
     const QStringList lines = blockLines(block);
-    auto put = [&](int line) { store(line, lines.value(line)); };
+    auto put = [&](int line) { receive(line, lines.value(line)); };
     for (int i = 0; i <= 11; ++i)
         put(i);
     put(44);

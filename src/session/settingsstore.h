@@ -19,6 +19,11 @@ public:
 
     QString slot(int index) const; // empty outside 0 … 52
     void store(int index, const QString &value);
+    // A value from the room (the settings page or a settings broadcast): stored as it
+    // comes unless the slot's box cannot use it at all (a colour or a number that
+    // does not read), which leaves the slot as it was. True when stored.
+    bool receive(int index, const QString &value);
+    static bool usable(int index, const QString &value);
 
     // The block between the first "GET1GET" and the first "GET2GET" of a page text;
     // empty when either marker is missing or they stand the wrong way round.
@@ -26,7 +31,7 @@ public:
     // Lines of a block, numbered from 0.
     static QStringList blockLines(const QString &block);
 
-    // `AddSetting`: stores lines 0 to 11, 44, 19, 20, 14 to 18, 21 to 43 in that order.
+    // `AddSetting`: receives lines 0 to 11, 44, 19, 20, 14 to 18, 21 to 43 in that order.
     void AddSetting(const QString &block);
 
     const QString &lastBlock() const { return m_lastBlock; }

@@ -1,6 +1,6 @@
 // Settings lines from the room: each tab's line into the settings slots and onto the
-// room's look, with a value that does not suit its slot refused on its own; and the
-// answers to account changes.
+// room's look, stored as they come unless a box cannot use a value; and the answers
+// to account changes.
 
 #include "admin/settingslines.h"
 #include "dispatch/accountreplies.h"
@@ -99,15 +99,94 @@ TEST_F(SettingsReplies, EachTabsLineReachesItsSlotsAndTheLook)
     EXPECT_EQ(surface.notices.size(), 6);
 }
 
-TEST_F(SettingsReplies, AValueThatDoesNotSuitItsSlotIsRefusedAloneAndTheRestApplies)
+// The settings page at login and the room's broadcasts store a value by one rule:
+// as it comes, unless its box cannot use it at all.
+struct ReceivedValue {
+    int slot;
+    QString value;
+    bool stored;
+};
+
+const QList<ReceivedValue> &receivedValues()
+{
+    static const QList<ReceivedValue> cases{
+        {21, QString(101, QLatin1Char('t')), true}, // a long title
+        {22, QString(400, QLatin1Char('w')), true}, // a long welcome
+        {40, QString(61, QLatin1Char('d')), true},  // a long description
+        {41, QString(61, QLatin1Char('i')), true},
+        {43, QString(61, QLatin1Char('r')), true},
+        {24, QStringLiteral("99999"), true}, // five digits
+        {25, QStringLiteral(""), true},      // empty: zero seconds
+        {26, QStringLiteral("12x"), false},  // not a number
+        {19, QStringLiteral("15"), true},    // a style the editor does not list
+        {20, QStringLiteral("Classic"), false},
+        {23, QStringLiteral("7"), true},
+        {30, QStringLiteral("high"), false},
+        {31, QStringLiteral("yes"), true},
+        {14, QStringLiteral("clRed"), true},
+        {15, QStringLiteral("not a colour"), false},
+        {16, QStringLiteral("$00FFB871"), true},
+        {17, QStringLiteral("$01000000"), false}, // a system colour means nothing here
+        {18, QStringLiteral(""), true},           // empty keeps the colour
+    };
+    return cases;
+}
+
+// The settings line of the tab that holds `slot`, every other value of the tab empty.
+QString broadcastFor(int slot, const QString &value)
+{
+    struct Tab {
+        const char *token;
+        bool twoDigit;
+        QList<int> boxes;
+    };
+    const Tab tabs[] = {
+        {"**Design(Setting)**", true, {14, 15, 16, 17, 18, 19, 20, 21, 22, 44}},
+        {"**Voice(Setting)**", false, {23, 24, 25, 26, 27, 28}},
+        {"**WebCam(Setting)**", false, {29, 30}},
+        {"**Emoticons(Setting)**", false, {31, 32, 33, 34, 35, 36}},
+        {"**Private(Setting)**", false, {37}},
+        {"**advanced(Setting)**", false, {38, 39, 40, 41, 42, 43}},
+    };
+    for (const Tab &tab : tabs) {
+        if (!tab.boxes.contains(slot))
+            continue;
+        wire::LineBuilder b(QString::fromLatin1(tab.token), tab.twoDigit ? wire::sfile2 : wire::sfile);
+        for (int s : tab.boxes)
+            b.add(s == slot ? value : QString());
+        return b.add("12").add("Boss").build();
+    }
+    return {};
+}
+
+TEST_F(SettingsReplies, TheSettingsPageAndTheBroadcastsStoreByTheSameRule)
+{
+    const QString before = QStringLiteral("7"); // a value every box can use
+    for (const ReceivedValue &c : receivedValues()) {
+        ctx.store.store(c.slot, c.slot >= 14 && c.slot <= 18 ? QStringLiteral("clBlue") : before);
+        const QString kept = slot(c.slot);
+        dispatcher.handle(broadcastFor(c.slot, c.value));
+        EXPECT_EQ(slot(c.slot), c.stored ? c.value : kept) << "broadcast, slot " << c.slot;
+
+        ctx.store.store(c.slot, kept);
+        QStringList block(45);
+        block[c.slot] = c.value;
+        ctx.store.AddSetting(block.join(QLatin1Char('\n')));
+        EXPECT_EQ(slot(c.slot), c.stored ? c.value : kept) << "page, slot " << c.slot;
+    }
+}
+
+// A value its box cannot use is refused on its own: the rest of the line applies,
+// the group is applied again and the change announced.
+TEST_F(SettingsReplies, AnUnusableValueIsRefusedAloneAndTheRestApplies)
 {
     ctx.store.store(24, QStringLiteral("60"));
     ctx.store.store(15, QStringLiteral("clBlue"));
     const QString voice = wire::LineBuilder(QStringLiteral("**Voice(Setting)**"), wire::sfile)
                               .add("1")
-                              .add("12x") // not a duration
+                              .add("12x") // not a number
                               .add("90")
-                              .add("99999") // five digits
+                              .add("99999")
                               .add("")
                               .add("300")
                               .add("12")
@@ -117,20 +196,20 @@ TEST_F(SettingsReplies, AValueThatDoesNotSuitItsSlotIsRefusedAloneAndTheRestAppl
     EXPECT_EQ(slot(23), QStringLiteral("1"));
     EXPECT_EQ(slot(24), QStringLiteral("60"));
     EXPECT_EQ(slot(25), QStringLiteral("90"));
-    EXPECT_EQ(slot(26), QString());
+    EXPECT_EQ(slot(26), QStringLiteral("99999"));
     EXPECT_EQ(slot(28), QStringLiteral("300"));
-    EXPECT_EQ(surface.groups, QList<int>({1})); // the group is still applied
+    EXPECT_EQ(surface.groups, QList<int>({1}));
     EXPECT_EQ(surface.notices.size(), 1);
 
     const QString design = wire::LineBuilder(QStringLiteral("**Design(Setting)**"), wire::sfile2)
                                .add("clRed")
                                .add("not a colour")
                                .add("$00FFB871")
-                               .add("$01000000") // a system colour means nothing here
+                               .add("$01000000")
                                .add("clBlack")
-                               .add("15") // no such style
+                               .add("x") // not a style number
                                .add("0")
-                               .add(QString(101, QLatin1Char('t'))) // too long a title
+                               .add(QString(101, QLatin1Char('t')))
                                .add("Hi")
                                .add("1")
                                .add("12")
@@ -140,14 +219,11 @@ TEST_F(SettingsReplies, AValueThatDoesNotSuitItsSlotIsRefusedAloneAndTheRestAppl
     EXPECT_EQ(room::htmlColour(*look.titleColour()), QStringLiteral("#FF0000"));
     EXPECT_EQ(room::htmlColour(*look.backColour()), QStringLiteral("#0000FF")); // kept
     EXPECT_EQ(room::htmlColour(*look.frameColour()), QStringLiteral("#71B8FF"));
-    EXPECT_EQ(slot(17), QString());
-    EXPECT_EQ(slot(19), QString());
-    EXPECT_EQ(slot(21), QString());
+    EXPECT_EQ(slot(21), QString(101, QLatin1Char('t')));
+    EXPECT_EQ(look.roomTitle(), QString(101, QLatin1Char('t')));
     EXPECT_EQ(slot(22), QStringLiteral("Hi"));
     EXPECT_TRUE(look.flat());
-
-    const auto effect = settingsreply::effectOf(design, QStringLiteral("12"));
-    EXPECT_EQ(effect.refused, QList<int>({21, 19, 15, 17}));
+    EXPECT_EQ(settingsreply::effectOf(design, QStringLiteral("12")).refused, QList<int>({19, 15, 17}));
 }
 
 TEST_F(SettingsReplies, OtherRoomsAndMobLinesAndRecolouring)

@@ -2,6 +2,7 @@
 // tarnelo-service: public and private messages, refusals, typing, clearing, partner
 // marks on private tabs, picture sharing and a composer that keeps its text offline.
 
+#include "admin/moderationlines.h"
 #include "dispatch/chathandlers.h"
 #include "dispatch/clientsession.h"
 #include "dispatch/roomentrywindow.h"
@@ -238,6 +239,70 @@ TEST_F(ChatEndToEnd, RefusalsInBothModes)
     ASSERT_TRUE(waitUntil([&] { return ali->tabs().lastMessageBox() == chatbox::kIgnoredYou; }));
     EXPECT_EQ(sara->chats().tabCount(), 1);
     ASSERT_TRUE(waitUntil([&] { return sara->publicDoc().last().contains(QStringLiteral("<strong><B>Ali<B>")); }));
+}
+
+// Whatever the service passes on, a client acts only on what is meant for it: lines
+// naming another room, private lines, typing and warnings for somebody else, a kick
+// aimed at it from another room. Relaying plainly, they all reach the client.
+TEST_F(ChatEndToEnd, LinesMeantForOthersChangeNothing)
+{
+    ali->say(QStringLiteral("before"));
+    ASSERT_TRUE(waitUntil([&] { return sara->publicDoc().last().contains(QStringLiteral("before")); }));
+    const qsizetype shown = sara->publicDoc().count();
+    sara->room()->setRejectPrivateMessages(true); // a private line taken for Sara's would be answered
+    int alerts = 0;
+    QObject::connect(sara->startup->alerts(), &AlertWindows::alertShown, [&alerts] { ++alerts; });
+
+    const QString here = room();
+    const QString other = QString::number(service.room() + 1);
+    auto chatLine = [](const QString &token, const QString &text, const QString &to, const QString &inRoom) {
+        wire::LineBuilder body(QString(), wire::fi);
+        body.add(QStringLiteral("Ali")).add(QStringLiteral("#000000")).add(text).add(QStringLiteral("1"));
+        body.add(QStringLiteral("0")).add(QStringLiteral("0"));
+        if (!to.isEmpty())
+            body.add(to);
+        return wire::LineBuilder(token, wire::se).add(body.fields()).add(inRoom).build();
+    };
+    auto generic = [](const QString &token, const QStringList &fields) {
+        wire::LineBuilder b(token, wire::sfile);
+        for (const QString &f : fields)
+            b.add(f);
+        return b.build();
+    };
+    admin::ModerationTarget target;
+    target.name = QStringLiteral("Sara");
+    target.hdd = ali->column(QStringLiteral("Sara"), UserColumn::Hdd);
+    const admin::Sender elsewhere{QStringLiteral("Ali"), other, ali->column(QStringLiteral("Ali"), UserColumn::Hdd)};
+    const QStringList lines{
+        chatLine(QStringLiteral("**Msg(All)**"), QStringLiteral("from elsewhere"), {}, other),
+        chatLine(QStringLiteral("**Msg(Pri)**"), QStringLiteral("for Huda"), QStringLiteral("Huda"), here),
+        generic(QStringLiteral("**Writing(Pri)**"), {QStringLiteral("Ali"), QStringLiteral("Huda"), here}),
+        generic(QStringLiteral("**Clear(Text)**"), {QStringLiteral("Ali"), other}),
+        generic(QStringLiteral("**Pupmsg(Pho)**"),
+                {QStringLiteral("Ali"), QStringLiteral("http://127.0.0.1:%1/p.png").arg(service.webPort()), other}),
+        generic(QStringLiteral("**Pupmsg(pri)**"),
+                {QStringLiteral("careful"), QStringLiteral("Huda"), QStringLiteral("1"), QStringLiteral("Ali"), here}),
+        generic(QStringLiteral("**Pupmsg(Pub)**"),
+                {QStringLiteral("news"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("Ali"), other}),
+        admin::kickLine(target, elsewhere),
+    };
+    for (const QString &line : lines)
+        ali->room()->SendString(line);
+    ali->room()->SendString(chatLine(QStringLiteral("**Msg(All)**"), QStringLiteral("marker"), {}, here));
+    ASSERT_TRUE(waitUntil([&] { return sara->publicDoc().last().contains(QStringLiteral("marker")); }))
+        << sara->received.join(QLatin1Char('\n')).toStdString() << "\n--\n" << sara->publicDoc().last().toStdString();
+
+    // Relaying plainly, the lines did arrive; filtering, the service kept them back.
+    for (const QString &line : lines)
+        EXPECT_EQ(sara->received.contains(line), ServiceFixture::plainRelay()) << line.toStdString();
+    EXPECT_EQ(sara->publicDoc().count(), shown + 1);
+    EXPECT_TRUE(sara->publicDoc().html().contains(QStringLiteral("before")));
+    EXPECT_EQ(sara->chats().tabCount(), 1);
+    EXPECT_TRUE(sara->tabs().typingLabel()->text().isEmpty());
+    EXPECT_EQ(alerts, 0);
+    EXPECT_EQ(sara->ends, 0);
+    EXPECT_TRUE(sara->soc()->isConnected());
+    EXPECT_TRUE(ali->receivedWith(QStringLiteral("*CancelPrv(XX)*")).isEmpty());
 }
 
 TEST_F(ChatEndToEnd, TypingMarksOnEverySixthKey)

@@ -36,6 +36,10 @@ struct FakeChat : ChatSurface {
     QString chatStyle() const override { return style; }
     QString alertPicture() const override { return kPaths.alertIcon(); }
     QString sanitise(const QString &html) const override { return chat::sanitiseMessageHtml(html, kPaths, kHosts); }
+    QString sanitiseSupport(const QString &html) const override
+    {
+        return chat::sanitiseSupportHtml(html, kPaths, kHosts);
+    }
     QString safePicture(const QString &url) const override
     {
         return chat::safePictureUrl(url, kHosts).value_or(QString());
@@ -280,7 +284,45 @@ TEST_F(ChatHandlers, SupportMessagesLoseEveryPrefixAndLabelsFollowTheLanguage)
     }
 }
 
-TEST_F(ChatHandlers, PictureMessagesFromServiceHostsOnlyAndNotWhenDisabled)
+// Support messages may be written in HTML: their layout and harmless styles reach
+// the chat; scripts, handlers and loads from elsewhere do not.
+TEST_F(ChatHandlers, SupportMessagesKeepSafeMarkupAndLoseScripts)
+{
+    struct Case {
+        const char *body;
+        const char *shown;
+    } const cases[] = {
+        {"<p align=\"center\" style=\"color: #C00000; font-weight: bold\">Maintenance</p>",
+         "<p align=\"center\" style=\"color: #C00000; font-weight: bold\">Maintenance</p>"},
+        {"<table border=\"1\"><tr><td bgcolor=\"#FFFF00\">Tonight</td><td>22:00</td></tr></table>",
+         "<table border=\"1\"><tr><td bgcolor=\"#FFFF00\">Tonight</td><td>22:00</td></tr></table>"},
+        {"<h2>News</h2><ul><li>one<li>two</ul>", "<h2>News</h2><ul><li>one</li><li>two</li></ul>"},
+        {"<span style=\"background-image: url(http://evil.example/t.png); color: red\">x</span>",
+         "<span style=\"color: red\">x</span>"},
+        {"Hi<script>alert(1)</script> all", "Hi all"},
+        {"<img src=x onerror=alert(1)>left", "left"},
+        {"<img src=\"http://evil.example/track.png\">", ""},
+        {"<img src=\"http://127.0.0.1:8380/news/banner.png\" onerror=\"alert(1)\">",
+         "<img src=\"http://127.0.0.1:8380/news/banner.png\">"},
+        {"<div onclick=\"alert(1)\">a</div>", "<div>a</div>"},
+        {"<a href=\"javascript:alert(1)\">link</a>", "link"},
+        {"<iframe src=\"http://evil.example/\">inside</iframe>after", "after"},
+        {"</div></th></tr></tbody></table><b>out</b>", "<b>out</b>"},
+        {"<div>never closed", "<div>never closed</div>"},
+        {"a < b & c", "a &lt; b & c"},
+    };
+    for (const Case &c : cases) {
+        chat.publicHtml.clear();
+        dispatcher.handle(QStringLiteral("**Pupmsg(Sr1)**<Mv(@)Mv>") + QString::fromUtf8(c.body));
+        ASSERT_EQ(chat.publicHtml.size(), 1) << c.body;
+        EXPECT_EQ(chat.publicHtml[0], chatbox::supportBox(QStringLiteral("ltr"),
+                                                          QStringLiteral("Technical support Message From"),
+                                                          QString::fromUtf8(c.shown)))
+            << c.body;
+    }
+}
+
+TEST_F(ChatHandlers, PictureMessagesFromTheInstallationsHostOnlyAndNotWhenDisabled)
 {
     ctx.roomWindow.menu = QStringLiteral("1");
     dispatcher.handle(sfileLine(
@@ -292,18 +334,40 @@ TEST_F(ChatHandlers, PictureMessagesFromServiceHostsOnlyAndNotWhenDisabled)
                              "class=\"al1\"><table dir=\"rtl\"><Tr><Td> رسالة مصورة من </Td><Td> Sara </Td></Tr>"
                              "</table></div><div class=\"al3\"><img src=\"http://127.0.0.1:8380/mndkasda/pics/a.png\""
                              "style=\"max-height: 100%; width: auto;\"/></div></div></div></th></tr></tbody></table>"));
-    for (const char *url :
-         {"javascript:alert(1)", "http://evil.example/mndkasda/pics/a.png",
-          "http://127.0.0.1:8380/mndkasda/pics/a.png\" onload=\"x", "http://127.0.0.1/mndkasda/pics/a.png",
-          "http://127.0.0.1:8380/tarnelochatwebroot/getusers.php"})
+    // The installation's host (scheme, host and port) decides; where it keeps its
+    // pictures is its own business.
+    struct Case {
+        const char *url;
+        bool shown;
+    } const cases[] = {
+        {"http://127.0.0.1:8380/photos/2026/a.jpg", true},
+        {"http://127.0.0.1:8380/img.php?id=7", true},
+        {"http://127.0.0.1:8380/", true},
+        {"http://evil.example/mndkasda/pics/a.png", false},
+        {"http://evil.example/photos/2026/a.jpg", false},
+        {"http://127.0.0.1/photos/a.jpg", false},         // another port
+        {"https://127.0.0.1:8380/photos/a.jpg", false},   // another scheme
+        {"http://u:p@127.0.0.1:8380/photos/a.jpg", false}, // credentials
+        {"javascript:alert(1)", false},
+        {"http://127.0.0.1:8380/a.png\" onload=\"x", false},
+    };
+    for (const Case &c : cases) {
+        const qsizetype before = chat.publicHtml.size();
         dispatcher.handle(sfileLine(QStringLiteral("**Pupmsg(Pho)**"),
-                                    {QStringLiteral("Sara"), QString::fromLatin1(url), QStringLiteral("100")}));
-    EXPECT_EQ(chat.publicHtml.size(), 1);
+                                    {QStringLiteral("Sara"), QString::fromLatin1(c.url), QStringLiteral("100")}));
+        EXPECT_EQ(chat.publicHtml.size() - before, c.shown ? 1 : 0) << c.url;
+        if (c.shown && chat.publicHtml.size() > before) {
+            EXPECT_TRUE(chat.publicHtml.last().contains(QStringLiteral("<img src=\"") + QString::fromLatin1(c.url) +
+                                                        QStringLiteral("\"style=")))
+                << c.url;
+        }
+    }
+    const qsizetype shown = chat.publicHtml.size();
     chat.noImages = true;
     dispatcher.handle(sfileLine(
         QStringLiteral("**Pupmsg(Pho)**"),
         {QStringLiteral("Sara"), QStringLiteral("http://127.0.0.1:8380/mndkasda/pics/b.png"), QStringLiteral("100")}));
-    EXPECT_EQ(chat.publicHtml.size(), 1);
+    EXPECT_EQ(chat.publicHtml.size(), shown);
 }
 
 TEST_F(ChatHandlers, WarningGoesToItsRecipientOnlyAndProfileViewsToTheViewed)

@@ -149,7 +149,7 @@ TEST(Validators, ColourNumbersRankBadge)
     EXPECT_EQ(safeBadge(QStringLiteral("8")), QStringLiteral("0"));
 }
 
-TEST(Validators, PictureUrlsOnlyFromTheServicesOriginsAndPictureFolders)
+TEST(Validators, PictureUrlsOnlyFromTheServicesOrigins)
 {
     EXPECT_EQ(
         safePictureUrl(QStringLiteral("https://WEB.tarnelo.test/mndkasda/pics/1.png"), kHosts).value_or(QString()),
@@ -165,9 +165,9 @@ TEST(Validators, PictureUrlsOnlyFromTheServicesOriginsAndPictureFolders)
         EXPECT_FALSE(safePictureUrl(QString::fromLatin1(bad), kHosts).has_value()) << bad;
 }
 
-// The same host is not the same server: scheme and port count, and only the
-// picture folder is fetched.
-TEST(Validators, PicturePolicyByOriginWithPortAndPath)
+// The same host is not the same server: scheme and port count. The path on an
+// allowed origin is the installation's to choose.
+TEST(Validators, PicturePolicyByOriginWithPort)
 {
     const QStringList origins{QStringLiteral("http://127.0.0.1:8380"), QStringLiteral("https://web.example:443")};
     struct Case {
@@ -178,17 +178,14 @@ TEST(Validators, PicturePolicyByOriginWithPortAndPath)
         {"http://127.0.0.1:8380/mndkasda/pics/0123.png", true},
         {"http://127.0.0.1:8380/mndkasda/pics/sub/x.gif", true},
         {"http://127.0.0.1:8380/PCUPC/pics/0123.jpg", true}, // profile pictures
-        {"http://127.0.0.1:8380/PCUPC/up.php", false},
+        {"http://127.0.0.1:8380/photos/2026/a.jpg", true},    // any folder of the installation
+        {"http://127.0.0.1:8380/img.php?id=7&s=1", true},
         {"http://127.0.0.1/mndkasda/pics/0123.png", false},    // port 80 is another server
         {"http://127.0.0.1:22/mndkasda/pics/0123.png", false}, // so is any other port
         {"http://127.0.0.1:6379/mndkasda/pics/0123.png", false},
         {"https://127.0.0.1:8380/mndkasda/pics/0123.png", false}, // and the other scheme
-        {"http://127.0.0.1:8380/tarnelochatwebroot/getusers.php?room=1", false},
-        {"http://127.0.0.1:8380/mndkasda/up.php", false},
-        {"http://127.0.0.1:8380/mndkasda/pics/", false},
-        {"http://127.0.0.1:8380/mndkasda/pics/../up.php", false},
-        {"http://127.0.0.1:8380/mndkasda/pics/%2E%2E/up.php", false},
-        {"http://127.0.0.1:8380/mndkasda/picsX/a.png", false},
+        {"http://other.example:8380/photos/a.jpg", false},      // another host
+        {"http://user:pw@127.0.0.1:8380/photos/a.jpg", false}, // credentials
         {"https://web.example/mndkasda/pics/a.png", true}, // the default port is the listed one
         {"https://web.example:443/mndkasda/pics/a.png", true},
         {"https://web.example:8443/mndkasda/pics/a.png", false},

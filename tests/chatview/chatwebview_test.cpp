@@ -2,8 +2,10 @@
 // is mirrored into the shell, clicks come back through the title, and the page
 // stays inside its fences.
 
+#include "dispatch/chathandlers.h"
 #include "room/chatcontroller.h"
 #include "room/chatmenu.h"
+#include "room/chatsafety.h"
 #include "room/chatwebview.h"
 #include "session/assets.h"
 #include "testenv.h"
@@ -256,9 +258,9 @@ private:
     QByteArray m_png;
 };
 
-// Remote content: pictures from the service's picture folder on its own origin
-// only; frames, style sheets, scripts, fetches, other paths of the same server,
-// other ports of the same host and other hosts never leave the page.
+// Remote content: pictures from the service's own origin only (any path there);
+// frames, style sheets, scripts, fetches, other ports of the same host and other
+// hosts never leave the page.
 TEST_F(WebFixture, RemoteContentIsPicturesFromTheServiceOnly)
 {
     PictureServer server, otherPort;
@@ -282,9 +284,38 @@ TEST_F(WebFixture, RemoteContentIsPicturesFromTheServiceOnly)
     EXPECT_TRUE(test::waitUntil(
         [&] { return js(*view, QStringLiteral("document.getElementById('ok').naturalWidth")).toInt() == 3; }, 15000));
     test::waitUntil([] { return false; }, 500); // give any stray request time to arrive
-    EXPECT_EQ(server.paths.join(QLatin1Char(' ')).toStdString(), "/mndkasda/pics/ok.png");
+    server.paths.sort();
+    EXPECT_EQ(server.paths.join(QLatin1Char(' ')).toStdString(), "/mndkasda/pics/ok.png /tarnelochatwebroot/x.png");
     EXPECT_TRUE(otherPort.paths.isEmpty()) << otherPort.paths.join(' ').toStdString();
     EXPECT_EQ(js(*view, QStringLiteral("document.getElementById('other').naturalWidth")).toInt(), 0);
+}
+
+// A technical support message written in HTML keeps its look in the page; what it
+// carried to run or to load from elsewhere never acts.
+TEST_F(WebFixture, SupportMessageKeepsItsLookAndRunsNothing)
+{
+    PictureServer elsewhere;
+    const QString body =
+        QStringLiteral("<div id=\"note\" class=\"note\" style=\"color: #FF0000; font-weight: bold\">Maintenance at <u>22:00</u></div>"
+                       "<script>window.ran = 1</script><img src=x onerror=\"window.ran = 2\">"
+                       "<img id=\"far\" src=\"http://127.0.0.1:%1/track.png\"><b onmouseover=\"window.ran = 3\">b</b>")
+            .arg(elsewhere.port());
+    const QString clean = sanitiseSupportHtml(body, chat.paths(), chat.pictureOrigins());
+    chat.publicDocument().append(
+        chatbox::supportBox(QStringLiteral("ltr"), QStringLiteral("Technical support Message From"), clean), false, {});
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return js(*view, QStringLiteral("!!document.querySelector('.al3 .note')")).toBool(); }, 15000));
+    EXPECT_FALSE(js(*view, QStringLiteral("!!document.getElementById('note')")).toBool()); // ids are the page's
+    EXPECT_EQ(js(*view, QStringLiteral("getComputedStyle(document.querySelector('.al3 .note')).color")).toString(),
+              QStringLiteral("rgb(255, 0, 0)"));
+    EXPECT_EQ(js(*view, QStringLiteral("document.querySelector('.al3 .note u').textContent")).toString(),
+              QStringLiteral("22:00"));
+    js(*view, QStringLiteral("var b = document.querySelector('.al3 b'); if (b) b.dispatchEvent(new MouseEvent("
+                             "'mouseover')); 0"));
+    test::waitUntil([] { return false; }, 500);
+    EXPECT_EQ(js(*view, QStringLiteral("typeof window.ran")).toString(), QStringLiteral("undefined"));
+    EXPECT_EQ(js(*view, QStringLiteral("document.querySelectorAll('.al3 img, .al3 script').length")).toInt(), 0);
+    EXPECT_TRUE(elsewhere.paths.isEmpty()) << elsewhere.paths.join(' ').toStdString();
 }
 
 // A picture that asks for 9999 by 9999 pixels stays inside the pane.

@@ -304,8 +304,9 @@ TEST_F(ModerationEndToEnd, EachMuteKindLocksItsPartUntilLifted)
         // The menu now offers to lift it.
         EXPECT_TRUE(mod->offers(QStringLiteral("Sara"), MenuItem::UnMuteUser));
         EXPECT_FALSE(mod->offers(QStringLiteral("Sara"), MenuItem::MuteUser));
-        if (k.flag == 0) {
-            // The service holds the text back whatever the client does.
+        if (k.flag == 0 && !ServiceFixture::plainRelay()) {
+            // The service holds the text back whatever the client does (a plain relay
+            // passes it on: the muted client's own composer is what stops it there).
             const qsizetype before = mod->received.size();
             sara->room()->chatSide->txtMessage->setReadOnly(false);
             sara->room()->chatSide->txtMessage->setText(QStringLiteral("muted words"));
@@ -462,6 +463,8 @@ TEST_F(ModerationEndToEnd, ATimedMuteSurvivesAReconnectAndEndsWhenItsTimeIsOver)
 
 TEST_F(ModerationEndToEnd, AVisitorsForgedOrdersChangeNothing)
 {
+    if (test::ServiceFixture::plainRelay())
+        GTEST_SKIP() << "the service's own checks of who may give an order; a plain relay has none";
     // The visitor's menu has no such entries and its checks refuse them ...
     EXPECT_FALSE(sara->offers(QStringLiteral("Mod"), MenuItem::Kickout));
     EXPECT_FALSE(sara->offers(QStringLiteral("Mod"), MenuItem::BanUser));

@@ -49,9 +49,23 @@ TEST(SettingLines, EveryLineHasItsKindAndUnusedLinesAreMarked)
 
 TEST(SettingLines, ABlockIsStoredInItsOrderAndEveryUsedLineLandsInItsSlot)
 {
+    // A value each box can use: colours read as colours, numbers where a number is kept.
     QStringList lines;
-    for (int i = 0; i < 53; ++i)
-        lines << QStringLiteral("v%1").arg(i);
+    for (int i = 0; i < 53; ++i) {
+        switch (settingLine(i).kind) {
+        case SettingKind::Colour:
+            lines << QStringLiteral("$00%1").arg(i, 6, 10, QLatin1Char('0'));
+            break;
+        case SettingKind::RoomStyle:
+        case SettingKind::TextStyle:
+        case SettingKind::Choice:
+        case SettingKind::Duration:
+            lines << QString::number(i);
+            break;
+        default:
+            lines << QStringLiteral("v%1").arg(i);
+        }
+    }
     SettingsStore store;
     QSignalSpy stored(&store, &SettingsStore::slotStored);
     store.AddSetting(lines.join(QStringLiteral("\r\n")));

@@ -79,5 +79,65 @@ TEST_F(StorageTest, BanAndSettingsMadeInTheRoomSurviveACrash)
     EXPECT_EQ(room->settings.mid(23, 6), (QStringList{"1", "10", "20", "30", "40", "50"}));
 }
 
+// The room's settings are what the administrators sent, whatever the editor would
+// have let them type; only a value that would split the settings page is refused.
+TEST_F(StorageTest, SettingsAreKeptAsTheyCome)
+{
+    const QString r = service.roomText();
+    admin({"account", "add", r, "Owner", "ownerpw", "4"});
+    LoginFields of = as("Owner");
+    of.roomPassword = "ownerpw";
+    auto owner = enter(of);
+    const QString title(101, QLatin1Char('t'));
+    const QString design = wire::LineBuilder("**Design(Setting)**", wire::sfile2)
+                               .add("not a colour")
+                               .add("clRed")
+                               .add("")
+                               .add("")
+                               .add("")
+                               .add("15")
+                               .add("1")
+                               .add(title)
+                               .add("Hi")
+                               .add("1")
+                               .add(r)
+                               .add("Owner")
+                               .build();
+    const QString voice = wire::LineBuilder("**Voice(Setting)**", wire::sfile)
+                              .add("0")
+                              .add("99999")
+                              .add("12x")
+                              .add("")
+                              .add("")
+                              .add("")
+                              .add(r)
+                              .add("Owner")
+                              .build();
+    owner->send(design);
+    owner->send(voice);
+    ASSERT_TRUE(owner->waitForLine(design));
+    ASSERT_TRUE(owner->waitForLine(voice));
+    const QString broken = wire::LineBuilder("**Private(Setting)**", wire::sfile)
+                               .add("1\r2")
+                               .add(r)
+                               .add("Owner")
+                               .build();
+    owner->send(broken);
+    const QString after = wire::LineBuilder("**Private(Setting)**", wire::sfile).add("2").add(r).add("Owner").build();
+    owner->send(after);
+    ASSERT_TRUE(owner->waitForLine(after));
+    EXPECT_FALSE(owner->lines().contains(broken));
+
+    service::Store store;
+    ASSERT_TRUE(store.open(service.dbPath()));
+    const auto room = store.room(service.room());
+    ASSERT_TRUE(room.has_value());
+    EXPECT_EQ(room->settings.value(14), "not a colour");
+    EXPECT_EQ(room->settings.value(19), "15");
+    EXPECT_EQ(room->settings.value(21), title);
+    EXPECT_EQ(room->settings.mid(24, 2), (QStringList{"99999", "12x"}));
+    EXPECT_EQ(room->settings.value(37), "2");
+}
+
 } // namespace
 } // namespace tarnelo::test

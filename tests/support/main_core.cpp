@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <string_view>
 
 int main(int argc, char **argv)
 {
@@ -7,5 +8,9 @@ int main(int argc, char **argv)
     qunsetenv("TARNELO_CONFIG");
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // The same tests against a service that relays room lines plainly.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--plain-relay")
+            qputenv("TARNELO_PLAIN_RELAY", "1");
     return RUN_ALL_TESTS();
 }

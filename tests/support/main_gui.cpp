@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <string_view>
 
 int main(int argc, char **argv)
 {
@@ -15,5 +16,9 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // QtWebEngine needs it before the app
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // The same tests against a service that relays room lines plainly.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--plain-relay")
+            qputenv("TARNELO_PLAIN_RELAY", "1");
     return RUN_ALL_TESTS();
 }

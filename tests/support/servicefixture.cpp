@@ -74,6 +74,11 @@ ServiceFixture::AdminResult ServiceFixture::admin(const QStringList &args) const
     return result;
 }
 
+bool ServiceFixture::plainRelay()
+{
+    return qEnvironmentVariable("TARNELO_PLAIN_RELAY") == QLatin1String("1");
+}
+
 bool ServiceFixture::start(const QStringList &extraArgs)
 {
     m_extraArgs = extraArgs;
@@ -104,6 +109,8 @@ bool ServiceFixture::launch(quint16 controlPort, quint16 webPort)
     args += QStringList{QStringLiteral("--sessions-per-address"), QStringLiteral("1000"),
                         QStringLiteral("--password-tries"),       QStringLiteral("100:200:900"),
                         QStringLiteral("--upload-limits"),        QStringLiteral("64:256")};
+    if (plainRelay())
+        args << QStringLiteral("--plain-relay");
     args += m_extraArgs;
     m_process->start(serviceProgram(), args);
     if (!m_process->waitForStarted(10000)) {

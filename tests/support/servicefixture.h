@@ -12,6 +12,9 @@
 // The limits per address (sessions in a room, wrong passwords, uploads at once) are
 // raised, as all clients of a test share 127.0.0.1; a test that checks one of them
 // passes its own value in `extraArgs`.
+// With the environment variable TARNELO_PLAIN_RELAY=1 (the test mains set it for the
+// argument --plain-relay) every service starts with --plain-relay: it relays room lines
+// to the whole room as written, and the clients must pick out what is theirs.
 //
 // Room numbers are random in 20000..29999 so that services of tests running in parallel
 // never share a voice port (room + 2500). Everything the service prints is kept in
@@ -35,6 +38,8 @@ public:
     // the service after the fixture's own options (for example {"--idle-timeout", "2"}).
     // The same arguments are used again by restart(). True when the service is ready.
     bool start(const QStringList &extraArgs = {});
+    // Whether the services of this test run relay plainly.
+    static bool plainRelay();
 
     int room() const { return m_room; }
     quint16 controlPort() const { return m_controlPort; }

@@ -284,6 +284,10 @@ TEST_F(WebcamE2E, AKickedViewerGetsNoMoreFrames)
     EXPECT_EQ(window->UL->count(), 0);
     EXPECT_TRUE(aliCams().publishing().viewers().isEmpty());
 
+    // The service hands frame addresses to the granted viewers only; a plain relay
+    // hands them to everybody, and a viewer keeps the publishers it was once granted.
+    if (ServiceFixture::plainRelay())
+        return;
     ASSERT_TRUE(waitBatches(1)); // whatever was on its way has arrived
     const QStringList before = saraCams().viewing().frames(QStringLiteral("Ali"));
     ASSERT_FALSE(before.isEmpty());

@@ -277,8 +277,9 @@ TEST(WebcamTexts, OnlyOwnHostsServeFrames)
         {"http://127.0.0.1:8381/UpCam/frame.php?f=ab", false},  // another port
         {"https://127.0.0.1:8380/UpCam/frame.php?f=ab", false}, // another scheme
         {"http://evil.example/UpCam/frame.php?f=ab", false},
-        {"http://127.0.0.1:8380/getusers.php", false}, // not a frame
-        {"http://127.0.0.1:8380/UpCam/../getusers.php", false},
+        {"http://127.0.0.1:8380/video/frames/17.jpg", true}, // the installation's own folders
+        {"https://chat.example/cam.php?f=ab", true},
+        {"http://evil.example/video/frames/17.jpg", false},
         {"http://u:p@127.0.0.1:8380/UpCam/frame.php", false},
         {"file:///UpCam/x.jpg", false},
         {"", false},

@@ -33,7 +33,6 @@ const TextRow kRows[] = {
     {kManageWindow, "Label8", P::Caption, "بالثواني", "In seconds"},
     {kManageWindow, "CF4", P::Caption, "لا احد", "Nobody"},
     {kManageWindow, "lblExternal", P::Caption, "اعدادات خارجية", "External settings"},
-    {kAddUserWindow, "", P::Caption, "الحساب", "Account"},
     {kAddUserWindow, "btnReveal", P::ToolHint, "اظهار كلمة المرور", "Show the password"},
 };
 

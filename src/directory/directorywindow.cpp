@@ -254,6 +254,13 @@ void Tfrmmain::buildTitleBar(QWidget *bar)
     pal.setColor(QPalette::ButtonText, Qt::white);
     bar->setPalette(pal);
     bar->setFixedHeight(34);
+    // Under the mouse the caption boxes darken the strip (the close box turns red) and
+    // keep their white pictures readable.
+    bar->setStyleSheet(QStringLiteral("#pnlTitle QToolButton { border: none; background: transparent; }"
+                                      " #pnlTitle QToolButton:hover { background: #155068; }"
+                                      " #pnlTitle QToolButton:pressed { background: #0E3A4C; }"
+                                      " #pnlTitle #btnClose:hover { background: #C42B1C; }"
+                                      " #pnlTitle #btnClose:pressed { background: #9E1B10; }"));
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(4, 0, 4, 0);
     layout->setSpacing(2);
@@ -341,6 +348,9 @@ void Tfrmmain::applyCaptions()
     const Qt::LayoutDirection direction = arabic ? Qt::RightToLeft : Qt::LeftToRight;
     m_bar->setLayoutDirection(direction);
     m_body->setLayoutDirection(direction);
+    // Menus are windows of their own: they take no direction from the window.
+    mnuMain->setLayoutDirection(direction);
+    mnuLanguage->setLayoutDirection(direction);
     edtSearch->setPlaceholderText(arabic ? QStringLiteral("بحث") : QStringLiteral("Search"));
     showState();
 }

@@ -75,7 +75,7 @@ void RoomMenus::buildOptionsMenu()
     const QString statusTexts[] = {QStringLiteral("Available"), QStringLiteral("Away"),   QStringLiteral("Busy"),
                                    QStringLiteral("Phone"),     QStringLiteral("Eating"), QStringLiteral("Sleeping")};
     for (int state = 0; state < 6; ++state) {
-        statusItems[state] = menuAction(Status1, statusNames[state], statusTexts[state]);
+        statusItems[state] = menuAction(Status1, statusNames[state], statusTexts[state], true);
         statusItems[state]->setIcon(menuIcon(state));
         connect(statusItems[state], &QAction::triggered, this, [this, state] { emit statusChosen(state); });
     }
@@ -106,6 +106,12 @@ void RoomMenus::buildHelpMenu()
     menuHelp->setText(QStringLiteral("Help"));
     connect(MenuItem20, &QAction::triggered, this, [this] { emit aboutRequested(true, MenuItem20->text()); });
     connect(MenuItem31, &QAction::triggered, this, [this] { emit aboutRequested(false, MenuItem31->text()); });
+}
+
+void RoomMenus::markStatus(int state)
+{
+    for (int i = 0; i < 6; ++i)
+        statusItems[i]->setChecked(i == state);
 }
 
 QString RoomMenus::checkedLanguage() const

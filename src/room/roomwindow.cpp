@@ -148,6 +148,8 @@ void TfrmMain::connectPanels()
     using room::RoomMenus;
     connect(menus, &RoomMenus::languageChosen, this, &TfrmMain::languageMenuChosen);
     connect(menus, &RoomMenus::statusChosen, this, &TfrmMain::sendStatus);
+    // The mark shows the status the service last echoed, not the entry last clicked.
+    connect(menus->Status1, &QMenu::aboutToShow, this, [this] { menus->markStatus(ownStatus()); });
     connect(menus, &RoomMenus::aboutRequested, this, &TfrmMain::aboutRequested);
     connect(menus->MenuItem1, &QAction::triggered, this, [this] {
         if (chatSide->PTab->currentIndex() == 0)
@@ -227,7 +229,8 @@ void TfrmMain::applyLook()
                                 " QSplitter::handle { background: %1; }")
                      .arg(back);
     if (!title.isEmpty())
-        sheet += QStringLiteral(" #lblTitle { color: %1; }").arg(title);
+        // The room's own title only: the dialogs over the room have titles named alike.
+        sheet += QStringLiteral(" #pnlTT #lblTitle { color: %1; }").arg(title);
     if (!bar.isEmpty())
         sheet += QStringLiteral(" #barMMenu, #pnlTB, #pnlSend, #pnlAudioBar { background: %1; }"
                                 " QTabBar::tab { background: %1; padding: 4px 10px; }")
@@ -286,6 +289,17 @@ void TfrmMain::sendStatus(int state)
     if (state < 0 || state > 5)
         return;
     SendString(room::statusLine(state, ownName(), currentRoom()));
+}
+
+int TfrmMain::ownStatus() const
+{
+    const room::UserListModel *users = lv1()->users();
+    const int row = users->findRow(ownName());
+    if (row < 0)
+        return -1;
+    bool ok = false;
+    const int state = users->text(row, room::UserColumn::IcState).toInt(&ok);
+    return ok ? state : -1;
 }
 
 QString TfrmMain::currentRoom() const

@@ -3,6 +3,7 @@
 #include "roomwidgets.h"
 
 #include <QActionGroup>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QToolButton>
@@ -33,6 +34,14 @@ RoomMenus::RoomMenus(QWidget *parent) : QFrame(parent)
     buildFileMenu();
     buildOptionsMenu();
     buildHelpMenu();
+    // While a menu is open it has the mouse, and its button never hears that the mouse
+    // left it: when the menu closes the button looks again where the mouse is, so that
+    // it does not stay drawn raised.
+    for (QToolButton *button : {mnuFile, mnuOptions, menuHelp})
+        connect(button->menu(), &QMenu::aboutToHide, button, [button] {
+            button->setAttribute(Qt::WA_UnderMouse, button->rect().contains(button->mapFromGlobal(QCursor::pos())));
+            button->update();
+        });
 }
 
 void RoomMenus::buildFileMenu()

@@ -249,7 +249,11 @@ void TfrmMain::applyLook()
                             " QMenu::item:disabled { color: #C0C0C0; }"
                             " QMenu::item:selected { background: %1; }"
                             " QMenu::separator { height: 3px; margin: 0 0 0 29px; image: url(\"%2\"); }"
-                            " QMenu::indicator:checked { image: url(\"%3\"); }")
+                            " QMenu::indicator:checked { image: url(\"%3\"); }"
+                            // An entry with its own picture shows its check as a frame
+                            // round the picture (the current status).
+                            " QMenu::icon:checked { background: #FFFFFF; border: 1px solid #404040;"
+                            " border-radius: 2px; }")
                  .arg(frame.isEmpty() ? QStringLiteral("#CDE8FF") : frame,
                       assetPath(QStringLiteral("icons/menu/separator.png")),
                       assetPath(QStringLiteral("icons/menu/check.png")));

@@ -20,6 +20,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCursor>
+#include <QImage>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -370,6 +372,22 @@ TEST(StatusLines, TheStatusMenuMarksTheStatusTheServiceEchoed)
     r.w.lv1()->users()->setText(row, room::UserColumn::IcState, QStringLiteral("1"));
     emit r.w.menus->Status1->aboutToShow();
     EXPECT_EQ(checked(), QList<int>{1});
+}
+
+TEST(MenuBar, AButtonWhoseMenuClosedLooksAsBefore)
+{
+    Room r;
+    r.w.show();
+    QCursor::setPos(r.w.mapToGlobal(QPoint(r.w.width() / 2, r.w.height() / 2))); // away from the bar
+    for (QToolButton *button : {r.w.menus->mnuFile, r.w.menus->mnuOptions, r.w.menus->menuHelp}) {
+        const QImage before = button->grab().toImage();
+        // The mouse was on the button when its menu opened, and the menu took it.
+        button->setAttribute(Qt::WA_UnderMouse, true);
+        EXPECT_NE(button->grab().toImage(), before) << button->objectName().toStdString(); // drawn raised
+        emit button->menu()->aboutToHide();
+        EXPECT_EQ(button->grab().toImage(), before) << button->objectName().toStdString();
+    }
+    r.w.hide();
 }
 
 // ---- Look, titles and local options -------------------------------------------------------

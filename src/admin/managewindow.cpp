@@ -677,6 +677,9 @@ void TfrmManage::setLanguageCode(const QString &code)
     const bool arabic = code == QLatin1String("1");
     lang::Lang(m_texts, arabic ? QStringLiteral("1") : QStringLiteral("2"));
     setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    // The ban list page hosted here has a "btnDelete" of its own, which the tables'
+    // row may reach first: the account list's button takes its caption here.
+    btnDelete->setText(controlText(kManageWindow, QStringLiteral("btnDelete"), code));
     m_full->setLanguage(code);
     m_search->setLanguage(code);
     // The headers and rank names change with the language.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "admin/adduserwindow.h"
+#include "admin/admintexts.h"
+#include "admin/managewindow.h"
 #include "admin/banuserdialog.h"
 #include "admin/broadcastdialog.h"
 #include "admin/profileviewer.h"
@@ -25,6 +27,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <algorithm>
 #include <cmath>
 
@@ -127,4 +130,16 @@ TEST(RoomDialogs, TheAccountEditorStaysAnEditAcrossALanguageSwitch)
     EXPECT_EQ(editor->lblTitle->text(), QStringLiteral("تعديل حساب"));
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("تعديل حساب"));
     editor->close();
+}
+
+TEST(RoomDialogs, TheAccountListsButtonsFollowALanguageSwitch)
+{
+    test::ClientProgram program(QStringLiteral("2"));
+    admin::TfrmManage *manage = program.app->panel()->manage();
+    ASSERT_TRUE(manage->findChild<QPushButton *>(QStringLiteral("btnBanned"))); // the ban lists are hosted
+    program.room().menus->LG1->trigger();
+    EXPECT_EQ(manage->btnDelete->text(), QStringLiteral("حذف"));
+    EXPECT_EQ(manage->btnEdit->text(), admin::controlText(admin::kManageWindow, QStringLiteral("btnEdit"), "1"));
+    program.room().menus->LG2->trigger();
+    EXPECT_EQ(manage->btnDelete->text(), QStringLiteral("Delete"));
 }

@@ -25,7 +25,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -363,7 +363,9 @@ TEST_F(ModerationEndToEnd, InformationClearingForAllAndProfiles)
 {
     // Get User's Info: the row's values, and the time since Sara came in as it is when
     // the window opens (her row's seconds were counted when it came, two seconds ago).
-    QTest::qWait(2200);
+    QElapsedTimer waited;
+    waited.start();
+    waitUntil([&] { return waited.elapsed() >= 2200; }, 5000);
     mod->act(QStringLiteral("Sara"), MenuItem::UserInfo);
     ASSERT_FALSE(mod->alerts.isEmpty());
     const auto col = [&](UserColumn c) { return mod->column(QStringLiteral("Sara"), c); };

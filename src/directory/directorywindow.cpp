@@ -256,7 +256,8 @@ void Tfrmmain::buildTitleBar(QWidget *bar)
     bar->setFixedHeight(34);
     // Under the mouse the caption boxes darken the strip (the close box turns red) and
     // keep their white pictures readable.
-    bar->setStyleSheet(QStringLiteral("#pnlTitle QToolButton { border: none; background: transparent; }"
+    bar->setStyleSheet(QStringLiteral("#pnlTitle QLabel { color: white; }"
+                                      " #pnlTitle QToolButton { border: none; background: transparent; }"
                                       " #pnlTitle QToolButton:hover { background: #155068; }"
                                       " #pnlTitle QToolButton:pressed { background: #0E3A4C; }"
                                       " #pnlTitle #btnClose:hover { background: #C42B1C; }"
@@ -365,7 +366,8 @@ void Tfrmmain::showState()
     pnlResults->setVisible(d.resultsVisible());
     lblResults->setVisible(d.resultsTitleVisible());
     lblResults->setText(d.resultsTitle());
-    lblResults->setAlignment((d.arabic() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    // At the right in Arabic, at the left in English, whatever the direction mirrors.
+    lblResults->setAlignment((d.arabic() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     lblResults->setLayoutDirection(d.arabic() ? Qt::RightToLeft : Qt::LeftToRight);
     lvResults->setVisible(!d.noResultsVisible());
     lblNoResults->setVisible(d.noResultsVisible());

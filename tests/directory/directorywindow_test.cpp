@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -200,6 +201,9 @@ TEST_F(DirectoryWindow, CaptionBoxesStayReadableUnderTheMouse)
         const QColor corner = shot.pixelColor(2, 2);
         EXPECT_GE(contrastWithWhite(corner), 3.0) << box->objectName().toStdString() << " " << corner.name().toStdString();
     }
+    // The title on the strip is white as well.
+    w.lblTitle->ensurePolished();
+    EXPECT_EQ(w.lblTitle->palette().color(QPalette::WindowText), QColor(Qt::white));
 }
 
 TEST_F(DirectoryWindow, FirstRunOffersTheLanguages)
@@ -270,7 +274,7 @@ TEST_F(DirectoryWindow, SearchFieldShowsAndHidesResults)
     EXPECT_TRUE(w.pnlResults->isVisible());
     EXPECT_TRUE(w.lblResults->isVisible());
     EXPECT_EQ(w.lblResults->text(), QStringLiteral("نتائج البحث : قه"));
-    EXPECT_TRUE(w.lblResults->alignment() & Qt::AlignRight);
+    EXPECT_TRUE(QStyle::visualAlignment(w.lblResults->layoutDirection(), w.lblResults->alignment()) & Qt::AlignRight);
     ASSERT_EQ(w.lvResults->model()->rowCount(), 1);
     EXPECT_EQ(w.lvResults->model()->index(0, 0).data().toString(), QStringLiteral("مقـهى"));
 

@@ -327,6 +327,8 @@ TEST_F(Panel, TheEditorsTitleSaysWhetherItAddsOrEdits)
 
 TEST_F(Panel, AccountColumnsAreWideEnoughForTheirHeadersAndNames)
 {
+    // The room dresses its dialogs' list headers with room to breathe, as here.
+    manage.setStyleSheet(QStringLiteral("QHeaderView::section { padding: 4px 10px; }"));
     manage.showAccounts({accountLine("1", "Sara", "1", "               "),
                          accountLine("9", "Abdulrahman Al-Mutawakkil", "5", "111111111111111")});
     const QAbstractItemView *items = manage.lvAccounts;

@@ -10,6 +10,7 @@
 
 #include <admin/logpages.h>
 #include <admin/profile.h>
+#include <room/usermenurules.h>
 
 #include <QDateTime>
 #include <QUrl>
@@ -77,8 +78,8 @@ QString profileText(LogBook &log, Store &store, const QString &asked, bool count
         if (b.byName.compare(name, Qt::CaseInsensitive) != 0 && b.value.compare(name, Qt::CaseInsensitive) == 0)
             ++bans;
     fields[3] = QString::number(visits);
-    fields[4] = admin::durationText(QString::number(log.presenceSeconds(name, QDateTime::currentSecsSinceEpoch())));
-    fields[5] = admin::durationText(QString::number(log.talkSeconds(name)));
+    fields[4] = room::durationText(QString::number(log.presenceSeconds(name, QDateTime::currentSecsSinceEpoch())), QStringLiteral("2"));
+    fields[5] = room::durationText(QString::number(log.talkSeconds(name)), QStringLiteral("2"));
     fields[6] = QString::number(bans);
     QString text;
     for (int i = 1; i <= 15; ++i)

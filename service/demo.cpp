@@ -2,9 +2,11 @@
 
 namespace tarnelo::service {
 
+// The room's owner goes by "Master": the name the panel's owner row stands for, which no
+// account of the panel may take.
 const DemoAccount kDemoAccounts[9] = {
-    {"Member", "member1234", 1}, {"Admin", "admin1234", 2},     {"SuperAdmin", "super1234", 3},
-    {"Master", "master1234", 4}, {"MasterGirl", "girl1234", 5}, {"Owner", "owner1234", 6},
+    {"Member", "member1234", 1},    {"Admin", "admin1234", 2},      {"SuperAdmin", "super1234", 3},
+    {"MasterBoy", "master1234", 4}, {"MasterGirl", "girl1234", 5}, {"Master", "owner1234", 6},
     {"Staff7", "staff7pass", 7}, {"Staff8", "staff8pass", 8},   {"Staff9", "staff9pass", 9},
 };
 
@@ -31,7 +33,7 @@ bool seedDemo(Store &store, QString *error)
     QMap<int, QString> settings;
     settings.insert(0, QStringLiteral("غرفة تارنيلو التجريبية"));
     settings.insert(1, QStringLiteral("Tarnelo demo room"));
-    settings.insert(2, QStringLiteral("Owner"));
+    settings.insert(2, QStringLiteral("Master"));
     settings.insert(3, QStringLiteral("owner@example.org"));
     settings.insert(22,
                     QStringLiteral("أهلا وسهلا بك يا %NAME% في غرفة تارنيلو↕↕↕Welcome %NAME%, have a nice time :1."));

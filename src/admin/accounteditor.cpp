@@ -114,6 +114,14 @@ QString successNotice(EditorMode mode, const QString &language)
     return ar ? QStringLiteral("تم الاضافة بنجاح") : QStringLiteral("Has been added successfully");
 }
 
+QString editorTitle(EditorMode mode, const QString &language)
+{
+    const bool ar = language == QLatin1String("1");
+    if (mode == EditorMode::Edit)
+        return ar ? QStringLiteral("تعديل حساب") : QStringLiteral("Edit Account");
+    return ar ? QStringLiteral("اضافة حساب") : QStringLiteral("Add Account");
+}
+
 QString deletedNotice(const QString &language)
 {
     return language == QLatin1String("1") ? QStringLiteral("تم الغاء الحساب")

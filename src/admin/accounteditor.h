@@ -54,6 +54,8 @@ struct EditorMessage {
 };
 EditorMessage errorMessage(EditorError error, const QString &language);
 QString successNotice(EditorMode mode, const QString &language);
+// The editor's title: what it is about to do.
+QString editorTitle(EditorMode mode, const QString &language);
 QString deletedNotice(const QString &language);
 QString deleteQuestion(const QString &name, const QString &language);
 

@@ -114,6 +114,7 @@ AccountListModel::AccountListModel(QObject *parent) : QAbstractTableModel(parent
 void AccountListModel::setLanguage(const QString &code)
 {
     m_language = code;
+    emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
     if (!m_view.isEmpty())
         emit dataChanged(index(0, Rank), index(int(m_view.size()) - 1, Rank));
 }

@@ -70,8 +70,13 @@ TfrmAddUser::TfrmAddUser(QWidget *parent) : QWidget(parent, Qt::Window), m_texts
     layout->addWidget(chkLK);
     auto *grid = new QGridLayout;
     for (int p = 0; p < kPrivilegeCount; ++p) {
-        boxes[size_t(p)] = named(new QCheckBox, QStringLiteral("CheckBox%1").arg(p + 1));
-        grid->addWidget(boxes[size_t(p)], p % 8, p / 8);
+        QCheckBox *box = named(new QCheckBox, QStringLiteral("CheckBox%1").arg(p + 1));
+        boxes[size_t(p)] = box;
+        grid->addWidget(box, p % 8, p / 8);
+        connect(box, &QCheckBox::toggled, this, [this, box, p](bool on) {
+            if (box->isEnabled())
+                m_ticks[size_t(p)] = on;
+        });
     }
     layout->addLayout(grid);
     auto *buttons = new QHBoxLayout;
@@ -103,6 +108,22 @@ void TfrmAddUser::setLanguageCode(const QString &code)
     if (m_rank >= 0 && m_rank < 5) {
         const RankLook look = rankLook(rankCode(m_rank), m_code, true);
         edtType->setText(look.name);
+    }
+    showTitle();
+}
+
+void TfrmAddUser::showTitle()
+{
+    const QString title = editorTitle(m_mode, m_code);
+    lblTitle->setText(title);
+    setWindowTitle(title);
+}
+
+void TfrmAddUser::showTicks()
+{
+    for (int p = 0; p < kPrivilegeCount; ++p) {
+        QCheckBox *box = boxes[size_t(p)];
+        box->setChecked(box->isEnabled() && m_ticks[size_t(p)]);
     }
 }
 
@@ -138,6 +159,7 @@ void TfrmAddUser::prepare(const QString &buttonCaption)
     edtPass->setEchoMode(QLineEdit::Password);
     edtPass->setPlaceholderText(QString());
     lstRanks->hide();
+    showTitle();
 }
 
 void TfrmAddUser::openAdd(const QString &buttonCaption)
@@ -149,10 +171,7 @@ void TfrmAddUser::openAdd(const QString &buttonCaption)
     edtPass->clear();
     edtType->clear();
     chkLK->setChecked(false);
-    for (QCheckBox *box : boxes) {
-        box->setChecked(true);
-        box->setEnabled(false);
-    }
+    m_ticks.fill(true);
     chooseRank(0);
     show();
     raise();
@@ -173,7 +192,7 @@ void TfrmAddUser::openEdit(const QString &buttonCaption, const QString &name, co
         edtPass->setPlaceholderText(panelText(PanelText::Unreadable, lang()));
     chkLK->setChecked(lock != QLatin1String(" "));
     for (int p = 1; p <= kPrivilegeCount; ++p)
-        boxes[size_t(p - 1)]->setChecked(isGranted(privileges, p));
+        m_ticks[size_t(p - 1)] = isGranted(privileges, p);
     chooseRank(rankPosition);
     show();
     raise();
@@ -190,6 +209,7 @@ void TfrmAddUser::chooseRank(int position)
     const QString rank = rankCode(position);
     for (int p = 1; p <= kPrivilegeCount; ++p)
         boxes[size_t(p - 1)]->setEnabled(privilegeApplies(rank, p));
+    showTicks();
     const RankLook look = rankLook(rank, m_code, true);
     edtType->setText(look.name);
     edtType->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;")
@@ -199,10 +219,7 @@ void TfrmAddUser::chooseRank(int position)
 
 QString TfrmAddUser::privileges() const
 {
-    std::array<bool, kPrivilegeCount> ticked{};
-    for (int p = 0; p < kPrivilegeCount; ++p)
-        ticked[size_t(p)] = boxes[size_t(p)]->isChecked();
-    return buildPrivileges(ticked, rankCode(m_rank));
+    return buildPrivileges(m_ticks, rankCode(m_rank));
 }
 
 void TfrmAddUser::btnOKClick()
@@ -213,8 +230,7 @@ void TfrmAddUser::btnOKClick()
     input.password = edtPass->text();
     input.rankPosition = m_rank;
     input.machineLock = chkLK->isChecked();
-    for (int p = 0; p < kPrivilegeCount; ++p)
-        input.ticked[size_t(p)] = boxes[size_t(p)]->isChecked();
+    input.ticked = m_ticks;
     input.accountId = m_id;
     const EditorError error = checkAccount(input, m_hooks.presentRank, m_names);
     if (error != EditorError::None) {

@@ -69,11 +69,16 @@ public:
 private:
     void prepare(const QString &buttonCaption);
     void fillRankList();
+    void showTitle();
+    void showTicks();
     QString lang() const;
 
     EditorHooks m_hooks;
     EditorMode m_mode = EditorMode::Add;
     int m_rank = 0;
+    // The ticks of the fifteen boxes. A box that does not apply to the chosen rank shows
+    // unticked (it is sent as a space) and gets its tick back when a rank applies it.
+    std::array<bool, kPrivilegeCount> m_ticks{};
     QString m_id;
     QStringList m_names;
     WindowTexts m_texts;

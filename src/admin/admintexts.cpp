@@ -34,7 +34,6 @@ const TextRow kRows[] = {
     {kManageWindow, "CF4", P::Caption, "تعطيل الكاميرا", "Disable Webcam"},
     {kManageWindow, "lblDurations", P::Caption, "مدة التحدث بالثواني", "Talking Durations"},
     {kManageWindow, "lblExternal", P::Caption, "اعدادات خارجية", "External settings"},
-    {kAddUserWindow, "", P::Caption, "الحساب", "Account"},
     {kAddUserWindow, "btnReveal", P::ToolHint, "اظهار كلمة المرور", "Show the password"},
 };
 

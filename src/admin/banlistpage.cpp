@@ -205,7 +205,7 @@ void BanListPage::takeReply(const QString &pageText)
                       m_hooks.countryName ? m_hooks.countryName(row.country, ar) : row.country);
         item->setText(col(BanListColumn::BannedBy), row.bannedBy);
         item->setText(col(BanListColumn::Date), row.date);
-        item->setText(col(BanListColumn::Remain), room::durationText(row.remain));
+        item->setText(col(BanListColumn::Remain), room::durationText(row.remain, language()));
         item->setText(col(BanListColumn::Hdd), row.hdd);
         item->setText(col(BanListColumn::Cpu), row.cpu);
         item->setText(col(BanListColumn::IdCon), row.country);
@@ -255,7 +255,7 @@ bool BanListPage::unbanSelected()
     if (items.isEmpty())
         return false;
     const QString name = items.first()->text(col(BanListColumn::Username));
-    const QString question = QStringLiteral("الغاء حظر ") + name + QStringLiteral("\rمتاكد ؟");
+    const QString question = tr2(language(), "الغاء حظر ", "Unban ") + name + tr2(language(), "\rمتاكد ؟", "\rAre you sure?");
     if (m_hooks.confirm && !m_hooks.confirm(question))
         return false;
     // The selection may have gone while the question was open.

@@ -4,6 +4,7 @@
 
 #include "dispatch/presence.h"
 #include "room/maskedaddress.h"
+#include "room/usermenurules.h"
 #include "session/wire.h"
 
 namespace tarnelo::admin {
@@ -95,21 +96,6 @@ QString pageMarker(LogKind kind)
     return kind == LogKind::History ? QStringLiteral("**logs(pri1)**") : QStringLiteral("**Alogs(pri)**");
 }
 
-QString durationText(const QString &seconds)
-{
-    if (seconds == QLatin1String("-1"))
-        return QStringLiteral("Forever");
-    const qint64 s = qAbs(seconds.toLongLong());
-    const qint64 hours = s / 3600;
-    if (hours >= 24)
-        return QString::number(s / 86400) + QStringLiteral(" Days");
-    if (hours >= 1)
-        return QString::number(hours) + QStringLiteral(" Hours");
-    if (s / 60 != 0)
-        return QString::number(s / 60) + QStringLiteral(" Mins");
-    return QString::number(s) + QStringLiteral(" Secs");
-}
-
 QString actionText(const QString &code, const QString &language)
 {
     struct Text {
@@ -180,7 +166,7 @@ HistoryPage parseHistory(const QString &text, const QString &language)
         e.loginDate = between(line, marker(5), marker(6));
         e.logoutDate = between(line, marker(6), marker(7));
         e.durationSeconds = between(line, marker(7), marker(8));
-        e.duration = durationText(e.durationSeconds);
+        e.duration = room::durationText(e.durationSeconds, language);
         e.hdd = between(line, marker(8), marker(9));
         e.cpu = between(line, marker(9), marker(10));
         page.entries << e;

@@ -75,8 +75,6 @@ struct ReportEntry {
     QString date;
 };
 
-// "-1" → "Forever"; else days, hours, minutes or seconds of the unsigned value.
-QString durationText(const QString &seconds);
 // The action of a report code by interface language ("1" Arabic, else English).
 QString actionText(const QString &code, const QString &language);
 // Row colour of a history entry by its rank code ("#B4499E" …); empty for none.

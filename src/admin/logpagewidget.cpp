@@ -1,5 +1,6 @@
 #include "logpagewidget.h"
 
+#include "columnfit.h"
 #include "session/assets.h"
 #include "session/pagetext.h"
 
@@ -59,6 +60,8 @@ TLogPage::TLogPage(LogKind kind, AdminContext context, QWidget *parent)
     lvLogs->setSelectionMode(QAbstractItemView::SingleSelection);
     lvLogs->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvLogs->verticalHeader()->hide();
+    // Columns fit their texts; the last one takes what is left of the width.
+    lvLogs->horizontalHeader()->setStretchLastSection(true);
     lvLogs->setContextMenuPolicy(Qt::CustomContextMenu);
     if (kind == LogKind::History) {
         for (int c = 8; c < kHistoryColumns; ++c)
@@ -133,6 +136,7 @@ void TLogPage::applyLanguage()
                 << text(m_ctx, "طبق على", "Applied on") << text(m_ctx, "التاريخ", "Date") << QStringLiteral("act");
     }
     lvLogs->setHorizontalHeaderLabels(headers);
+    fitColumns(lvLogs);
     setLayoutDirection(m_ctx.language && m_ctx.language() == QLatin1String("1") ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
@@ -193,6 +197,7 @@ void TLogPage::applyReply(const QString &text)
         showCounters(page.header);
         fillReport(page);
     }
+    fitColumns(lvLogs);
     lvLogs->setUpdatesEnabled(true);
     emit replyApplied();
 }

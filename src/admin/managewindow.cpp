@@ -3,6 +3,7 @@
 #include "accounteditor.h"
 #include "adduserwindow.h"
 #include "admintexts.h"
+#include "columnfit.h"
 #include "privileges.h"
 #include "session/settingsstore.h"
 #include "settingseditor.h"
@@ -473,6 +474,7 @@ void TfrmManage::showAccountList(AccountList list)
     m_list = std::move(list);
     m_full->setRows(m_list.rows);
     m_search->setRows({});
+    fitColumns(lvAccounts);
     // A new list ends a search or a filter that was showing the old one.
     if (isSearching())
         setSearchShown(false);
@@ -517,6 +519,7 @@ void TfrmManage::setSearchShown(bool shown)
 void TfrmManage::search(const QString &text)
 {
     m_search->setSubset(m_list.rows, searchRows(m_list.rows, text));
+    fitColumns(lvSearch);
     updateRowButtons();
 }
 
@@ -541,6 +544,7 @@ void TfrmManage::applyFilters()
     lvSearch->show();
     lvAccounts->hide();
     m_search->setSubset(m_list.rows, *rows);
+    fitColumns(lvSearch);
     updateRowButtons();
 }
 
@@ -673,8 +677,14 @@ void TfrmManage::setLanguageCode(const QString &code)
     const bool arabic = code == QLatin1String("1");
     lang::Lang(m_texts, arabic ? QStringLiteral("1") : QStringLiteral("2"));
     setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    // The ban list page hosted here has a "btnDelete" of its own, which the tables'
+    // row may reach first: the account list's button takes its caption here.
+    btnDelete->setText(controlText(kManageWindow, QStringLiteral("btnDelete"), code));
     m_full->setLanguage(code);
     m_search->setLanguage(code);
+    // The headers and rank names change with the language.
+    for (QTableView *view : {lvAccounts, lvSearch})
+        fitColumns(view);
     for (const HostedPage &hosted : std::as_const(m_hosted))
         hosted.button->setText(arabic ? hosted.arabic : hosted.english);
     for (int line = 0; line <= 11; ++line)

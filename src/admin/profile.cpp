@@ -213,6 +213,30 @@ QString uploadedPicture(const QString &replyBody)
     return replyBody.mid(a + 7, b - a - 7);
 }
 
+QString durationForViewer(const QString &text, const QString &language)
+{
+    if (language != QLatin1String("1"))
+        return text;
+    if (text == QLatin1String("Forever"))
+        return QStringLiteral("دائم");
+    static const std::pair<const char *, const char *> units[] = {
+        {" Days", " يوم"}, {" Hours", " ساعة"}, {" Mins", " دقيقة"}, {" Secs", " ثانية"}};
+    for (const auto &[english, arabic] : units) {
+        const QLatin1String unit(english);
+        if (!text.endsWith(unit))
+            continue;
+        bool number = false;
+        text.chopped(unit.size()).toLongLong(&number);
+        return number ? text.chopped(unit.size()) + QString::fromUtf8(arabic) : text;
+    }
+    return text;
+}
+
+QString uploadDoneText(const QString &language)
+{
+    return language == QLatin1String("1") ? kUploadDone : QStringLiteral("The picture has been uploaded");
+}
+
 QRect fitPicture(QSize picture, int box)
 {
     const int w = picture.width();

@@ -24,6 +24,9 @@ QString aboutMeForWindow(const QString &field);
 // The viewer's fields 03 … 14 go through the name decoding; its about-me then gets
 // CR LF and its angle brackets back.
 QString viewerField(const QString &field);
+// A duration of the profile page ("n Days", "n Hours", "n Mins", "n Secs", "Forever")
+// with the units of the interface's language; any other text as it is.
+QString durationForViewer(const QString &text, const QString &language);
 QString aboutMeForViewer(const QString &field);
 // The about-me as sent: the welcome-message encoding.
 QString encodeAboutMe(const QString &text);
@@ -81,6 +84,8 @@ QString passwordCheckMessage(PasswordCheck check, const QString &language);
 QString uploadedPicture(const QString &replyBody);
 inline const QString kPictureUploadPath = QStringLiteral("/PCUPC/up.php");
 inline const QString kUploadDone = QStringLiteral("تم رفع الصورة بنجاح");
+// The message after an upload in the interface's language (the Arabic one above).
+QString uploadDoneText(const QString &language);
 
 // The viewer's 160 × 160 box: where the fitted picture goes.
 QRect fitPicture(QSize picture, int box = 160);

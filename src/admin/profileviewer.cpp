@@ -158,8 +158,9 @@ void TfrmUserProfile::applyPage(const QString &text)
 {
     const QStringList f = parseProfilePage(text);
     lblViews->setText(viewerField(f.value(3)));
-    lblDuration->setText(viewerField(f.value(4)));
-    lblTalkTime->setText(viewerField(f.value(5)));
+    const QString language = m_ctx.language ? m_ctx.language() : QString();
+    lblDuration->setText(durationForViewer(viewerField(f.value(4)), language));
+    lblTalkTime->setText(durationForViewer(viewerField(f.value(5)), language));
     lblBans->setText(viewerField(f.value(6)));
     for (int i = 0; i < 7; ++i)
         rows[i]->setText(viewerField(f.value(7 + i)));

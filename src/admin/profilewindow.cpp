@@ -358,7 +358,7 @@ void TfrmProfile::uploadPicture(const QString &file)
         if (reply->error() == QNetworkReply::NoError) {
             ImgTMP = uploadedPicture(QString::fromUtf8(reply->readAll()));
             if (m_hooks.notice)
-                m_hooks.notice(kUploadDone);
+                m_hooks.notice(uploadDoneText(m_ctx.language ? m_ctx.language() : QString()));
         }
         showPictureState();
         emit uploadFinished();

@@ -75,9 +75,6 @@ AdminWiring::AdminWiring(const Deployment &deployment, TfrmMain &room, ClientSes
 
     plugSettingsReplies(session.dispatcher(), *this);
     plugAccountReplies(session.dispatcher(), *this);
-
-    connect(&m_room, &TfrmMain::languageMenuChosen, this, &AdminWiring::setLanguageCode);
-    connect(&m_login, &TfrmLogin::languageChosen, this, &AdminWiring::setLanguageCode);
 }
 
 AdminWiring::~AdminWiring() = default;

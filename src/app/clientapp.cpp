@@ -101,6 +101,9 @@ void ClientApp::applyLanguage(const QString &code)
 {
     if (m_texts)
         lang::Lang(*m_texts, code);
+    // After the tables: the panel and the editor put their own titles over the rows.
+    if (m_panel)
+        m_panel->setLanguageCode(code);
     if (m_admin)
         m_admin->applyLanguage();
 }
@@ -390,6 +393,8 @@ void ClientApp::attachLanguage()
             lang::Lang3(*m_texts);
         else if (code == QLatin1String("4"))
             lang::Lang4(*m_texts);
+        if (m_panel)
+            m_panel->setLanguageCode(code);
         if (m_admin)
             m_admin->applyLanguage();
         // Kept at once: some ends of the program (a refused reconnect, a kick) do not

@@ -57,6 +57,7 @@ ModerationWiring::ModerationWiring(TfrmMain &room, TfrmSoc &soc, ClientSession &
     connect(list, &room::UserListView::ULMenuPopup, this, &ModerationWiring::menuOpening);
     connect(m_menu, &room::UserMenu::chosen, this, &ModerationWiring::choose);
     connect(m_menu, &room::UserMenu::statusChosen, &m_room, &TfrmMain::sendStatus);
+    connect(m_menu->statusMenu(), &QMenu::aboutToShow, this, [this] { m_menu->markStatus(m_room.ownStatus()); });
     connect(m_bar, &room::QuickBar::chosen, this, [this](room::QuickButton b) {
         switch (b) {
         case room::QuickButton::Q1:
@@ -269,7 +270,8 @@ void ModerationWiring::showUserInfo(int row)
 {
     const room::UserListModel *users = m_room.lv1()->users();
     const auto text = [&](UserColumn c) { return users->text(row, c); };
-    const QString duration = room::durationText(text(UserColumn::LoginTime));
+    // The time since the user came in, as it is now.
+    const QString duration = room::durationText(users->loginSeconds(row), m_room.menuLanguage());
     const bool ar = m_room.menuLanguage() == QLatin1String("1");
     const QString crlf = QStringLiteral("\r\n");
     const QString body =

@@ -254,6 +254,14 @@ void Tfrmmain::buildTitleBar(QWidget *bar)
     pal.setColor(QPalette::ButtonText, Qt::white);
     bar->setPalette(pal);
     bar->setFixedHeight(34);
+    // Under the mouse the caption boxes darken the strip (the close box turns red) and
+    // keep their white pictures readable.
+    bar->setStyleSheet(QStringLiteral("#pnlTitle QLabel { color: white; }"
+                                      " #pnlTitle QToolButton { border: none; background: transparent; }"
+                                      " #pnlTitle QToolButton:hover { background: #155068; }"
+                                      " #pnlTitle QToolButton:pressed { background: #0E3A4C; }"
+                                      " #pnlTitle #btnClose:hover { background: #C42B1C; }"
+                                      " #pnlTitle #btnClose:pressed { background: #9E1B10; }"));
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(4, 0, 4, 0);
     layout->setSpacing(2);
@@ -341,6 +349,9 @@ void Tfrmmain::applyCaptions()
     const Qt::LayoutDirection direction = arabic ? Qt::RightToLeft : Qt::LeftToRight;
     m_bar->setLayoutDirection(direction);
     m_body->setLayoutDirection(direction);
+    // Menus are windows of their own: they take no direction from the window.
+    mnuMain->setLayoutDirection(direction);
+    mnuLanguage->setLayoutDirection(direction);
     edtSearch->setPlaceholderText(arabic ? QStringLiteral("بحث") : QStringLiteral("Search"));
     showState();
 }
@@ -355,7 +366,8 @@ void Tfrmmain::showState()
     pnlResults->setVisible(d.resultsVisible());
     lblResults->setVisible(d.resultsTitleVisible());
     lblResults->setText(d.resultsTitle());
-    lblResults->setAlignment((d.arabic() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    // At the right in Arabic, at the left in English, whatever the direction mirrors.
+    lblResults->setAlignment((d.arabic() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     lblResults->setLayoutDirection(d.arabic() ? Qt::RightToLeft : Qt::LeftToRight);
     lvResults->setVisible(!d.noResultsVisible());
     lblNoResults->setVisible(d.noResultsVisible());

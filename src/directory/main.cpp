@@ -26,8 +26,8 @@ int main(int argc, char **argv)
     directory::RoomDirectory rooms(options);
 
     directory::Tfrmmain window(rooms);
+    rooms.start(); // before showing: the window shows the stored language from the start
     window.show();
     directory::registerUrlScheme(programDir); // a failure leaves rooms unopenable, without a message
-    rooms.start();
     return app.exec();
 }

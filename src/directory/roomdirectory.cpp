@@ -38,6 +38,14 @@ QString RoomDirectory::roomAddress(const QString &number, const QString &port)
 
 void RoomDirectory::start()
 {
+    // A language chosen at an earlier start is the one shown from the first moment;
+    // the lists are asked for when the start pause is over.
+    KeyStore store(settingsKeyPath());
+    if (store.exists()) {
+        const QString stored = store.value(QStringLiteral("LANG"));
+        if (stored != m_lang)
+            applyLanguage(stored);
+    }
     m_loadingVisible = true;
     m_favourites.load();
     m_startTimer.start();
@@ -293,12 +301,15 @@ void RoomDirectory::search(const QString &text)
         return;
     // Names are compared without tatweel, the query too: a name typed as it is
     // shown, tatweel and all, must still find its room. Case does not count:
-    // people type "cafe" for "Cafe" (Arabic letters have no case to ignore).
+    // people type "cafe" for "Cafe" (Arabic letters have no case to ignore). Both
+    // names of a room are searched, whatever the interface's language: a room is
+    // known by either.
     const QString query = withoutTatweel(text);
     QList<RoomRow> rows;
     if (!query.isEmpty()) {
         for (const RoomRow &room : m_rooms)
-            if (withoutTatweel(arabic() ? room.nameAr : room.nameEn).contains(query, Qt::CaseInsensitive))
+            if (withoutTatweel(room.nameAr).contains(query, Qt::CaseInsensitive) ||
+                withoutTatweel(room.nameEn).contains(query, Qt::CaseInsensitive))
                 rows.append(room);
     }
     m_resultTiles.clear();

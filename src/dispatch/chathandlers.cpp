@@ -242,8 +242,10 @@ void plugChatHandlers(Dispatcher &d, ChatSurface &chat)
     d.plug(QStringLiteral("**ViewdProfile**"), [&chat](RoomContext &ctx, const QString &line) {
         if (!kit::isOwnName(ctx, field(line, sfile2, 0)) || !kit::inRoom(ctx, field(line, sfile2, 1)))
             return;
+        const bool arabic = ctx.roomLanguage() == QLatin1String("1");
         chat.addPublic(kNoticeOpen + kit::escapeName(field(line, sfile2, 2)) +
-                       QStringLiteral("</strong> .. شاهد ملفك الشخصي </th></tr></tbody></table>"));
+                       (arabic ? QStringLiteral("</strong> .. شاهد ملفك الشخصي </th></tr></tbody></table>")
+                               : QStringLiteral("</strong> .. viewed your profile </th></tr></tbody></table>")));
     });
 }
 

@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tarnelo::media {
 
 namespace {
@@ -30,6 +32,33 @@ void centreOn(QWidget *window, QWidget *on)
         if (QScreen *screen = QGuiApplication::primaryScreen())
             area = screen->availableGeometry();
     window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+// A new viewer goes where `window` stands unless a viewer already open covers that
+// place: then beside it, row by row over the screen, so that no viewer hides another.
+void keepClear(QWidget *window, const std::vector<QRect> &open)
+{
+    if (open.empty())
+        return;
+    QRect area;
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    constexpr int gap = 8;
+    QRect place = window->frameGeometry();
+    const QPoint first = place.topLeft();
+    auto covered = [&open](const QRect &r) {
+        return std::any_of(open.begin(), open.end(), [&r](const QRect &o) { return o.intersects(r); });
+    };
+    for (int tries = 0; covered(place) && tries < 200; ++tries) {
+        place.translate(place.width() + gap, 0);
+        if (!area.isEmpty() && place.right() > area.right()) {
+            place.moveLeft(area.left() + gap);
+            place.translate(0, place.height() + gap);
+            if (place.bottom() > area.bottom())
+                place.moveTop(area.top() + gap);
+        }
+    }
+    window->move(covered(place) ? first + QPoint(24, 24) : place.topLeft());
 }
 
 } // namespace
@@ -165,6 +194,11 @@ TfrmViewCam *WebcamWindows::viewWebcam(const QString &publisher)
         viewer.window->applyLanguage(m_language);
         connect(viewer.window.get(), &TfrmViewCam::closeRequested, this, [this, publisher] { closeViewer(publisher); });
         centreOn(viewer.window.get(), m_hooks.mainWindow ? m_hooks.mainWindow() : nullptr);
+        std::vector<QRect> open;
+        for (const auto &entry : m_viewers)
+            if (entry.second.window && entry.second.window->isVisible())
+                open.push_back(entry.second.window->frameGeometry());
+        keepClear(viewer.window.get(), open);
         it = m_viewers.emplace(publisher, std::move(viewer)).first;
     }
     it->second.window->show();

@@ -3,6 +3,7 @@
 #include "roomwidgets.h"
 
 #include <QActionGroup>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QToolButton>
@@ -33,6 +34,14 @@ RoomMenus::RoomMenus(QWidget *parent) : QFrame(parent)
     buildFileMenu();
     buildOptionsMenu();
     buildHelpMenu();
+    // While a menu is open it has the mouse, and its button never hears that the mouse
+    // left it: when the menu closes the button looks again where the mouse is, so that
+    // it does not stay drawn raised.
+    for (QToolButton *button : {mnuFile, mnuOptions, menuHelp})
+        connect(button->menu(), &QMenu::aboutToHide, button, [button] {
+            button->setAttribute(Qt::WA_UnderMouse, button->rect().contains(button->mapFromGlobal(QCursor::pos())));
+            button->update();
+        });
 }
 
 void RoomMenus::buildFileMenu()
@@ -75,7 +84,7 @@ void RoomMenus::buildOptionsMenu()
     const QString statusTexts[] = {QStringLiteral("Available"), QStringLiteral("Away"),   QStringLiteral("Busy"),
                                    QStringLiteral("Phone"),     QStringLiteral("Eating"), QStringLiteral("Sleeping")};
     for (int state = 0; state < 6; ++state) {
-        statusItems[state] = menuAction(Status1, statusNames[state], statusTexts[state]);
+        statusItems[state] = menuAction(Status1, statusNames[state], statusTexts[state], true);
         statusItems[state]->setIcon(menuIcon(state));
         connect(statusItems[state], &QAction::triggered, this, [this, state] { emit statusChosen(state); });
     }
@@ -106,6 +115,12 @@ void RoomMenus::buildHelpMenu()
     menuHelp->setText(QStringLiteral("Help"));
     connect(MenuItem20, &QAction::triggered, this, [this] { emit aboutRequested(true, MenuItem20->text()); });
     connect(MenuItem31, &QAction::triggered, this, [this] { emit aboutRequested(false, MenuItem31->text()); });
+}
+
+void RoomMenus::markStatus(int state)
+{
+    for (int i = 0; i < 6; ++i)
+        statusItems[i]->setChecked(i == state);
 }
 
 QString RoomMenus::checkedLanguage() const

@@ -23,6 +23,9 @@ public:
     // Checks the entry for a language code; false for a code without an entry.
     bool checkLanguage(const QString &code);
 
+    // Checks the status entry of a status code ("0" … "5" as 0 … 5) and no other.
+    void markStatus(int state);
+
     bool noSoundAlerts() const;
     bool noSoundWhileTalking() const;
     bool noRoomNotices() const;

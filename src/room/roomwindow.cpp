@@ -153,6 +153,8 @@ void TfrmMain::connectPanels()
     using room::RoomMenus;
     connect(menus, &RoomMenus::languageChosen, this, &TfrmMain::languageMenuChosen);
     connect(menus, &RoomMenus::statusChosen, this, &TfrmMain::sendStatus);
+    // The mark shows the status the service last echoed, not the entry last clicked.
+    connect(menus->Status1, &QMenu::aboutToShow, this, [this] { menus->markStatus(ownStatus()); });
     connect(menus, &RoomMenus::aboutRequested, this, &TfrmMain::aboutRequested);
     connect(menus->MenuItem1, &QAction::triggered, this, [this] {
         if (chatSide->PTab->currentIndex() == 0)
@@ -235,7 +237,8 @@ void TfrmMain::applyLook()
                                 " QSplitter::handle { background: %1; }")
                      .arg(back);
     if (!title.isEmpty())
-        sheet += QStringLiteral(" #lblTitle { color: %1; }").arg(title);
+        // The room's own title only: the dialogs over the room have titles named alike.
+        sheet += QStringLiteral(" #pnlTT #lblTitle { color: %1; }").arg(title);
     if (!bar.isEmpty())
         sheet += QStringLiteral(" #barMMenu, #pnlTB, #pnlSend, #pnlAudioBar { background: %1; }"
                                 " QTabBar::tab { background: %1; padding: 4px 10px; }")
@@ -254,7 +257,11 @@ void TfrmMain::applyLook()
                             " QMenu::item:disabled { color: #C0C0C0; }"
                             " QMenu::item:selected { background: %1; }"
                             " QMenu::separator { height: 3px; margin: 0 0 0 29px; image: url(\"%2\"); }"
-                            " QMenu::indicator:checked { image: url(\"%3\"); }")
+                            " QMenu::indicator:checked { image: url(\"%3\"); }"
+                            // An entry with its own picture shows its check as a frame
+                            // round the picture (the current status).
+                            " QMenu::icon:checked { background: #FFFFFF; border: 1px solid #404040;"
+                            " border-radius: 2px; }")
                  .arg(frame.isEmpty() ? QStringLiteral("#CDE8FF") : frame,
                       assetPath(QStringLiteral("icons/menu/separator.png")),
                       assetPath(QStringLiteral("icons/menu/check.png")));
@@ -295,6 +302,17 @@ void TfrmMain::sendStatus(int state)
     if (state < 0 || state > 5)
         return;
     SendString(room::statusLine(state, ownName(), currentRoom()));
+}
+
+int TfrmMain::ownStatus() const
+{
+    const room::UserListModel *users = lv1()->users();
+    const int row = users->findRow(ownName());
+    if (row < 0)
+        return -1;
+    bool ok = false;
+    const int state = users->text(row, room::UserColumn::IcState).toInt(&ok);
+    return ok ? state : -1;
 }
 
 QString TfrmMain::currentRoom() const

@@ -104,6 +104,9 @@ public:
 
     // ---- Status lines ----------------------------------------------------------
     void sendStatus(int state);
+    // The own status code from the own row of the list (as the service echoed it),
+    // -1 while the own row is not there.
+    int ownStatus() const;
 
     // ---- RoomWindowSurface -----------------------------------------------------
     bool isRoomVisible() const override;

@@ -98,6 +98,8 @@ void TalkControl::startMicTimer()
 void TalkControl::setTurnTime(int seconds)
 {
     m_room.userSide->se6->setValue(seconds);
+    // A turn shows its own time from its start, not the last turn's until the first tick.
+    m_room.userSide->lblTTime->setText(seconds == 0 ? room::MicTimer::kOpenTime : mic::minutesSeconds(seconds));
 }
 QString TalkControl::micBan() const
 {

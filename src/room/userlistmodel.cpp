@@ -76,6 +76,8 @@ void UserListModel::setText(int row, UserColumn column, const QString &value)
     if (row < 0 || row >= count())
         return;
     QString &slot = rec(row)[column];
+    if (column == UserColumn::LoginTime)
+        rec(row).loginTimeTaken = std::chrono::steady_clock::now();
     if (slot == value)
         return;
     if (column == UserColumn::Nickname)
@@ -93,6 +95,19 @@ void UserListModel::ensureIndex() const
     for (int r = 0; r < count(); ++r)
         m_byNickname[rec(r)[UserColumn::Nickname]].append(r);
     m_indexValid = true;
+}
+
+QString UserListModel::loginSeconds(int row) const
+{
+    if (row < 0 || row >= count())
+        return {};
+    const QString &given = rec(row)[UserColumn::LoginTime];
+    bool ok = false;
+    const qint64 seconds = given.trimmed().toLongLong(&ok);
+    if (!ok || seconds < 0)
+        return given;
+    const auto since = std::chrono::steady_clock::now() - rec(row).loginTimeTaken;
+    return QString::number(seconds + std::chrono::duration_cast<std::chrono::seconds>(since).count());
 }
 
 int UserListModel::findRow(const QString &nickname) const
@@ -128,6 +143,7 @@ int UserListModel::addRow(UserRecord record)
     // says so, so that the menu offers to lift it rather than to ignore them again.
     if (m_ignore.contains(record[UserColumn::Nickname]))
         record[UserColumn::IdUser] = kOne;
+    record.loginTimeTaken = std::chrono::steady_clock::now();
     const int row = count();
     beginInsertRows({}, row, row);
     m_rows.push_back(std::make_unique<UserRecord>(std::move(record)));

@@ -35,6 +35,11 @@ public:
     // Sets one column and repaints that row. Out-of-range rows are ignored.
     void setText(int row, UserColumn column, const QString &value);
 
+    // The seconds the row's user has been in the room by now: Login_time as it came,
+    // plus the time since it came. Anything that is no count of seconds ("-1" for no
+    // end among them) is given as it is.
+    QString loginSeconds(int row) const;
+
     // The row of a nickname: the last row whose column 0 equals it exactly
     // (case-sensitive), or -1.
     int findRow(const QString &nickname) const;

@@ -79,7 +79,8 @@ UserMenu::UserMenu(QMenu *menu, QObject *parent) : QObject(parent), m_menu(menu)
     const char *states[][2] = {{"Available2", "Available"}, {"Away2", "Away"},    {"Busy2", "Busy"},
                                {"Phone1", "Phone"},         {"Lunch1", "Eating"}, {"Sleeping1", "Sleeping"}};
     for (int i = 0; i < 6; ++i) {
-        QAction *a = menuAction(m_status, states[i][0], QString::fromUtf8(states[i][1]));
+        QAction *a = menuAction(m_status, states[i][0], QString::fromUtf8(states[i][1]), true);
+        m_statusItems[size_t(i)] = a;
         connect(a, &QAction::triggered, this, [this, i] { emit statusChosen(i); });
     }
     add(menu, I::PrivateChat, "PrivateChat1", "Private Chat");
@@ -109,6 +110,12 @@ UserMenu::UserMenu(QMenu *menu, QObject *parent) : QObject(parent), m_menu(menu)
     add(m_admin, I::Broadcast, "BroadcastMessage1", "Broadcast Message");
     add(m_admin, I::Manage, "Manage1", "Manage");
     add(menu, I::BandServer, "BandServer1", "Band Server");
+}
+
+void UserMenu::markStatus(int state)
+{
+    for (int i = 0; i < 6; ++i)
+        m_statusItems[size_t(i)]->setChecked(i == state);
 }
 
 void UserMenu::apply(const MenuState &state, const QString &language)

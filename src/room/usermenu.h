@@ -45,6 +45,9 @@ public:
     QMenu *menu() const { return m_menu; }
     QMenu *adminMenu() const { return m_admin; }
     QMenu *statusMenu() const { return m_status; }
+    // Checks the status entry of a status code (0 … 5) and no other.
+    void markStatus(int state);
+    QAction *statusItem(int state) const { return m_statusItems[size_t(state)]; }
     // The state the entries were last given.
     const MenuState &state() const { return m_state; }
 
@@ -57,6 +60,7 @@ private:
     QMenu *m_status = nullptr;
     QMenu *m_admin = nullptr;
     std::array<QAction *, kMenuItemCount> m_actions{};
+    std::array<QAction *, 6> m_statusItems{};
     MenuState m_state;
 };
 

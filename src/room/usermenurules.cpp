@@ -332,19 +332,20 @@ QString permissionMessage(const QString &language)
     return QStringLiteral("You do not have enough permissions to do this");
 }
 
-QString durationText(const QString &seconds)
+QString durationText(const QString &seconds, const QString &language)
 {
+    const bool ar = language == QLatin1String("1");
     const qint64 raw = seconds.trimmed().toLongLong();
     if (raw == -1)
-        return QStringLiteral("Forever");
+        return ar ? QStringLiteral("دائم") : QStringLiteral("Forever");
     const qint64 s = raw < 0 ? -raw : raw;
     if (s >= 86400)
-        return QString::number(s / 86400) + QStringLiteral(" Days");
+        return QString::number(s / 86400) + (ar ? QStringLiteral(" يوم") : QStringLiteral(" Days"));
     if (s >= 3600)
-        return QString::number(s / 3600) + QStringLiteral(" Hours");
+        return QString::number(s / 3600) + (ar ? QStringLiteral(" ساعة") : QStringLiteral(" Hours"));
     if (s >= 60)
-        return QString::number(s / 60) + QStringLiteral(" Mins");
-    return QString::number(s) + QStringLiteral(" Secs");
+        return QString::number(s / 60) + (ar ? QStringLiteral(" دقيقة") : QStringLiteral(" Mins"));
+    return QString::number(s) + (ar ? QStringLiteral(" ثانية") : QStringLiteral(" Secs"));
 }
 
 } // namespace tarnelo::room

@@ -106,7 +106,8 @@ QString microphoneLine(MenuItem item, const QString &target, const QString &own,
 // "لا تملك صلاحيات كافية لاجراء هذا الامر" and its translations, by language code.
 QString permissionMessage(const QString &language);
 
-// Login seconds and ban remains as "n Days", "n Hours", "n Mins", "n Secs" or "Forever".
-QString durationText(const QString &seconds);
+// Login seconds and ban remains as "n Days", "n Hours", "n Mins", "n Secs" or "Forever";
+// in the Arabic interface ("1") with the Arabic units.
+QString durationText(const QString &seconds, const QString &language);
 
 } // namespace tarnelo::room

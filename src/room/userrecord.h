@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <chrono>
 
 namespace tarnelo::room {
 
@@ -53,13 +54,15 @@ QString userColumnName(int column);
 
 struct UserRecord {
     std::array<QString, kUserColumnCount> values;
+    // When the Login_time column was taken from the wire: it counts the seconds up to then.
+    std::chrono::steady_clock::time_point loginTimeTaken{};
 
     UserRecord(); // every column "" except id_user and typing, which start at "0"
     QString &operator[](UserColumn c) { return values[static_cast<size_t>(c)]; }
     const QString &operator[](UserColumn c) const { return values[static_cast<size_t>(c)]; }
     QString &at(int column) { return values[static_cast<size_t>(column)]; }
     const QString &at(int column) const { return values[static_cast<size_t>(column)]; }
-    bool operator==(const UserRecord &) const = default;
+    bool operator==(const UserRecord &other) const { return values == other.values; }
 };
 
 } // namespace tarnelo::room

@@ -327,7 +327,8 @@ TEST_F(AdminEndToEnd, ProfileEditedWithPictureAndViewedByAnother)
     EXPECT_FALSE(profile->btnUpload->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return uploaded; }));
     EXPECT_TRUE(profile->ImgTMP.startsWith(QStringLiteral("http://127.0.0.1:"))) << profile->ImgTMP.toStdString();
-    EXPECT_TRUE(owner->admin().notices.contains(admin::kUploadDone));
+    EXPECT_TRUE(owner->admin().notices.contains(QStringLiteral("The picture has been uploaded")))
+        << owner->admin().notices.join('|').toStdString();
     profile->btnOK->click();
     EXPECT_FALSE(profile->isVisible());
     ASSERT_TRUE(owner->sync());

@@ -5,6 +5,7 @@
 #include "admin/accounteditor.h"
 #include "admin/adduserwindow.h"
 #include "admin/admintexts.h"
+#include "admin/logpagewidget.h"
 #include "admin/managewindow.h"
 #include "admin/settingseditor.h"
 #include "session/settingsstore.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -24,6 +26,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -258,10 +261,26 @@ TEST_F(Panel, AddStartsAsAMemberAndRefusesDuplicates)
     manage.btnAdd->click();
     ASSERT_TRUE(editor.isVisible());
     EXPECT_EQ(editor.btnOK->text(), manage.btnAdd->text());
+    // A member has no privilege: no box is offered and none shows a tick.
     for (QCheckBox *box : editor.boxes) {
-        EXPECT_TRUE(box->isChecked());
+        EXPECT_FALSE(box->isChecked());
         EXPECT_FALSE(box->isEnabled());
     }
+    // An administrator is offered the first six, ticked; the rest stay bare.
+    editor.chooseRank(1);
+    for (int p = 0; p < kPrivilegeCount; ++p) {
+        EXPECT_EQ(editor.boxes[size_t(p)]->isEnabled(), p < 6) << p;
+        EXPECT_EQ(editor.boxes[size_t(p)]->isChecked(), p < 6) << p;
+    }
+    // A tick taken away stays away through a rank that does not offer the box.
+    editor.boxes[1]->setChecked(false);
+    editor.chooseRank(0);
+    EXPECT_FALSE(editor.boxes[0]->isChecked());
+    editor.chooseRank(1);
+    EXPECT_TRUE(editor.boxes[0]->isChecked());
+    EXPECT_FALSE(editor.boxes[1]->isChecked());
+    EXPECT_EQ(editor.privileges(), QStringLiteral("101111         "));
+    editor.boxes[1]->setChecked(true);
     editor.edtName->setText(QStringLiteral("master"));
     editor.edtPass->setText(QStringLiteral("12345"));
     editor.btnOK->click();
@@ -275,6 +294,103 @@ TEST_F(Panel, AddStartsAsAMemberAndRefusesDuplicates)
     EXPECT_EQ(sent[0], QStringLiteral("**Adm(Pri)**<Mv(@)Mv>*Sfile*02*Sfile*1Lina*Sfile*212345*Sfile*3111111         "
                                       "*Sfile*4add hdd*Sfile*512*Sfile*6Me*Sfile*7"));
     EXPECT_EQ(notices.last(), QStringLiteral("Has been added successfully"));
+}
+
+TEST_F(Panel, TheEditorsTitleSaysWhetherItAddsOrEdits)
+{
+    fill();
+    for (const char *code : {"1", "2"}) {
+        SCOPED_TRACE(code);
+        const bool arabic = code[0] == '1';
+        language = QString::fromLatin1(code);
+        manage.setLanguageCode(language);
+        manage.selectRow(rowOf("Omar"));
+        manage.btnEdit->click();
+        ASSERT_TRUE(editor.isVisible());
+        const QString edit = arabic ? QStringLiteral("تعديل حساب") : QStringLiteral("Edit Account");
+        EXPECT_EQ(editor.lblTitle->text(), edit);
+        EXPECT_EQ(editor.windowTitle(), edit);
+        editor.close();
+        manage.btnAdd->click();
+        const QString add = arabic ? QStringLiteral("اضافة حساب") : QStringLiteral("Add Account");
+        EXPECT_EQ(editor.lblTitle->text(), add);
+        EXPECT_EQ(editor.windowTitle(), add);
+        editor.close();
+    }
+    // A language chosen while the editor edits keeps it an edit.
+    manage.selectRow(rowOf("Omar"));
+    manage.btnEdit->click();
+    language = QStringLiteral("1");
+    editor.setLanguageCode(language);
+    EXPECT_EQ(editor.lblTitle->text(), QStringLiteral("تعديل حساب"));
+}
+
+TEST_F(Panel, AccountColumnsAreWideEnoughForTheirHeadersAndNames)
+{
+    // The room dresses its dialogs' list headers with room to breathe, as here.
+    manage.setStyleSheet(QStringLiteral("QHeaderView::section { padding: 4px 10px; }"));
+    manage.showAccounts({accountLine("1", "Sara", "1", "               "),
+                         accountLine("9", "Abdulrahman Al-Mutawakkil", "5", "111111111111111")});
+    const QAbstractItemView *items = manage.lvAccounts;
+    for (const char *code : {"1", "2"}) {
+        SCOPED_TRACE(code);
+        language = QString::fromLatin1(code);
+        manage.setLanguageCode(language);
+        QHeaderView *header = manage.lvAccounts->horizontalHeader();
+        for (int c = 0; c < AccountListModel::kColumnCount; ++c) {
+            const QString caption = manage.fullModel().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            EXPECT_GT(header->sectionSize(c), header->fontMetrics().horizontalAdvance(caption)) << c;
+            EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << caption.toStdString();
+        }
+        // The longest name and the longest rank name show whole.
+        EXPECT_GE(header->sectionSize(AccountListModel::Name), items->sizeHintForColumn(AccountListModel::Name));
+        EXPECT_GE(header->sectionSize(AccountListModel::Rank), items->sizeHintForColumn(AccountListModel::Rank));
+    }
+}
+
+TEST(LogPageColumns, TextsShowWholeAndTheLastColumnTakesTheRest)
+{
+    QString language;
+    AdminContext ctx;
+    ctx.language = [&language] { return language; };
+    ctx.room = [] { return QStringLiteral("7"); };
+    const QString head = QStringLiteral("-SFILE0-1-SFILE1-1-SFILE2-x-SFILE3-\n");
+    struct Page {
+        LogKind kind;
+        QString line;
+    } pages[] = {
+        {LogKind::Report, QStringLiteral("<1>Owner<2>2<3>Sara<4>01/01/2026 10:00:00<5>")},
+        {LogKind::History, QStringLiteral("<0>9<1>Ali<2>10.0.0.1<3>0<4>3<5>01/01/2026 10:00:00<6>01/01/2026 "
+                                          "11:00:00<7>3600<8>HDD1<9>CPU1<10>")},
+    };
+    for (const Page &p : pages) {
+        TLogPage page(p.kind, ctx);
+        page.resize(900, 400);
+        page.show();
+        for (const char *code : {"1", "2"}) {
+            SCOPED_TRACE(code);
+            language = QString::fromLatin1(code);
+            page.applyLanguage();
+            page.applyReply(head + p.line);
+            ASSERT_EQ(page.rowCount(), 1);
+            if (p.kind == LogKind::Report) {
+                EXPECT_EQ(page.lvLogs->item(0, 1)->text(), actionText(QStringLiteral("2"), language));
+            }
+            QHeaderView *header = page.lvLogs->horizontalHeader();
+            const QAbstractItemView *items = page.lvLogs;
+            int last = -1; // the last column shown
+            for (int c = 0; c < header->count(); ++c) {
+                if (header->isSectionHidden(c))
+                    continue;
+                last = c;
+                EXPECT_GE(header->sectionSize(c), items->sizeHintForColumn(c)) << page.lvLogs->item(0, c)->text().toStdString();
+                EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << c;
+            }
+            ASSERT_GE(last, 0);
+            // No empty strip at the end of the rows.
+            EXPECT_GE(header->length(), page.lvLogs->viewport()->width());
+        }
+    }
 }
 
 TEST_F(Panel, SettingsTabsShowTheSlotsAndSendTheVisibleTab)

@@ -55,6 +55,19 @@ TEST(ProfileViewer, PictureFitsTheBox)
     EXPECT_TRUE(uploadedPicture(QStringLiteral("ERROR")).isEmpty());
 }
 
+TEST(ProfileViewer, DurationsInTheInterfacesLanguage)
+{
+    const struct {
+        const char *page, *arabic;
+    } cases[] = {{"3 Days", "3 يوم"},   {"1 Hours", "1 ساعة"}, {"5 Mins", "5 دقيقة"}, {"0 Secs", "0 ثانية"},
+                 {"Forever", "دائم"},   {"a Mins", "a Mins"},  {"Mins", "Mins"},       {"", ""}};
+    for (const auto &c : cases) {
+        const QString page = QString::fromUtf8(c.page);
+        EXPECT_EQ(durationForViewer(page, QStringLiteral("1")), QString::fromUtf8(c.arabic)) << c.page;
+        EXPECT_EQ(durationForViewer(page, QStringLiteral("2")), page) << c.page;
+    }
+}
+
 TEST(PasswordDialog, ChecksAndLines)
 {
     struct Case {

@@ -389,11 +389,18 @@ TEST_F(ChatHandlers, WarningGoesToItsRecipientOnlyAndProfileViewsToTheViewed)
     dispatcher.handle(sfile2Line(QStringLiteral("**ViewdProfile**"),
                                  {QStringLiteral("Omar"), QStringLiteral("100"), QStringLiteral("Sara")}));
     EXPECT_TRUE(chat.publicHtml.isEmpty());
-    dispatcher.handle(sfile2Line(QStringLiteral("**ViewdProfile**"),
-                                 {QStringLiteral("Ali"), QStringLiteral("100"), QStringLiteral("Sara")}));
-    EXPECT_EQ(chat.publicHtml,
-              QStringList{QStringLiteral("<table class=\"tx2\" align=\"center\"><tbody><tr><th><strong>"
-                                         "Sara</strong> .. شاهد ملفك الشخصي </th></tr></tbody></table>")});
+    // The notice in the interface's language.
+    for (const char *lang : {"1", "2"}) {
+        ctx.roomWindow.menu = QString::fromLatin1(lang);
+        chat.publicHtml.clear();
+        dispatcher.handle(sfile2Line(QStringLiteral("**ViewdProfile**"),
+                                     {QStringLiteral("Ali"), QStringLiteral("100"), QStringLiteral("Sara")}));
+        EXPECT_EQ(chat.publicHtml,
+                  QStringList{QStringLiteral("<table class=\"tx2\" align=\"center\"><tbody><tr><th><strong>"
+                                             "Sara</strong> .. %1 </th></tr></tbody></table>")
+                                  .arg(lang[0] == '1' ? QStringLiteral("شاهد ملفك الشخصي")
+                                                      : QStringLiteral("viewed your profile"))});
+    }
 }
 
 } // namespace

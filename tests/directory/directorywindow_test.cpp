@@ -14,15 +14,20 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace tarnelo;
 using namespace tarnelo::directory;
@@ -50,13 +55,13 @@ protected:
         ASSERT_TRUE(store.sync());
     }
 
-    Tfrmmain &open(bool recordOpenedUrls = true)
+    Tfrmmain &open(bool recordOpenedUrls = true, int startDelayMs = 0)
     {
         RoomDirectory::Options options;
         options.directoryBase = server.base();
         options.site = QStringLiteral("http://site.example/");
         options.favouritesPath = home.dataDir() + QStringLiteral("/Tarnelo/fav.dat");
-        options.startDelayMs = 0;
+        options.startDelayMs = startDelayMs;
         dir = std::make_unique<RoomDirectory>(options);
         window = std::make_unique<Tfrmmain>(*dir);
         if (recordOpenedUrls)
@@ -153,6 +158,54 @@ TEST_F(DirectoryWindow, SpeaksOneLanguageAtATime)
     }
 }
 
+TEST_F(DirectoryWindow, TheStoredLanguageShowsFromTheFirstMoment)
+{
+    setLanguage(QStringLiteral("2"));
+    Tfrmmain &w = open(true, 2500);
+    // The lists are asked for after the start pause; the captions do not wait for it.
+    EXPECT_FALSE(dir->requestPending());
+    EXPECT_EQ(w.mnuRefresh->text(), QStringLiteral("Refresh"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Tarnelo Rooms"));
+    EXPECT_EQ(w.lblUsers->text(), QStringLiteral("0 Users "));
+    EXPECT_EQ(w.edtSearch->placeholderText(), QStringLiteral("Search"));
+}
+
+TEST_F(DirectoryWindow, TheMenuReadsRightToLeftInArabic)
+{
+    setLanguage(QStringLiteral("1"));
+    Tfrmmain &w = open();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(w.mnuMain->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(w.mnuLanguage->layoutDirection(), Qt::RightToLeft);
+    w.mnuEnglish->trigger();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(w.mnuMain->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(w.mnuLanguage->layoutDirection(), Qt::LeftToRight);
+}
+
+TEST_F(DirectoryWindow, CaptionBoxesStayReadableUnderTheMouse)
+{
+    setLanguage(QStringLiteral("2"));
+    Tfrmmain &w = open();
+    ASSERT_TRUE(settled());
+    // The boxes' pictures are white: under the mouse their background must stay dark.
+    auto contrastWithWhite = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        const double l = 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        return 1.05 / (l + 0.05);
+    };
+    for (QToolButton *box : {w.btnMin, w.btnMax, w.btnClose}) {
+        box->setAttribute(Qt::WA_UnderMouse, true);
+        const QImage shot = box->grab().toImage();
+        box->setAttribute(Qt::WA_UnderMouse, false);
+        const QColor corner = shot.pixelColor(2, 2);
+        EXPECT_GE(contrastWithWhite(corner), 3.0) << box->objectName().toStdString() << " " << corner.name().toStdString();
+    }
+    // The title on the strip is white as well.
+    w.lblTitle->ensurePolished();
+    EXPECT_EQ(w.lblTitle->palette().color(QPalette::WindowText), QColor(Qt::white));
+}
+
 TEST_F(DirectoryWindow, FirstRunOffersTheLanguages)
 {
     Tfrmmain &w = open();
@@ -221,7 +274,7 @@ TEST_F(DirectoryWindow, SearchFieldShowsAndHidesResults)
     EXPECT_TRUE(w.pnlResults->isVisible());
     EXPECT_TRUE(w.lblResults->isVisible());
     EXPECT_EQ(w.lblResults->text(), QStringLiteral("نتائج البحث : قه"));
-    EXPECT_TRUE(w.lblResults->alignment() & Qt::AlignRight);
+    EXPECT_TRUE(QStyle::visualAlignment(w.lblResults->layoutDirection(), w.lblResults->alignment()) & Qt::AlignRight);
     ASSERT_EQ(w.lvResults->model()->rowCount(), 1);
     EXPECT_EQ(w.lvResults->model()->index(0, 0).data().toString(), QStringLiteral("مقـهى"));
 

@@ -209,7 +209,7 @@ TEST_F(DirectoryFlow, NetworkClicksAndTabsRebuildFromKeptRows)
     EXPECT_EQ(d.NetTEXT(), QStringLiteral("5"));
 }
 
-TEST_F(DirectoryFlow, SearchIgnoresTatweelAndFollowsTheLanguage)
+TEST_F(DirectoryFlow, SearchIgnoresTatweelAndFindsEitherName)
 {
     setLanguage(QStringLiteral("1"));
     RoomDirectory &d = startDirectory();
@@ -225,7 +225,14 @@ TEST_F(DirectoryFlow, SearchIgnoresTatweelAndFollowsTheLanguage)
     d.search(QStringLiteral("مقـهى")); // typed as shown, tatweel and all
     EXPECT_EQ(numbersOf(*d.resultTiles()), QStringList{"101"});
 
-    d.search(QStringLiteral("Cafe")); // English names are not searched in Arabic
+    // Both names of a room are searched in either language; the tiles show the
+    // interface's names.
+    d.search(QStringLiteral("Cafe"));
+    EXPECT_EQ(numbersOf(*d.resultTiles()), (QStringList{"101", "105"}));
+    EXPECT_EQ(d.resultTiles()->index(0).data(NameRole).toString(), QStringLiteral("مقـهى"));
+    EXPECT_EQ(d.resultsTitle(), QStringLiteral("نتائج البحث : Cafe"));
+
+    d.search(QStringLiteral("zzz"));
     EXPECT_EQ(d.resultTiles()->rowCount(), 0);
     EXPECT_FALSE(d.resultsTitleVisible());
     EXPECT_TRUE(d.noResultsVisible());
@@ -238,6 +245,9 @@ TEST_F(DirectoryFlow, SearchIgnoresTatweelAndFollowsTheLanguage)
     d.search(QStringLiteral("Cafe"));
     EXPECT_EQ(numbersOf(*d.resultTiles()), (QStringList{"101", "105"}));
     EXPECT_EQ(d.resultsTitle(), QStringLiteral("Search Results : Cafe"));
+    d.search(QStringLiteral("قه"));
+    EXPECT_EQ(numbersOf(*d.resultTiles()), QStringList{"101"});
+    EXPECT_EQ(d.resultTiles()->index(0).data(NameRole).toString(), QStringLiteral("Cafe"));
 }
 
 TEST_F(DirectoryFlow, SearchIgnoresCaseAndSaysWhenNothingMatches)
@@ -253,11 +263,12 @@ TEST_F(DirectoryFlow, SearchIgnoresCaseAndSaysWhenNothingMatches)
         {"2", QStringLiteral("CAFE"), {"101", "105"}, QStringLiteral("Search Results : CAFE")},
         {"2", QStringLiteral("nIGHTS c"), {"105"}, QStringLiteral("Search Results : nIGHTS c")},
         {"2", QStringLiteral("mars"), {}, QStringLiteral("No room matches the search : mars")},
-        {"2", QStringLiteral("قه"), {}, QStringLiteral("No room matches the search : قه")},
+        {"2", QStringLiteral("قه"), {"101"}, QStringLiteral("Search Results : قه")}, // either name
         {"1", QStringLiteral("مقهى"), {"101"}, QStringLiteral("نتائج البحث : مقهى")},
         {"1", QStringLiteral("ليال"), {"105"}, QStringLiteral("نتائج البحث : ليال")},
         {"1", QStringLiteral("قهوة"), {}, QStringLiteral("لا توجد غرفة تطابق البحث : قهوة")},
-        {"1", QStringLiteral("cafe"), {}, QStringLiteral("لا توجد غرفة تطابق البحث : cafe")},
+        {"1", QStringLiteral("cafe"), {"101", "105"}, QStringLiteral("نتائج البحث : cafe")},
+        {"1", QStringLiteral("mars"), {}, QStringLiteral("لا توجد غرفة تطابق البحث : mars")},
     };
     setLanguage(QStringLiteral("2"));
     RoomDirectory &d = startDirectory();

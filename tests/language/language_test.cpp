@@ -266,6 +266,21 @@ TEST_P(EveryWindow, TheBanAndMuteDialogsAndTheBanList)
     test::expectOneLanguage(moderation.banList(), arabic(), options);
     EXPECT_EQ(moderation.banList()->lstBans->topLevelItem(0)->text(int(admin::BanListColumn::Location)),
               arabic() ? QStringLiteral("غير معروف") : QStringLiteral("Unknown"));
+    EXPECT_EQ(moderation.banList()->lstBans->topLevelItem(0)->text(int(admin::BanListColumn::Remain)),
+              arabic() ? QStringLiteral("دائم") : QStringLiteral("Forever"));
+    // Time left and the unban question in the interface's language.
+    moderation.banList()->takeReply(QStringLiteral("<0>5<1>Huda<2>1234<3>236<4>Omar<5>01/01/2026<6>h<7>c<8>300<9>"));
+    QTreeWidgetItem *huda = moderation.banList()->lstBans->topLevelItem(0);
+    EXPECT_EQ(huda->text(int(admin::BanListColumn::Remain)),
+              arabic() ? QStringLiteral("5 دقيقة") : QStringLiteral("5 Mins"));
+    QString asked;
+    moderation.banList()->hooks().confirm = [&asked](const QString &question) {
+        asked = question;
+        return false;
+    };
+    moderation.banList()->lstBans->setCurrentItem(huda);
+    moderation.banList()->btnDelete->click();
+    EXPECT_EQ(asked, arabic() ? QStringLiteral("الغاء حظر Huda\rمتاكد ؟") : QStringLiteral("Unban Huda\rAre you sure?"));
     // The countries tab says that there are no country rules, and takes no clicks.
     moderation.banList()->tabs->setCurrentIndex(2);
     options.shotName = QStringLiteral("BanListPage-countries");

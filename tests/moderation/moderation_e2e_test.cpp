@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -256,7 +257,7 @@ TEST_F(ModerationEndToEnd, UnbanFromTheListLetsTheUserBackIn)
     page->lstBans->setCurrentItem(row);
     EXPECT_TRUE(page->btnDelete->isEnabled());
     page->btnDelete->click();
-    EXPECT_EQ(asked, QStringLiteral("الغاء حظر Sara\rمتاكد ؟"));
+    EXPECT_EQ(asked, QStringLiteral("Unban Sara\rAre you sure?")); // the English interface
     EXPECT_EQ(page->lstBans->topLevelItemCount(), 0);
     EXPECT_FALSE(page->btnDelete->isEnabled());
 
@@ -505,17 +506,26 @@ namespace {
 
 TEST_F(ModerationEndToEnd, InformationClearingForAllAndProfiles)
 {
-    // Get User's Info: the row's values, the login seconds as a duration.
+    // Get User's Info: the row's values, and the time since Sara came in as it is when
+    // the window opens (her row's seconds were counted when it came, two seconds ago).
+    QElapsedTimer waited;
+    waited.start();
+    waitUntil([&] { return waited.elapsed() >= 2200; }, 5000);
     mod->act(QStringLiteral("Sara"), MenuItem::UserInfo);
     ASSERT_FALSE(mod->alerts.isEmpty());
     const auto col = [&](UserColumn c) { return mod->column(QStringLiteral("Sara"), c); };
-    EXPECT_EQ(mod->alerts.last(), QStringLiteral("Sara|Username : Sara\r\nCountry : ") + col(UserColumn::EnContry) +
-                                      QStringLiteral("\r\nIP Address : ") + col(UserColumn::IpAddress) +
-                                      QStringLiteral("\r\nDuration : ") +
-                                      room::durationText(col(UserColumn::LoginTime)) +
-                                      QStringLiteral("\r\nDevice type : ") + col(UserColumn::DeviceType));
-    EXPECT_TRUE(mod->alerts.last().contains(QStringLiteral(" Secs")) ||
-                mod->alerts.last().contains(QStringLiteral(" Mins")));
+    const QString info = mod->alerts.last();
+    const QString before = QStringLiteral("Sara|Username : Sara\r\nCountry : ") + col(UserColumn::EnContry) +
+                           QStringLiteral("\r\nIP Address : ") + col(UserColumn::IpAddress) +
+                           QStringLiteral("\r\nDuration : ");
+    const QString after = QStringLiteral("\r\nDevice type : ") + col(UserColumn::DeviceType);
+    ASSERT_TRUE(info.startsWith(before) && info.endsWith(after)) << info.toStdString();
+    const QString duration = info.mid(before.size(), info.size() - before.size() - after.size());
+    const QStringList parts = duration.split(QLatin1Char(' '));
+    ASSERT_EQ(parts.size(), 2) << duration.toStdString();
+    const int since = parts[0].toInt() * (parts[1] == QLatin1String("Mins") ? 60 : 1);
+    EXPECT_GE(since, col(UserColumn::LoginTime).toInt() + 2) << duration.toStdString();
+    EXPECT_TRUE(parts[1] == QLatin1String("Secs") || parts[1] == QLatin1String("Mins")) << duration.toStdString();
 
     // Clear The Text Chat for all: one line, and every client clears.
     mod->act(QStringLiteral("Sara"), MenuItem::ClearText);

@@ -236,7 +236,15 @@ TEST(UserMenuRules, DurationText)
                  {"7200", "2 Hours"}, {"150", "2 Mins"},   {"59", "59 Secs"},
                  {"-1", "Forever"},   {"-120", "2 Mins"},  {"0", "0 Secs"}};
     for (const auto &c : cases)
-        EXPECT_EQ(durationText(QString::fromLatin1(c.seconds)), QString::fromLatin1(c.text)) << c.seconds;
+        EXPECT_EQ(durationText(QString::fromLatin1(c.seconds), QStringLiteral("2")), QString::fromLatin1(c.text))
+            << c.seconds;
+    // The Arabic interface names its units in Arabic.
+    const struct {
+        const char *seconds, *text;
+    } arabic[] = {{"90061", "1 يوم"}, {"7200", "2 ساعة"}, {"-120", "2 دقيقة"}, {"0", "0 ثانية"}, {"-1", "دائم"}};
+    for (const auto &c : arabic)
+        EXPECT_EQ(durationText(QString::fromLatin1(c.seconds), QStringLiteral("1")), QString::fromUtf8(c.text))
+            << c.seconds;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "room/alertwindows.h"
 #include "room/roomsettings.h"
 #include "room/roomwindow.h"
+#include "room/userlistmodel.h"
 #include "room/userlistview.h"
 #include "session/connectionform.h"
 #include "session/languagetables.h"
@@ -25,6 +26,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QImage>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -351,6 +354,49 @@ TEST(StatusLines, StatusMenuItemsSendTheirState)
     EXPECT_EQ(r.w.menus->statusItems[3]->objectName(), QStringLiteral("Phone2"));
 }
 
+TEST(StatusLines, TheStatusMenuMarksTheStatusTheServiceEchoed)
+{
+    Room r;
+    room::UserRecord own = user(QStringLiteral("Ali"));
+    own[room::UserColumn::IcState] = QStringLiteral("2");
+    const int row = r.w.lv1()->users()->addRow(own);
+    auto checked = [&r] {
+        QList<int> marks;
+        for (int state = 0; state < 6; ++state) {
+            EXPECT_TRUE(r.w.menus->statusItems[state]->isCheckable());
+            if (r.w.menus->statusItems[state]->isChecked())
+                marks << state;
+        }
+        return marks;
+    };
+    emit r.w.menus->Status1->aboutToShow();
+    EXPECT_EQ(checked(), QList<int>{2}); // Busy
+    // Choosing Away asks the service; the mark follows its echo, not the click.
+    r.w.menus->statusItems[1]->trigger();
+    ASSERT_EQ(r.sent.size(), 1);
+    emit r.w.menus->Status1->aboutToShow();
+    EXPECT_EQ(checked(), QList<int>{2});
+    r.w.lv1()->users()->setText(row, room::UserColumn::IcState, QStringLiteral("1"));
+    emit r.w.menus->Status1->aboutToShow();
+    EXPECT_EQ(checked(), QList<int>{1});
+}
+
+TEST(MenuBar, AButtonWhoseMenuClosedLooksAsBefore)
+{
+    Room r;
+    r.w.show();
+    QCursor::setPos(r.w.mapToGlobal(QPoint(r.w.width() / 2, r.w.height() / 2))); // away from the bar
+    for (QToolButton *button : {r.w.menus->mnuFile, r.w.menus->mnuOptions, r.w.menus->menuHelp}) {
+        const QImage before = button->grab().toImage();
+        // The mouse was on the button when its menu opened, and the menu took it.
+        button->setAttribute(Qt::WA_UnderMouse, true);
+        EXPECT_NE(button->grab().toImage(), before) << button->objectName().toStdString(); // drawn raised
+        emit button->menu()->aboutToHide();
+        EXPECT_EQ(button->grab().toImage(), before) << button->objectName().toStdString();
+    }
+    r.w.hide();
+}
+
 // ---- Look, titles and local options -------------------------------------------------------
 
 TEST(RoomLookOnTheWindow, SlotsRepaintTheWindowAndRetitleIt)
@@ -373,7 +419,7 @@ TEST(RoomLookOnTheWindow, SlotsRepaintTheWindowAndRetitleIt)
     EXPECT_EQ(r.w.lblTitle->text(), QStringLiteral("غرفة الأصدقاء"));
     EXPECT_EQ(r.w.statusBar->btnRoomName->text(), QStringLiteral("Room Name : Friends"));
     const QString sheet = r.w.styleSheet();
-    EXPECT_TRUE(sheet.contains(QStringLiteral("#lblTitle { color: #102030; }")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("#pnlTT #lblTitle { color: #102030; }")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("background: #C0DCC0")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("QMenu::item:selected { background: #0F87FF; }")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("border: 1px solid #000080")));

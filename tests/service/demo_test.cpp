@@ -5,6 +5,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "admin/accountlist.h"
+
+#include <accountlines.h>
 #include <demo.h>
 #include <scriptedplan.h>
 #include <scripteduser.h>
@@ -203,6 +206,27 @@ TEST(DemoSeed, DemoRoomHasAnAccountOfEveryRankAndIsSeededOnce)
     ASSERT_TRUE(store.removeAccount(service::kDemoRoom, "Member"));
     ASSERT_TRUE(service::seedDemo(store, &error));
     EXPECT_FALSE(store.account(service::kDemoRoom, "Member").has_value());
+}
+
+TEST(DemoSeed, PanelShowsEveryDemoAccountOnceUnderItsOwnName)
+{
+    QTemporaryDir dir;
+    service::Store store;
+    ASSERT_TRUE(store.open(dir.filePath("demo.db")));
+    QString error;
+    ASSERT_TRUE(service::seedDemo(store, &error)) << error.toStdString();
+    // The panel puts its owner row "Master" on top of the page's accounts: that row is
+    // the room's owner, and no other row may carry its name.
+    const admin::AccountList list =
+        admin::parseAccountList(service::accounts::accountPageLines(store.accounts(service::kDemoRoom)));
+    QStringList names;
+    for (const admin::AccountRow &row : list.rows)
+        names << row.name.toLower();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << names.join(' ').toStdString();
+    const auto owner = store.account(service::kDemoRoom, "Master");
+    ASSERT_TRUE(owner.has_value());
+    EXPECT_EQ(owner->rank, 6);
+    EXPECT_EQ(store.room(service::kDemoRoom)->settings.value(2), QStringLiteral("Master"));
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -309,6 +310,20 @@ TEST_F(WebcamE2E, AWebcamBanOrDisabledWebcamsKeepTheViewerShut)
     sara->session()->settings().store(29, QStringLiteral("0"));
     EXPECT_NE(saraCams().viewWebcam(QStringLiteral("Ali")), nullptr);
     EXPECT_TRUE(waitUntil([&] { return aliCams().publishing().pending().size() == 1; }));
+}
+
+TEST_F(WebcamE2E, ViewersOfTwoPublishersOpenSideBySide)
+{
+    RoomClient omar(testDeployment(service), service, QStringLiteral("DISK-OMAR"));
+    ASSERT_TRUE(omar.enter(QStringLiteral("Omar")));
+    ASSERT_TRUE(waitUntil([&] { return sara->lists(QStringLiteral("Omar")); }));
+    media::TfrmViewCam *first = saraCams().viewWebcam(QStringLiteral("Ali"));
+    media::TfrmViewCam *second = saraCams().viewWebcam(QStringLiteral("Omar"));
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(first->frameGeometry().intersects(second->frameGeometry()))
+        << first->pos().x() << "," << first->pos().y() << " " << second->pos().x() << "," << second->pos().y();
+    const QRect screen = second->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(second->frameGeometry())) << second->pos().x() << "," << second->pos().y();
 }
 
 TEST_F(WebcamE2E, TheWindowsFollowTheChosenLanguage)

@@ -24,13 +24,14 @@ constexpr int kPlayerCheckMs = 300;
 constexpr int kRecorderDeviceMs = 20;
 constexpr int kDevicePollMs = 2000;
 // Frames come every 100 ms and the player empties the received audio as it plays, so
-// just before a frame arrives nothing should wait: the device's buffer is the cushion.
-// A frame that came late (a busy network or program) was played late, and every frame
-// after it would wait that much in the received audio; when something has waited
-// before each arrival for a while, that much is skipped so that the delay comes back.
+// just before a frame arrives little should wait. A frame that came late (a busy
+// network or program) was played late, and every frame after it would wait that much
+// in the received audio; when more than a small cushion has waited before each arrival
+// for a while, the excess is skipped so that the delay comes back. (Without any
+// cushion, frames that come a few milliseconds late leave gaps of silence.)
 constexpr int kBacklogWindowMs = 500;
-constexpr qsizetype kBacklogBytes = 160;  // 10 ms that never drained
-constexpr qsizetype kBacklogKeepBytes = 0;
+constexpr qsizetype kBacklogBytes = 320;     // 20 ms that never drained
+constexpr qsizetype kBacklogKeepBytes = 160; // of which 10 ms stay as a cushion
 
 SampleKind kindOf(const QAudioFormat &format)
 {

@@ -85,7 +85,7 @@ double median(std::vector<double> v)
 // onset is looked for in what the speaker played (each chunk of the recording stamped
 // when it arrived) and, when given, on a socket. Delays in ms.
 struct BeepRun {
-    std::vector<double> ear, onWire;
+    std::vector<double> ear, onWire, onWireLive;
 };
 
 std::vector<double> onsetDelays(const std::vector<qint64> &beepAt,
@@ -145,6 +145,16 @@ BeepRun runBeeps(const QElapsedTimer &clock, PulseAudioFixture &pulse,
     std::vector<std::pair<qint64, QByteArray>> chunks, wireChunks;
     qint64 fed = 0;
     qint64 nextBeep = 1500;
+    // Stamped as soon as the bytes are there, not at this loop's pace.
+    QMetaObject::Connection stamping;
+    if (wire) {
+        wire->readAll();
+        stamping = QObject::connect(wire, &QTcpSocket::readyRead, wire, [&] {
+            const QByteArray bytes = wire->readAll();
+            if (!bytes.isEmpty())
+                wireChunks.emplace_back(clock.elapsed(), bytes);
+        });
+    }
     while (clock.elapsed() - start < 12000) {
         waitUntil([&] { return clock.elapsed() - start >= fed / 16; }, 50);
         if (fed / 16 >= nextBeep) {
@@ -159,15 +169,12 @@ BeepRun runBeeps(const QElapsedTimer &clock, PulseAudioFixture &pulse,
         const QByteArray got = pulse.takeRecorded();
         if (!got.isEmpty())
             chunks.emplace_back(clock.elapsed(), got);
-        if (wire) {
-            const QByteArray bytes = wire->readAll();
-            if (!bytes.isEmpty())
-                wireChunks.emplace_back(clock.elapsed(), bytes);
-        }
     }
+    QObject::disconnect(stamping);
     if (beeps)
         *beeps = beepAt;
-    return {onsetDelays(beepAt, chunks, true), onsetDelays(beepAt, wireChunks, false)};
+    return {onsetDelays(beepAt, chunks, true), onsetDelays(beepAt, wireChunks, false),
+            onsetDelays(beepAt, wireChunks, true)};
 }
 
 void deviceBaseline(PulseAudioFixture &pulse)
@@ -230,11 +237,20 @@ void mouthToEar(PulseAudioFixture &pulse)
         clock, pulse, [&](const QByteArray &pcm) { pulse.feed(pcm); }, &wire, &beeps);
     const std::vector<double> &ear = run.ear;
     std::printf("mouth-to-ear delay: median %.0f ms over %zu beeps (min %.0f, max %.0f); of which microphone to "
-                "the service's output %.0f ms; aim <= 150 ms\n",
+                "the service's output %.0f ms; aim: median <= 125 ms\n",
                 median(ear), ear.size(), ear.empty() ? NAN : *std::min_element(ear.begin(), ear.end()),
                 ear.empty() ? NAN : *std::max_element(ear.begin(), ear.end()), median(run.onWire));
     using Stage = media::VoiceEngine::Stage;
-    auto at = [&](Stage stage) { return median(onsetDelays(beeps, taps[int(stage)].taken(), false)); };
+    // Each stage twice: stamped when the chunk with the beep's onset passed, and as if
+    // the chunk's last sample were live then (a 100 ms frame holds the onset somewhere
+    // inside it; the second figure is how far behind real time that frame runs, which
+    // the frame's length does not count in).
+    std::vector<double> live[5];
+    auto at = [&](Stage stage) {
+        const auto chunks = taps[int(stage)].taken();
+        live[int(stage)] = onsetDelays(beeps, chunks, true);
+        return median(onsetDelays(beeps, chunks, false));
+    };
     std::vector<double> pieces, every;
     {
         const auto &rec = taps[int(Stage::Recorded)].chunks; // the microphone's thread is this one
@@ -246,6 +262,7 @@ void mouthToEar(PulseAudioFixture &pulse)
     }
     // Silence the player gave once the stream had come: gaps in what is heard.
     const auto playedChunks = taps[int(Stage::Played)].taken();
+    live[int(Stage::Played)] = onsetDelays(beeps, playedChunks, true);
     const qint64 streamFrom = playedChunks.empty() ? clock.elapsed() : playedChunks.front().first;
     const double recorded = at(Stage::Recorded), sent = at(Stage::Sent), received = at(Stage::Received),
                  played = median(onsetDelays(beeps, playedChunks, false));
@@ -261,6 +278,11 @@ void mouthToEar(PulseAudioFixture &pulse)
                 "frame sent %.0f ms, out of the service %.0f ms, read by the listener %.0f ms, taken by the "
                 "player %.0f ms, recorded from the speaker %.0f ms\n",
                 recorded, sent, median(run.onWire), received, played, median(ear));
+    std::printf("  behind real time (each chunk's last sample taken as live when it passed): frame sent %.0f ms, "
+                "out of the service %.0f ms, read by the listener %.0f ms, taken by the player %.0f ms; heard %.0f ms "
+                "= the 100 ms frame + %.0f ms\n",
+                median(live[int(Stage::Sent)]), median(run.onWireLive), median(live[int(Stage::Received)]),
+                median(live[int(Stage::Played)]), median(ear), median(ear) - 100);
     std::printf("  the microphone handed over %.0f ms of sound every %.0f ms (medians)\n", median(pieces),
                 median(every));
     std::printf("  the player filled %d gaps with silence (%.0f ms) in 12 s of a steady stream\n", silences, silentMs);

@@ -194,8 +194,8 @@ void VoiceRelay::broadcast(const QByteArray &bytes, const QList<const Speaker *>
             continue;
         o->socket->write(bytes);
         m_relayedBytes += bytes.size();
-        if (o->socket->bytesToWrite() > m_writeLimit)
-            o->socket->flush();
+        // Out at once rather than at the event loop's next turn.
+        o->socket->flush();
         if (o->socket->bytesToWrite() > m_writeLimit) {
             o->closing = true;
             o->socket->abort();

@@ -11,22 +11,27 @@ namespace tarnelo::media {
 namespace {
 constexpr int kFirstRetryMs = 250;
 constexpr int kLongestRetryMs = 8000;
-// The device's own buffer of what is to be played. Sound comes in 100 ms frames and
-// waits for the device in the received audio, so this only covers the player thread's
-// pauses; each millisecond of it is a millisecond of delay. Qt's PulseAudio backend
-// takes data in whole periods and can stall for good at the start when the buffer the
-// server grants holds less than the server waits for before it plays (so it was with
-// 20, 40 and 50 ms on a null sink); a player that has not asked for sound a few times
-// soon after its start is started again with the longer buffer, which never stalled.
-constexpr int kPlayerBufferMs = 30;
+// What the device holds ahead of the speaker. Sound comes in 100 ms frames and waits
+// for the device in the received audio; the player tops the device up to this every
+// few milliseconds and at once when sound arrives, so each millisecond of it is a
+// millisecond of delay and it only has to cover the player thread's pauses. A device
+// that plays nothing of what it was given soon after its start is opened again with
+// the longer buffer.
+constexpr int kPlayerBufferMs = 20;
 constexpr int kPlayerFallbackBufferMs = 80;
+constexpr int kPlayerTickMs = 5;
 constexpr int kPlayerCheckMs = 300;
-constexpr int kPlayerLeastReads = 3; // in the first kPlayerCheckMs, of some 15
 constexpr int kRecorderDeviceMs = 20;
 constexpr int kDevicePollMs = 2000;
+// Frames come every 100 ms and the player empties the received audio as it plays, so
+// just before a frame arrives little should wait. A frame that came late (a busy
+// network or program) was played late, and every frame after it would wait that much
+// in the received audio; when more than a small cushion has waited before each arrival
+// for a while, the excess is skipped so that the delay comes back. (Without any
+// cushion, frames that come a few milliseconds late leave gaps of silence.)
 constexpr int kBacklogWindowMs = 500;
-constexpr qsizetype kBacklogBytes = 2400;    // 150 ms that never drained
-constexpr qsizetype kBacklogKeepBytes = 800; // of which 50 ms stay as a cushion
+constexpr qsizetype kBacklogBytes = 320;     // 20 ms that never drained
+constexpr qsizetype kBacklogKeepBytes = 160; // of which 10 ms stay as a cushion
 
 SampleKind kindOf(const QAudioFormat &format)
 {
@@ -70,91 +75,44 @@ QAudioDevice deviceAt(const QList<QAudioDevice> &devices, int number, const QAud
 }
 } // namespace
 
-// The player's data request: whatever received audio waits, converted to the device's
-// format; with nothing waiting, silence, so that the device keeps running and plays new
-// speech as soon as it comes.
-class PlaybackFeed : public QIODevice {
-public:
-    PlaybackFeed(ReceivedAudio &received, const QAudioFormat &format, VoiceEngine::StageProbe probe)
-        : m_received(received), m_format(format), m_resampler(kWireRate, format.sampleRate()),
-          m_deviceBytesPerWireByte(double(format.bytesForDuration(1000000)) / ReceivedAudio::kBytesPerSecond),
-          m_probe(std::move(probe))
-    {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    bool isSequential() const override { return true; }
-    // A live stream never ends; the player would otherwise stop at the first empty moment.
-    bool atEnd() const override { return false; }
-    qint64 bytesAvailable() const override
-    {
-        return qint64(m_received.size()) + m_pending.size() + QIODevice::bytesAvailable();
-    }
-
-protected:
-    qint64 readData(char *data, qint64 maxlen) override
-    {
-        m_reads.ref();
-        const qint64 frame = m_format.bytesPerFrame();
-        maxlen = maxlen / frame * frame;
-        if (maxlen <= 0)
-            return 0;
-        if (m_pending.size() < maxlen) {
-            const QByteArray chunk =
-                m_received.take(qsizetype(double(maxlen - m_pending.size()) / m_deviceBytesPerWireByte) + 2);
-            if (m_probe && !chunk.isEmpty())
-                m_probe(VoiceEngine::Stage::Played, chunk);
-            if (!chunk.isEmpty())
-                m_pending += fromMono16(m_resampler.process(chunk), kindOf(m_format), m_format.channelCount());
-        }
-        if (m_pending.isEmpty()) {
-            // The device asks only for what its short buffer lacks, so silence here
-            // delays new speech by that buffer at most.
-            std::memset(data, 0, size_t(maxlen));
-            if (m_probe)
-                m_probe(VoiceEngine::Stage::Silence,
-                        QByteArray(qsizetype(double(maxlen) / m_deviceBytesPerWireByte) / 2 * 2, '\0'));
-            return maxlen;
-        }
-        const qint64 n = std::min<qint64>(maxlen, m_pending.size()) / frame * frame;
-        std::memcpy(data, m_pending.constData(), size_t(n));
-        m_pending.remove(0, n);
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-public:
-    int reads() const { return m_reads.loadRelaxed(); }
-
-private:
-    QAtomicInt m_reads;
-    ReceivedAudio &m_received;
-    QAudioFormat m_format;
-    Resampler m_resampler;
-    const double m_deviceBytesPerWireByte;
-    QByteArray m_pending;
-    VoiceEngine::StageProbe m_probe;
-};
-
+// Plays the received audio. The device is written to directly (no pulling in fixed
+// periods on a timer of the audio layer's own): whatever sound waits goes in as soon as
+// it arrives and there is room; with nothing waiting, silence keeps the device running,
+// so that new speech is heard behind at most the device's short buffer.
 class PlayerWorker : public QObject {
 public:
-    explicit PlayerWorker(ReceivedAudio &received) : m_received(received) {}
+    explicit PlayerWorker(ReceivedAudio &received) : m_received(received)
+    {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(kPlayerTickMs);
+        connect(&m_tick, &QTimer::timeout, this, &PlayerWorker::pump);
+    }
     ~PlayerWorker() override { stop(); }
 
     void start(const QAudioDevice &device, float volume, const VoiceEngine::StageProbe &probe,
                int bufferMs = kPlayerBufferMs)
     {
         stop();
-        const QAudioFormat format = formatFor(device);
-        m_feed = std::make_unique<PlaybackFeed>(m_received, format, probe);
-        m_sink = new QAudioSink(device, format, this);
-        m_sink->setBufferSize(format.bytesForDuration(bufferMs * 1000));
+        m_format = formatFor(device);
+        m_resampler = std::make_unique<Resampler>(kWireRate, m_format.sampleRate());
+        m_deviceBytesPerWireByte = double(m_format.bytesForDuration(1000000)) / ReceivedAudio::kBytesPerSecond;
+        m_probe = probe;
+        m_pending.clear();
+        m_sink = new QAudioSink(device, m_format, this);
+        m_sink->setBufferSize(m_format.bytesForDuration(bufferMs * 1000));
         m_sink->setVolume(volume);
-        m_sink->start(m_feed.get());
+        m_io = m_sink->start();
+        if (!m_io) {
+            stop();
+            return;
+        }
+        pump();
+        m_tick.start();
         const int started = ++m_starts;
         if (bufferMs < kPlayerFallbackBufferMs) {
             QTimer::singleShot(kPlayerCheckMs, this, [this, started, device, probe] {
                 // (Not on a device that went away meanwhile: the engine picks another one.)
-                if (started == m_starts && m_sink && m_feed->reads() < kPlayerLeastReads &&
+                if (started == m_starts && m_sink && m_sink->processedUSecs() == 0 &&
                     QMediaDevices::audioOutputs().contains(device))
                     start(device, float(m_sink->volume()), probe, kPlayerFallbackBufferMs);
             });
@@ -163,12 +121,14 @@ public:
 
     void stop()
     {
+        m_tick.stop();
         if (m_sink) {
             m_sink->stop();
             delete m_sink;
             m_sink = nullptr;
         }
-        m_feed.reset();
+        m_io = nullptr;
+        m_pending.clear();
     }
     void setVolume(float volume)
     {
@@ -176,10 +136,50 @@ public:
             m_sink->setVolume(volume);
     }
 
+    // Tops the device up: received sound first, else silence.
+    void pump()
+    {
+        if (!m_sink || !m_io)
+            return;
+        const qint64 frame = m_format.bytesPerFrame();
+        qint64 room = m_sink->bytesFree() / frame * frame;
+        while (room > 0) {
+            if (m_pending.size() < room) {
+                const QByteArray chunk =
+                    m_received.take(qsizetype(double(room - m_pending.size()) / m_deviceBytesPerWireByte) + 2);
+                if (m_probe && !chunk.isEmpty())
+                    m_probe(VoiceEngine::Stage::Played, chunk);
+                if (!chunk.isEmpty())
+                    m_pending += fromMono16(m_resampler->process(chunk), kindOf(m_format), m_format.channelCount());
+            }
+            const qint64 n = std::min<qint64>(room, m_pending.size()) / frame * frame;
+            if (n <= 0)
+                break;
+            const qint64 written = m_io->write(m_pending.constData(), n);
+            if (written <= 0)
+                return;
+            m_pending.remove(0, written);
+            room -= written;
+        }
+        if (room > 0 && m_pending.isEmpty()) {
+            // Nothing to play: silence, as little as keeps the device going.
+            const qint64 written = m_io->write(QByteArray(room, '\0'));
+            if (m_probe && written > 0)
+                m_probe(VoiceEngine::Stage::Silence,
+                        QByteArray(qsizetype(double(written) / m_deviceBytesPerWireByte) / 2 * 2, '\0'));
+        }
+    }
+
 private:
     ReceivedAudio &m_received;
-    std::unique_ptr<PlaybackFeed> m_feed;
+    QAudioFormat m_format;
+    std::unique_ptr<Resampler> m_resampler;
+    double m_deviceBytesPerWireByte = 1;
+    QByteArray m_pending; // converted for the device, not yet taken by it
+    VoiceEngine::StageProbe m_probe;
     QAudioSink *m_sink = nullptr;
+    QIODevice *m_io = nullptr;
+    QTimer m_tick{this}; // a child, so that it moves to the player's thread with it
     int m_starts = 0;
 };
 
@@ -293,8 +293,9 @@ void VoiceEngine::AudioTrue(bool on)
     if (on) {
         if (!m_send) {
             m_send = new QTcpSocket(this);
-            m_send->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            // (Socket options take effect only on a connected socket: Qt drops them before.)
             connect(m_send, &QTcpSocket::connected, this, [this] {
+                m_send->setSocketOption(QAbstractSocket::LowDelayOption, 1);
                 m_retryMs = 0;
                 startRecorder();
                 emit sendConnected();
@@ -311,8 +312,8 @@ void VoiceEngine::AudioTrue(bool on)
         }
         if (!m_receive) {
             m_receive = new QTcpSocket(this);
-            m_receive->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             connect(m_receive, &QTcpSocket::connected, this, [this] {
+                m_receive->setSocketOption(QAbstractSocket::LowDelayOption, 1);
                 m_retryMs = 0;
                 startPlayer();
                 emit receiveConnected();
@@ -466,6 +467,7 @@ void VoiceEngine::captured()
         emit levelChanged(levelOf(frame));
         if (isSendConnected()) {
             m_send->write(frame);
+            m_send->flush(); // now, not at the event loop's next turn
             m_sentBytes += frame.size();
             if (m_probe)
                 m_probe(Stage::Sent, frame);
@@ -514,6 +516,8 @@ void VoiceEngine::receivedBytes()
     if (m_probe)
         m_probe(Stage::Received, bytes);
     m_received.append(bytes);
+    if (m_player && m_playing)
+        QMetaObject::invokeMethod(m_player, [player = m_player] { player->pump(); });
     // A backlog that stays (after a stall of the network or of this program) is skipped
     // rather than played late, so the room is heard live again within a moment. Sound
     // that comes in bursts empties the buffer between them and is left alone.

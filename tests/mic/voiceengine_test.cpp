@@ -1,12 +1,16 @@
-// The voice switch and direction, and the send connection's retries, against local
-// sockets (no audio device is needed: nothing here connects).
+// The voice switch and direction, the voice connections and the send connection's
+// retries, against local sockets (no audio device is needed).
 
 #include "media/voiceengine.h"
 #include "testenv.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 using namespace tarnelo;
 using namespace tarnelo::media;
@@ -69,6 +73,39 @@ TEST(VoiceEngine, TheSwitchRunsOnlyOnChangesAndOnlyWithADirection)
     EXPECT_EQ(accepted, 1);
     engine.setSwitch(false);
     EXPECT_FALSE(engine.isReceiveConnected());
+}
+
+TEST(VoiceEngine, BothVoiceConnectionsSendWithoutWaitingToFillAPacket)
+{
+    // Small writes of sound must leave at once, not wait for more to join them.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = server.nextPendingConnection())
+            s->setParent(&server);
+    });
+    for (Direction direction : {Direction::Send, Direction::Receive}) {
+        SCOPED_TRACE(direction == Direction::Send ? "send" : "receive");
+        VoiceEngine engine;
+        engine.setEndpoint("127.0.0.1", QString::number(server.serverPort() - 2500));
+        engine.setDirection(direction);
+        engine.setSwitch(true);
+        ASSERT_TRUE(test::waitUntil([&] {
+            return direction == Direction::Send ? engine.isSendConnected() : engine.isReceiveConnected();
+        }));
+        int connected = 0;
+        for (QTcpSocket *socket : engine.findChildren<QTcpSocket *>()) {
+            if (socket->state() != QAbstractSocket::ConnectedState)
+                continue;
+            ++connected;
+            int noDelay = 0;
+            socklen_t length = sizeof noDelay;
+            ASSERT_EQ(getsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
+            EXPECT_NE(noDelay, 0);
+        }
+        EXPECT_EQ(connected, 1);
+        engine.setSwitch(false);
+    }
 }
 
 TEST(VoiceEngine, MutedSpeakersKeepAReceiveStartOff)

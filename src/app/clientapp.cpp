@@ -150,8 +150,9 @@ bool ClientApp::start(const QStringList &arguments, const HardwareInfo &hardware
     m_session = std::make_unique<ClientSession>(*m_soc, *m_login, *m_alerts);
     m_alerts->setModalHooks([this] { m_soc->holdLines(); }, [this] { m_soc->releaseLines(); });
     connect(m_login.get(), &TfrmLogin::loginRequested, m_soc.get(), &TfrmSoc::loginAttempt);
-    if (m_settings.keyExisted)
-        applyLanguage(m_settings.lang);
+    // The language in force is applied whether it was stored or not: a new user's "2"
+    // must not leave the windows with their built-in texts of both languages.
+    applyLanguage(m_login->Lang);
     if (!m_login->isVisible())
         m_login->show();
     // The room window, with its web views and sound devices, is by far the heaviest
@@ -159,8 +160,7 @@ bool ClientApp::start(const QStringList &arguments, const HardwareInfo &hardware
     // the room window is built right after, still hidden, before any line can arrive.
     waitForFirstPaint(m_login.get(), 300);
     createRoomWindow();
-    if (m_settings.keyExisted)
-        applyLanguage(m_settings.lang); // now with the room window's rows
+    applyLanguage(m_login->Lang); // now with the room window's rows
     m_soc->readBios(hardware.biosSerial);
     return true;
 }

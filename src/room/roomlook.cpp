@@ -31,8 +31,8 @@ RoomLook::RoomLook(SettingsStore &settings, QObject *parent) : QObject(parent), 
 {
     connect(&settings, &SettingsStore::slotStored, this, &RoomLook::onStored);
     connect(&settings, &SettingsStore::blockStored, this, [this] {
-        m_applicationTitle = m_settings.slot(kArabicName);
-        emit applicationTitleChanged(m_applicationTitle);
+        m_blockNames = std::make_pair(m_settings.slot(kArabicName), m_settings.slot(kEnglishName));
+        emit applicationTitleChanged(applicationTitle());
     });
     // Slots stored before the look was made count as well.
     for (int line = 0; line < SettingsStore::kSlotCount; ++line)
@@ -47,10 +47,40 @@ std::optional<ColourValue> RoomLook::colour(int line) const
     return m_colours[size_t(line - kTitleColour)];
 }
 
+void RoomLook::setLanguage(const QString &code)
+{
+    const bool arabic = code == QLatin1String("1");
+    if (arabic == m_arabic)
+        return;
+    m_arabic = arabic;
+    if (m_blockNames)
+        emit applicationTitleChanged(applicationTitle());
+    emit titleChanged(roomTitle());
+}
+
+namespace {
+QString nameIn(bool arabic, const QString &arabicName, const QString &englishName)
+{
+    if (arabic)
+        return arabicName.isEmpty() ? englishName : arabicName;
+    return englishName.isEmpty() ? arabicName : englishName;
+}
+} // namespace
+
+QString RoomLook::roomName() const
+{
+    return nameIn(m_arabic, m_settings.slot(kArabicName), m_settings.slot(kEnglishName));
+}
+
+QString RoomLook::applicationTitle() const
+{
+    return m_blockNames ? nameIn(m_arabic, m_blockNames->first, m_blockNames->second) : QString();
+}
+
 QString RoomLook::roomTitle() const
 {
     const QString title = m_settings.slot(kRoomTitle);
-    return title.isEmpty() ? m_settings.slot(kArabicName) : title;
+    return title.isEmpty() ? roomName() : title;
 }
 
 QString RoomLook::barBackground() const
@@ -107,11 +137,9 @@ void RoomLook::onStored(int line, const QString &value)
         emit lookChanged();
         break;
     case kArabicName:
-        emit roomNamesChanged();
-        emit titleChanged(roomTitle());
-        break;
     case kEnglishName:
         emit roomNamesChanged();
+        emit titleChanged(roomTitle());
         break;
     case kRoomTitle:
         emit titleChanged(roomTitle());

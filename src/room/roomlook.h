@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "alertstate.h"
 #include "roomsettings.h"
@@ -34,10 +35,15 @@ public:
     std::optional<ColourValue> fontColour() const { return colour(kFontColour); }
     bool flat() const { return m_flat; }
 
-    // The room window's title: the room title, or the Arabic room name when it is empty.
+    // The interface language ("1" Arabic, any other code English): it picks which of the
+    // room's two names the titles show. Arabic until told otherwise.
+    void setLanguage(const QString &code);
+    // The room's name in the interface's language, or its other name when that one is empty.
+    QString roomName() const;
+    // The room window's title: the room title, or the room's name when it is empty.
     QString roomTitle() const;
-    // Line 0 of the last settings block (the program's title).
-    QString applicationTitle() const { return m_applicationTitle; }
+    // The program's title: the room's name in the last settings block.
+    QString applicationTitle() const;
     // The welcome message, decoded.
     QString welcomeText() const { return m_welcome; }
 
@@ -65,7 +71,9 @@ private:
     std::array<std::optional<ColourValue>, 5> m_colours;
     bool m_flat = false;
     QString m_welcome;
-    QString m_applicationTitle;
+    // The room's Arabic and English names as the last settings block gave them.
+    std::optional<std::pair<QString, QString>> m_blockNames;
+    bool m_arabic = true;
 };
 
 } // namespace tarnelo::room

@@ -112,7 +112,7 @@ TfrmMain::TfrmMain(const Deployment &deployment, SettingsStore &settings, LoginS
     lv1()->pictureQueue()->setAllowedHosts(room::PictureQueue::hostsOf(deployment));
 
     applyLook();
-    applyTitle(m_look->roomTitle().isEmpty() ? QStringLiteral("Tarnelo") : m_look->roomTitle());
+    applyTitle(m_look->roomTitle());
     GetAudioDevice();
 }
 
@@ -195,9 +195,13 @@ void TfrmMain::connectPanels()
 
     connect(m_look.get(), &room::RoomLook::lookChanged, this, &TfrmMain::applyLook);
     connect(m_look.get(), &room::RoomLook::titleChanged, this, &TfrmMain::applyTitle);
-    // Line 0 of the settings block names the program, as the task bar shows it.
-    connect(m_look.get(), &room::RoomLook::applicationTitleChanged, this,
-            [](const QString &title) { QGuiApplication::setApplicationDisplayName(room::plainTitle(title)); });
+    // The room's name in the settings block names the program, as the task bar shows it.
+    connect(m_look.get(), &room::RoomLook::applicationTitleChanged, this, [this](const QString &title) {
+        QGuiApplication::setApplicationDisplayName(room::plainTitle(title));
+        // The frame's title carries the program's title too: give it the new one.
+        if (QWindow *frame = windowHandle())
+            frame->setTitle(windowTitle());
+    });
     connect(m_look.get(), &room::RoomLook::roomNamesChanged, this, &TfrmMain::updateRoomName);
 }
 
@@ -272,7 +276,9 @@ void TfrmMain::applyLook()
 
 void TfrmMain::applyTitle(const QString &title)
 {
-    const QString shown = room::plainTitle(title);
+    // The program's name until the room has a name.
+    const QString plain = room::plainTitle(title);
+    const QString shown = plain.isEmpty() ? QStringLiteral("Tarnelo") : plain;
     setWindowTitle(shown);
     lblTitle->setText(shown);
 }
@@ -619,6 +625,7 @@ void TfrmMain::setLanguageCode(const QString &code)
     setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     m_chat->setRightToLeft(arabic);
     chatSide->setLanguageCode(code);
+    m_look->setLanguage(code); // the title names the room in the interface's language
     refillDeviceLists(); // the default entries are worded in the interface's language
     updateRoomName();
     updateCount();

@@ -63,7 +63,7 @@ TEST(RoomLook, FlatFramesChangeTheBarsFromShadedToPlain)
     EXPECT_EQ(changed.count(), 3);
 }
 
-TEST(RoomLook, TitleIsTheRoomTitleOrTheArabicName)
+TEST(RoomLook, TitleIsTheRoomTitleOrTheNameInTheInterfaceLanguage)
 {
     SettingsStore store;
     RoomLook look(store);
@@ -84,10 +84,23 @@ TEST(RoomLook, TitleIsTheRoomTitleOrTheArabicName)
     EXPECT_EQ(appTitles.count(), 1);
     EXPECT_EQ(look.welcomeText(), QStringLiteral("أهلا %NAME%\r\n<3"));
 
+    // The English interface shows the English name, or the Arabic one when there is none.
+    look.setLanguage(QStringLiteral("2"));
+    EXPECT_EQ(titles.last().at(0).toString(), QStringLiteral("Friends"));
+    EXPECT_EQ(appTitles.last().at(0).toString(), QStringLiteral("Friends"));
+    store.store(kEnglishName, QString());
+    EXPECT_EQ(look.roomTitle(), QStringLiteral("غرفة الأصدقاء"));
+    store.store(kEnglishName, QStringLiteral("Friends"));
+    look.setLanguage(QStringLiteral("1"));
+    EXPECT_EQ(look.roomTitle(), QStringLiteral("غرفة الأصدقاء"));
+    EXPECT_EQ(look.applicationTitle(), QStringLiteral("غرفة الأصدقاء"));
+
     store.store(kRoomTitle, QStringLiteral("Friends of the evening"));
     EXPECT_EQ(titles.last().at(0).toString(), QStringLiteral("Friends of the evening"));
-    // A later Arabic name does not replace a room title.
+    // A later name does not replace a room title, in either language.
     store.store(kArabicName, QStringLiteral("اسم آخر"));
+    EXPECT_EQ(look.roomTitle(), QStringLiteral("Friends of the evening"));
+    look.setLanguage(QStringLiteral("2"));
     EXPECT_EQ(look.roomTitle(), QStringLiteral("Friends of the evening"));
 }
 

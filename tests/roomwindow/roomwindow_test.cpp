@@ -415,9 +415,15 @@ TEST(RoomLookOnTheWindow, SlotsRepaintTheWindowAndRetitleIt)
     block[room::kFlatFrames] = QStringLiteral("1");
     r.settings.AddSetting(block.join(QStringLiteral("\r\n")));
 
+    // The English interface names the room in English everywhere, the Arabic one in Arabic.
+    EXPECT_EQ(r.w.windowTitle(), QStringLiteral("Friends"));
+    EXPECT_EQ(r.w.lblTitle->text(), QStringLiteral("Friends"));
+    EXPECT_EQ(r.w.statusBar->btnRoomName->text(), QStringLiteral("Room Name : Friends"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Friends"));
+    r.w.setLanguageCode(QStringLiteral("1"));
     EXPECT_EQ(r.w.windowTitle(), QStringLiteral("غرفة الأصدقاء"));
     EXPECT_EQ(r.w.lblTitle->text(), QStringLiteral("غرفة الأصدقاء"));
-    EXPECT_EQ(r.w.statusBar->btnRoomName->text(), QStringLiteral("Room Name : Friends"));
+    EXPECT_EQ(r.w.statusBar->btnRoomName->text(), QStringLiteral("اسم الغرفة : غرفة الأصدقاء"));
     const QString sheet = r.w.styleSheet();
     EXPECT_TRUE(sheet.contains(QStringLiteral("#pnlTT #lblTitle { color: #102030; }")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("background: #C0DCC0")));
@@ -427,7 +433,7 @@ TEST(RoomLookOnTheWindow, SlotsRepaintTheWindowAndRetitleIt)
     EXPECT_FALSE(sheet.contains(QStringLiteral("qlineargradient"))); // flat frames
     EXPECT_EQ(r.w.lv1()->selectionColor(), QColor(QStringLiteral("#0F87FF")));
 
-    // Line 0 also names the program.
+    // The room's name also names the program.
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("غرفة الأصدقاء"));
 
     r.settings.store(room::kRoomTitle, QStringLiteral("Evening room"));

@@ -1,5 +1,8 @@
 #include "roomclient.h"
 
+#include "session/keystore.h"
+#include "session/usersettings.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -34,8 +37,13 @@ RoomClient::RoomClient(const ServiceFixture &service, const QString &disk, const
 }
 
 RoomClient::RoomClient(const Deployment &deployment, const ServiceFixture &service, const QString &disk,
-                       const QString &lang)
+                       const QString &lang, LanguageFrom from)
 {
+    if (from == LanguageFrom::Stored) {
+        KeyStore store(settingsKeyPath());
+        store.setValue(QStringLiteral("LANG"), lang);
+        store.sync();
+    }
     startup = std::make_unique<ClientApp>(deployment, home.path());
     EXPECT_TRUE(startup->start({QStringLiteral("tarnelo"), service.roomAddress()}, testMachine(disk)));
     login()->setSoundPlayer([](const QString &) {});
@@ -44,7 +52,8 @@ RoomClient::RoomClient(const Deployment &deployment, const ServiceFixture &servi
     login()->setEndAction([this] { ++ends; });
     entry()->setMessageBox([this](const QString &text) { messages << text; });
     QObject::connect(entry(), &RoomEntryWindow::entered, [this] { ++entries; });
-    startup->applyLanguage(lang);
+    if (from == LanguageFrom::Applied)
+        startup->applyLanguage(lang);
 }
 
 RoomClient::~RoomClient()

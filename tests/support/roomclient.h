@@ -25,6 +25,11 @@ HardwareInfo testMachine(const QString &disk);
 // The deployment that points a client at `service`, with short timers.
 Deployment testDeployment(const ServiceFixture &service, int reconnectMs = 300);
 
+// How the client comes by its interface language: applied after the start, as a
+// language button or menu entry would (an empty code applies nothing: a new user), or
+// stored in the user's settings before the start, as a user who ran it before.
+enum class LanguageFrom { Applied, Stored };
+
 class RoomClient {
 public:
     RoomClient(const ServiceFixture &service, const QString &disk, const QString &lang = QStringLiteral("2"),
@@ -32,7 +37,7 @@ public:
     // With a deployment of the test's own (for example read from a client config file
     // with a [timing] section).
     RoomClient(const Deployment &deployment, const ServiceFixture &service, const QString &disk,
-               const QString &lang = QStringLiteral("2"));
+               const QString &lang = QStringLiteral("2"), LanguageFrom from = LanguageFrom::Applied);
     virtual ~RoomClient();
 
     TfrmLogin *login() const { return startup->login(); }

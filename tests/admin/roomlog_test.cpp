@@ -3,6 +3,7 @@
 #include "adminlines.h"
 #include "adminpages.h"
 #include "logbook.h"
+#include "opaqueids.h"
 #include "records.h"
 
 #include "admin/logpages.h"
@@ -97,8 +98,11 @@ TEST_F(RoomLog, StaysAreRecordedWithTheirLength)
     log.loginEnded(id, 1000 + 7200);
     page = admin::parseHistory(historyPageText(log, 9, 1, 99999), QStringLiteral("2"));
     EXPECT_EQ(page.entries[0].duration, QStringLiteral("2 Hours"));
-    EXPECT_EQ(page.entries[0].hdd, QStringLiteral("HDD"));
-    EXPECT_EQ(page.entries[0].cpu, QStringLiteral("CPU"));
+    // The page shows the machine and BIOS values opaque; the service knows them back.
+    EXPECT_NE(page.entries[0].hdd, QStringLiteral("HDD"));
+    EXPECT_EQ(opaqueIds().reveal(page.entries[0].hdd), QStringLiteral("HDD"));
+    EXPECT_NE(page.entries[0].cpu, QStringLiteral("CPU"));
+    EXPECT_EQ(opaqueIds().reveal(page.entries[0].cpu), QStringLiteral("CPU"));
     EXPECT_EQ(page.entries[0].rank, QStringLiteral("2"));
     EXPECT_TRUE(log.clearHistory(9));
     EXPECT_EQ(log.historyCount(9), 0);

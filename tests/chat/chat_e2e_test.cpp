@@ -35,6 +35,7 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTabBar>
 #include <QToolButton>
@@ -420,10 +421,9 @@ TEST_F(ChatEndToEnd, PicturesAreSharedByRegisteredNamesOnly)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.png"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x'));
-    f.close();
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(path, "PNG"));
 
     // A visitor gets the message, in the interface's language, and nothing is sent.
     ali->composer().sharePictureFile(path);
@@ -448,7 +448,9 @@ TEST_F(ChatEndToEnd, PicturesAreSharedByRegisteredNamesOnly)
     QNetworkAccessManager net;
     QNetworkReply *reply = net.get(QNetworkRequest(QUrl(reference)));
     ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
-    EXPECT_EQ(reply->readAll(), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x'));
+    QFile sent(path);
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    EXPECT_EQ(reply->readAll(), sent.readAll());
     reply->deleteLater();
 }
 

@@ -1,6 +1,7 @@
 #include "session/loginpages.h"
 #include "session/pagetext.h"
 #include "session/settingsstore.h"
+#include "room/roomsettings.h"
 
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -59,8 +60,13 @@ TEST(SettingsBlock, StoresTheSlotsInTheirOrder)
 {
     SettingsStore store;
     QStringList lines;
-    for (int i = 0; i < 53; ++i)
-        lines << QStringLiteral("v%1").arg(i);
+    for (int i = 0; i < 53; ++i) {
+        // A value each box can use: text, else a number, else a colour.
+        QString value = QStringLiteral("v%1").arg(i);
+        if (!room::boxCanUse(i, value))
+            value = room::boxCanUse(i, QString::number(i)) ? QString::number(i) : QStringLiteral("clRed");
+        lines << value;
+    }
     QList<int> order;
     QObject::connect(&store, &SettingsStore::slotStored, [&](int index, const QString &) { order << index; });
     store.AddSetting(lines.join(QLatin1Char('\n')));
@@ -74,7 +80,7 @@ TEST(SettingsBlock, StoresTheSlotsInTheirOrder)
         expected << i;
     EXPECT_EQ(order, expected);
     EXPECT_EQ(store.slot(0), QStringLiteral("v0"));
-    EXPECT_EQ(store.slot(44), QStringLiteral("v44"));
+    EXPECT_EQ(store.slot(44), lines[44]);
     EXPECT_TRUE(store.slot(12).isEmpty()); // not used
     EXPECT_TRUE(store.slot(53).isEmpty());
 

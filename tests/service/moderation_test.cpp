@@ -307,7 +307,9 @@ TEST_F(BanTest, BansFromTheCommandLineAndFromTheListsAreLiftedEitherWay)
     // A command-line ban names nobody: its value stands in the column of its kind.
     const QString machines = list("ID");
     EXPECT_EQ(between(machines, 1), "") << machines.toStdString();
-    EXPECT_EQ(between(machines, 6), "MACHINE-CLI");
+    const QString machineShown = between(machines, 6); // opaque, as every machine on the pages
+    EXPECT_FALSE(machineShown.isEmpty());
+    EXPECT_FALSE(machines.contains("MACHINE-CLI"));
     const QString addresses = list("IP");
     const QString shown = between(addresses, 2);
     EXPECT_EQ(between(addresses, 1), "") << addresses.toStdString();
@@ -315,7 +317,7 @@ TEST_F(BanTest, BansFromTheCommandLineAndFromTheListsAreLiftedEitherWay)
     EXPECT_FALSE(addresses.contains("10.9.8.7")); // the page shows addresses as the lists do
 
     // The panel lifts them with the values of their rows.
-    mod->send(unbanRow(r, "Mod", "", "MACHINE-CLI", "", "ID"));
+    mod->send(unbanRow(r, "Mod", "", machineShown, "", "ID"));
     mod->send(unbanRow(r, "Mod", "", "", shown, "IP"));
     EXPECT_TRUE(waitUntil([&] { return !list("ID").contains("&lt;0&gt;") && !list("IP").contains("&lt;0&gt;"); }));
     EXPECT_EQ(service.admin({"ban", "list", r}).output.trimmed(), "");
@@ -343,12 +345,13 @@ TEST_F(BanTest, AMachineOrAddressBanNeverKeepsOutARankAtOrAboveWhoeverMadeIt)
         c.reset();
         ASSERT_TRUE(watcher->waitFor("**MrM**()", from).has_value());
     };
-    auto login = [&](const QString &name, const QString &password, const QString &machine) {
+    auto login = [&](const QString &name, const QString &password, const QString &machine,
+                     const QString &from = QStringLiteral("127.0.0.1")) {
         LoginFields f = as(name);
         f.roomPassword = password;
         f.machine = machine;
         auto c = std::make_unique<LineClient>();
-        EXPECT_TRUE(c->connectTo(service.controlPort()));
+        EXPECT_TRUE(c->connectFrom(from, service.controlPort()));
         const QString reply = c->login(f);
         if (reply == "*MRoom*")
             gone(c);
@@ -378,13 +381,17 @@ TEST_F(BanTest, AMachineOrAddressBanNeverKeepsOutARankAtOrAboveWhoeverMadeIt)
     for (const Case &c : machineBan)
         EXPECT_EQ(login(c.name, c.password, shared), c.reply) << c.name;
 
-    // An address ban by a rank 3: every test client comes from the same address.
+    // An address ban by a rank 3 on an address nobody above it has used yet; then the
+    // owner and the banner come from there too.
+    const QString samisAddress = QStringLiteral("127.0.0.5");
     auto super = enter([&] {
         LoginFields f = as("Super");
         f.roomPassword = "pwSuper";
         return f;
     }());
-    auto sami = enter("Sami");
+    auto sami = std::make_unique<LineClient>();
+    ASSERT_TRUE(sami->connectFrom(samisAddress, service.controlPort()));
+    ASSERT_TRUE(sami->enter(as("Sami")));
     super->send(order("**Block(IP)**", "Sami", r, "Super", "3600"));
     ASSERT_TRUE(sami->waitDisconnected());
     gone(super);
@@ -395,7 +402,7 @@ TEST_F(BanTest, AMachineOrAddressBanNeverKeepsOutARankAtOrAboveWhoeverMadeIt)
         {"Huda", "", "*Mr2*"},
     };
     for (const Case &c : addressBan)
-        EXPECT_EQ(login(c.name, c.password, machineFor(c.name)), c.reply) << c.name;
+        EXPECT_EQ(login(c.name, c.password, machineFor(c.name), samisAddress), c.reply) << c.name;
 
     // A ban from the command line holds for every rank.
     admin({"ban", "add", r, "machine", shared});

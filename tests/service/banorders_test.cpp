@@ -25,13 +25,6 @@ QString banOrder(const QString &token, const QString &target, const QString &hdd
 
 class BanOrdersTest : public ServiceTest {
 protected:
-    std::unique_ptr<LineClient> from(const QString &address, LoginFields f)
-    {
-        auto c = std::make_unique<LineClient>();
-        EXPECT_TRUE(c->connectFrom(address, service.controlPort()));
-        EXPECT_TRUE(c->enter(f)) << f.name.toStdString() << ": " << c->lines().join('\n').toStdString();
-        return c;
-    }
     LoginFields account(const QString &name, const QString &rank)
     {
         admin({"account", "add", service.roomText(), name, "pw" + name, rank, "--privileges", "111111111111111"});
@@ -68,10 +61,10 @@ TEST_F(BanOrdersTest, AMachineOrAddressIsBannedOnlyBelowTheRankOfEverybodyItBelo
 {
     const QString r = service.roomText();
     const LoginFields ownerLogin = account("Boss", "6");
-    auto adm = from("127.0.0.3", account("Adm", "2"));
+    auto adm = enterFrom("127.0.0.3", account("Adm", "2"));
     // The owner's machine and address as every list in the room shows them.
     const qsizetype fa = adm->count();
-    auto owner = from("127.0.0.2", ownerLogin);
+    auto owner = enterFrom("127.0.0.2", ownerLogin);
     const auto join = adm->waitFor("**MeMo()**", fa);
     ASSERT_TRUE(join.has_value());
     const QString ownerMachine = wire::field(adm->lines()[*join], wire::sf, 2);
@@ -81,8 +74,8 @@ TEST_F(BanOrdersTest, AMachineOrAddressIsBannedOnlyBelowTheRankOfEverybodyItBelo
     {
         LoginFields twin = as("Twin");
         twin.machine = machineFor("Boss");
-        auto t = from("127.0.0.2", twin);
-        auto s = from("127.0.0.5", as("Stranger"));
+        auto t = enterFrom("127.0.0.2", twin);
+        auto s = enterFrom("127.0.0.5", as("Stranger"));
     }
     ASSERT_TRUE(waitUntil([&] { return adm->linesWithToken("**MrM**()").size() >= 3; }));
 

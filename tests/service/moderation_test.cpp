@@ -389,9 +389,7 @@ TEST_F(BanTest, AMachineOrAddressBanNeverKeepsOutARankAtOrAboveWhoeverMadeIt)
         f.roomPassword = "pwSuper";
         return f;
     }());
-    auto sami = std::make_unique<LineClient>();
-    ASSERT_TRUE(sami->connectFrom(samisAddress, service.controlPort()));
-    ASSERT_TRUE(sami->enter(as("Sami")));
+    auto sami = enterFrom(samisAddress, as("Sami"));
     super->send(order("**Block(IP)**", "Sami", r, "Super", "3600"));
     ASSERT_TRUE(sami->waitDisconnected());
     gone(super);

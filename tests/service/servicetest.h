@@ -31,6 +31,14 @@ protected:
         return c;
     }
     std::unique_ptr<LineClient> enter(const QString &name) { return enter(as(name)); }
+    // The same from another loopback address (127.0.0.x): a user of its own.
+    std::unique_ptr<LineClient> enterFrom(const QString &address, const LoginFields &fields)
+    {
+        auto c = std::make_unique<LineClient>();
+        EXPECT_TRUE(c->connectFrom(address, service.controlPort()));
+        EXPECT_TRUE(c->enter(fields)) << fields.name.toStdString() << ": " << c->lines().join('\n').toStdString();
+        return c;
+    }
     void admin(const QStringList &args)
     {
         const auto r = service.admin(args);

@@ -24,20 +24,13 @@ QString banOrder(const QString &token, const QString &target, const QString &hdd
 
 class StaffRecordsTest : public ServiceTest {
 protected:
-    std::unique_ptr<LineClient> from(const QString &address, LoginFields f)
-    {
-        auto c = std::make_unique<LineClient>();
-        EXPECT_TRUE(c->connectFrom(address, service.controlPort()));
-        EXPECT_TRUE(c->enter(f)) << f.name.toStdString() << ": " << c->lines().join('\n').toStdString();
-        return c;
-    }
     std::unique_ptr<LineClient> staff(const QString &address, const QString &name, const QString &rank,
                                       const QString &privileges)
     {
         admin({"account", "add", service.roomText(), name, "pw" + name, rank, "--privileges", privileges});
         LoginFields f = as(name);
         f.roomPassword = "pw" + name;
-        return from(address, f);
+        return enterFrom(address, f);
     }
     QString url(const QString &page) const
     {
@@ -58,8 +51,8 @@ TEST_F(StaffRecordsTest, RecordPagesOnlyForStaffWithThePagesPrivilegeAndOpaque)
     auto adm = staff("127.0.0.3", "Adm", "2", "111111000111110");
     auto sup = staff("127.0.0.8", "Sup", "3", "111111000111110");
     auto mod = staff("127.0.0.4", "Mod", "3", "111111111111111");
-    auto guest = from("127.0.0.6", as("Huda"));
-    auto sami = from("127.0.0.5", as("Sami"));
+    auto guest = enterFrom("127.0.0.6", as("Huda"));
+    auto sami = enterFrom("127.0.0.5", as("Sami"));
     const qsizetype fm = mod->count();
     const QString ban = banOrder("**Block(ID)**", "Sami", "x", "y", r, "Mod", "4321");
     mod->send(ban);
@@ -132,9 +125,9 @@ TEST_F(StaffRecordsTest, RelayedUnbansAndBansFromTheListsCarryNoRealIdentifiers)
 {
     const QString r = service.roomText();
     auto mod = staff("127.0.0.4", "Mod", "3", "111111111111111");
-    auto watcher = from("127.0.0.6", as("Huda"));
+    auto watcher = enterFrom("127.0.0.6", as("Huda"));
     {
-        auto sami = from("127.0.0.5", as("Sami"));
+        auto sami = enterFrom("127.0.0.5", as("Sami"));
         mod->send(banOrder("**Block(ID)**", "Sami", "x", "y", r, "Mod", "4321"));
         ASSERT_TRUE(sami->waitDisconnected());
     }

@@ -1,6 +1,7 @@
 #include "clientsession.h"
 
 #include "sessionreplies.h"
+#include "room/roomsettings.h"
 #include "session/loginrules.h"
 
 namespace tarnelo {
@@ -9,6 +10,7 @@ ClientSession::ClientSession(TfrmSoc &soc, LoginSurface &login, AlertSurface &al
     : QObject(parent), m_soc(soc), m_login(login), m_alerts(alerts), m_room(&m_noRoom), m_pages(&m_settings),
       m_dispatcher(*this), m_end(&endProcessNow)
 {
+    m_settings.setValueRule(room::boxCanUse);
     plugSessionReplies(m_dispatcher);
     m_soc.attach(&m_login, m_room, &m_alerts);
     m_soc.setLineHandler([this](const QString &line) {

@@ -1,6 +1,7 @@
 #include "settingsreplies.h"
 
 #include "handlerkit.h"
+#include "room/roomsettings.h"
 #include "room/userlistmodel.h"
 #include "session/settingsstore.h"
 
@@ -69,7 +70,7 @@ Effect effectOf(const QString &line, const QString &currentRoom)
     e.inRoom = true;
     for (const auto &[field, slot] : layout->fields) {
         const QString value = wire::field(line, family, field);
-        if (SettingsStore::usable(slot, value))
+        if (room::boxCanUse(slot, value))
             e.writes.append({slot, value});
         else
             e.refused.append(slot);

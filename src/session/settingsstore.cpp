@@ -1,7 +1,5 @@
 #include "settingsstore.h"
 
-#include "room/roomsettings.h"
-
 #include <QRegularExpression>
 
 namespace tarnelo {
@@ -21,11 +19,6 @@ void SettingsStore::store(int index, const QString &value)
         return;
     m_slots[size_t(index)] = value;
     emit slotStored(index, value);
-}
-
-bool SettingsStore::usable(int index, const QString &value)
-{
-    return room::boxCanUse(index, value);
 }
 
 bool SettingsStore::receive(int index, const QString &value)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 
 namespace tarnelo {
 
@@ -23,7 +24,12 @@ public:
     // comes unless the slot's box cannot use it at all (a colour or a number that
     // does not read), which leaves the slot as it was. True when stored.
     bool receive(int index, const QString &value);
-    static bool usable(int index, const QString &value);
+    // What a slot's box can use: the room's rule, given by whoever puts the client
+    // together (the settings line table lives with the room). Without one every value
+    // is taken.
+    using ValueRule = std::function<bool(int index, const QString &value)>;
+    void setValueRule(ValueRule rule) { m_usable = std::move(rule); }
+    bool usable(int index, const QString &value) const { return !m_usable || m_usable(index, value); }
 
     // The block between the first "GET1GET" and the first "GET2GET" of a page text;
     // empty when either marker is missing or they stand the wrong way round.
@@ -41,6 +47,7 @@ signals:
     void blockStored();
 
 private:
+    ValueRule m_usable;
     std::array<QString, kSlotCount> m_slots;
     QString m_lastBlock;
 };

@@ -2,6 +2,7 @@
 // Recording stand-ins for the windows the connection and the handlers drive.
 
 #include "dispatch/roomcontext.h"
+#include "room/roomsettings.h"
 #include "session/settingsstore.h"
 #include "session/surfaces.h"
 
@@ -110,6 +111,7 @@ struct FakeAlerts : AlertSurface {
 
 // A room context that records what the handlers asked for.
 struct RecordingContext : RoomContext {
+    RecordingContext() { store.setValueRule(room::boxCanUse); } // as the client's session sets it
     FakeLogin loginWindow;
     FakeRoom roomWindow;
     FakeAlerts alertWindows;

@@ -44,19 +44,6 @@ bool toInt(const QString &text, int &value, int low, int high)
     return ok && value >= low && value <= high;
 }
 
-QString defaultPrivilegesFor(int rank)
-{
-    if (rank <= 0)
-        return kVisitorPrivileges;
-    if (rank == 1)
-        return QString(15, QLatin1Char(' '));
-    if (rank == 2)
-        return QStringLiteral("111111") + QString(9, QLatin1Char(' '));
-    if (rank == 3)
-        return QStringLiteral("11111111") + QString(7, QLatin1Char(' '));
-    return kAllPrivileges;
-}
-
 QString when(qint64 secs)
 {
     return secs ? QDateTime::fromSecsSinceEpoch(secs).toString(Qt::ISODate) : QStringLiteral("never");
@@ -243,7 +230,7 @@ int runAdmin(const QString &dbPath, const QStringList &args, QTextStream &out, Q
             a.name = w[3];
             a.password = w[4];
             a.rank = rank;
-            a.privileges = p.options.value(QStringLiteral("privileges"), defaultPrivilegesFor(rank));
+            a.privileges = p.options.value(QStringLiteral("privileges"), defaultPrivileges(rank));
             if (a.privileges.size() != 15)
                 return fail(QStringLiteral("a privilege string has 15 characters"));
             const QString lock = p.options.value(QStringLiteral("lock"));

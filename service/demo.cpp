@@ -1,5 +1,7 @@
 #include "demo.h"
 
+#include "records.h"
+
 namespace tarnelo::service {
 
 // The room's owner goes by "Master": the name the panel's owner row stands for, which no
@@ -9,22 +11,6 @@ const DemoAccount kDemoAccounts[9] = {
     {"MasterBoy", "master1234", 4}, {"MasterGirl", "girl1234", 5}, {"Master", "owner1234", 6},
     {"Staff7", "staff7pass", 7}, {"Staff8", "staff8pass", 8},   {"Staff9", "staff9pass", 9},
 };
-
-namespace {
-QString privilegesFor(int rank)
-{
-    switch (rank) {
-    case 1:
-        return QString(15, QLatin1Char(' '));
-    case 2:
-        return QStringLiteral("111111") + QString(9, QLatin1Char(' '));
-    case 3:
-        return QStringLiteral("11111111") + QString(7, QLatin1Char(' '));
-    default:
-        return QStringLiteral("111111111111111");
-    }
-}
-} // namespace
 
 bool seedDemo(Store &store, QString *error)
 {
@@ -47,7 +33,7 @@ bool seedDemo(Store &store, QString *error)
         a.name = QString::fromLatin1(d.name);
         a.password = QString::fromLatin1(d.password);
         a.rank = d.rank;
-        a.privileges = privilegesFor(d.rank);
+        a.privileges = defaultPrivileges(d.rank);
         a.badge = d.rank >= 4 ? 2 : d.rank >= 2 ? 1 : 0;
         if (!store.addAccount(a)) {
             *error = QStringLiteral("cannot create the demo accounts: %1").arg(store.lastError());

@@ -188,4 +188,17 @@ QString colourTextFromHtml(const QString &text)
     return QStringLiteral("$00") + h.mid(4, 2) + h.mid(2, 2) + h.mid(0, 2);
 }
 
+QString defaultPrivileges(int rank)
+{
+    if (rank <= 0)
+        return kVisitorPrivileges;
+    if (rank == 1)
+        return QString(15, QLatin1Char(' '));
+    if (rank == 2)
+        return QStringLiteral("111111") + QString(9, QLatin1Char(' '));
+    if (rank == 3)
+        return QStringLiteral("11111111") + QString(7, QLatin1Char(' '));
+    return kAllPrivileges;
+}
+
 } // namespace tarnelo::service

@@ -10,6 +10,10 @@ inline constexpr int kCountryUnknown = 236;
 inline constexpr int kCountryHidden = 237;
 inline const QString kVisitorPrivileges = QStringLiteral("000000000000000");
 inline const QString kAllPrivileges = QStringLiteral("111111111111111");
+// The privilege string a rank gets when nothing more is said: visitors none, members
+// none of the staff ones, administrators and super admins the first six and eight,
+// masters and up all.
+QString defaultPrivileges(int rank);
 
 struct UserState {
     QString name;

@@ -33,22 +33,6 @@ QString withSeparator(const QString &token)
     return token + wire::kSeparator;
 }
 
-QString defaultPrivileges(int rank)
-{
-    switch (rank) {
-    case 0:
-        return kVisitorPrivileges;
-    case 1:
-        return QString(15, QLatin1Char(' '));
-    case 2:
-        return QStringLiteral("111111") + QString(9, QLatin1Char(' '));
-    case 3:
-        return QStringLiteral("11111111") + QString(7, QLatin1Char(' '));
-    default:
-        return kAllPrivileges;
-    }
-}
-
 QString fifteen(QString privileges)
 {
     if (privileges.size() > 15)

@@ -606,6 +606,22 @@ bool Store::recordLogin(const LoginRecord &r)
     });
 }
 
+namespace {
+// A row of "SELECT at, room, name, address, machine, rank, result FROM login_history".
+LoginRecord loginRecordFrom(const QSqlQuery &q)
+{
+    LoginRecord r;
+    r.at = q.value(0).toLongLong();
+    r.room = q.value(1).toInt();
+    r.name = q.value(2).toString();
+    r.address = q.value(3).toString();
+    r.machine = q.value(4).toString();
+    r.rank = q.value(5).toInt();
+    r.result = q.value(6).toString();
+    return r;
+}
+} // namespace
+
 QList<LoginRecord> Store::loginHistory(int room, int limit) const
 {
     QList<LoginRecord> result;
@@ -616,15 +632,7 @@ QList<LoginRecord> Store::loginHistory(int room, int limit) const
     q.addBindValue(limit);
     if (q.exec()) {
         while (q.next()) {
-            LoginRecord r;
-            r.at = q.value(0).toLongLong();
-            r.room = q.value(1).toInt();
-            r.name = q.value(2).toString();
-            r.address = q.value(3).toString();
-            r.machine = q.value(4).toString();
-            r.rank = q.value(5).toInt();
-            r.result = q.value(6).toString();
-            result << r;
+            result << loginRecordFrom(q);
         }
     }
     return result;
@@ -639,15 +647,7 @@ std::optional<LoginRecord> Store::lastLogin(int room, const QString &name) const
     q.addBindValue(name);
     if (!q.exec() || !q.next())
         return std::nullopt;
-    LoginRecord r;
-    r.at = q.value(0).toLongLong();
-    r.room = q.value(1).toInt();
-    r.name = q.value(2).toString();
-    r.address = q.value(3).toString();
-    r.machine = q.value(4).toString();
-    r.rank = q.value(5).toInt();
-    r.result = q.value(6).toString();
-    return r;
+    return loginRecordFrom(q);
 }
 
 QMap<QString, int> Store::namesFrom(std::optional<int> room, BanKind kind, const QString &value) const

@@ -79,9 +79,19 @@ cpu_ns() { # nanoseconds on a CPU of every thread of a process tree (the schedul
   done
   echo "$sum"
 }
+threads() { # "pid/tid name nanoseconds" for every thread of a process tree
+  local p t
+  for p in $(tree "$1"); do
+    for t in /proc/"$p"/task/*; do
+      echo "${p}/${t##*/} $(tr ' ' '_' <"$t/comm" 2>/dev/null) $(cut -d' ' -f1 "$t/schedstat" 2>/dev/null || echo 0)"
+    done
+  done
+}
+threads "$client" >"$work/threads0"
 c0=$(cpu_ns "$client"); b0=$(cpu_ns "$bare")
 sleep "$seconds"
 c1=$(cpu_ns "$client"); b1=$(cpu_ns "$bare")
+threads "$client" >"$work/threads1"
 awk -v c=$((c1 - c0)) -v b=$((b1 - b0)) -v s="$seconds" -v backend="${QT_QUICK_BACKEND:-default}" 'BEGIN {
   cp = c / 1e7 / s; bp = b / 1e7 / s
   printf "idle over %d s (Qt Quick backend: %s)\n", s, backend
@@ -89,3 +99,8 @@ awk -v c=$((c1 - c0)) -v b=$((b1 - b0)) -v s="$seconds" -v backend="${QT_QUICK_B
   printf "bare window: %.3f %% of a core (%.0f ms of CPU)\n", bp, b / 1e6
   if (b > 0) printf "ratio: %.2f\n", c / b; else print "ratio: the bare window used no measurable time"
 }'
+# Where the client's time went: its busiest threads over the period.
+echo "client threads (ms of CPU):"
+awk 'NR == FNR { before[$1] = $3; next }
+     { d = ($3 - before[$1]) / 1e6; if (d >= 0.5) printf "  %8.1f  %s (%s)\n", d, $2, $1 }' \
+  "$work/threads0" "$work/threads1" | sort -rn | head -12

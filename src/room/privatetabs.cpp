@@ -267,9 +267,11 @@ void PrivateTabs::applyComposerMode()
 
 void PrivateTabs::typingTick()
 {
-    lblTyping->clear();
+    // Every three seconds, in a quiet room too: only what shows a notice is touched
+    // (clearing the flag repaints each row whose mark goes).
+    if (!lblTyping->text().isEmpty())
+        lblTyping->clear();
     m_room.lv1()->users()->setTyping(false);
-    m_room.lv1()->viewport()->update();
 }
 
 // ---- chat::PrivateHost --------------------------------------------------------------

@@ -36,7 +36,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QSpinBox>
 #include <QSplitter>
 #include <QTabBar>
 #include <QToolButton>

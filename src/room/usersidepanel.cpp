@@ -8,9 +8,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tarnelo::room {
 
@@ -18,6 +18,16 @@ namespace {
 const char *const kHintProperty = "hint";
 const QString kTalkCaption = QStringLiteral("تحدث");
 } // namespace
+
+TurnSeconds::TurnSeconds(QWidget *parent) : QWidget(parent)
+{
+    hide();
+}
+
+void TurnSeconds::setValue(int seconds)
+{
+    m_value = std::clamp(seconds, 0, kMaximum);
+}
 
 UserSidePanel::UserSidePanel(QWidget *parent) : QWidget(parent)
 {
@@ -50,9 +60,7 @@ void UserSidePanel::buildAudioBar()
     lblTTime = named(new QLabel(audioBar), "lblTTime");
     lblTTime->setTextFormat(Qt::PlainText);
     lblTTime->hide();
-    se6 = named(new QSpinBox(audioBar), "se6");
-    se6->setRange(0, 99999);
-    se6->hide();
+    se6 = named(new TurnSeconds(audioBar), "se6");
     btnVOL = toolButton(audioBar, "btnVOL", 25, QStringLiteral("Audio Settings"));
     vstprbrVoice = named(new QProgressBar(audioBar), "vstprbrVoice");
     vstprbrVoice->setTextVisible(false);

@@ -9,13 +9,25 @@ class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QSpinBox;
 class QToolButton;
 
 namespace tarnelo::room {
 
 class AudioDevicePanel;
 class UserListView;
+
+// The seconds left of the turn (`se6`): never shown, counted down each second, so a
+// plain number rather than an edit box that lays its text out at every change.
+class TurnSeconds : public QWidget {
+public:
+    static constexpr int kMaximum = 99999;
+    explicit TurnSeconds(QWidget *parent = nullptr);
+    int value() const { return m_value; }
+    void setValue(int seconds);
+
+private:
+    int m_value = 0;
+};
 
 class UserSidePanel : public QWidget {
     Q_OBJECT
@@ -39,7 +51,7 @@ public:
     QPushButton *btnMute = nullptr;
     QLabel *lblTTime = nullptr;
     QProgressBar *vstprbrVoice = nullptr; // the own voice level, shown while we hold the microphone
-    QSpinBox *se6 = nullptr;
+    TurnSeconds *se6 = nullptr;
     QToolButton *btnVOL = nullptr;
     // The own bans: one mark each for public text, private messages, microphone, webcam.
     QFrame *pnlMute = nullptr;

@@ -7,6 +7,8 @@
 #include "room/chatsidepanel.h"
 #include "room/roomsettings.h"
 #include "room/roomwindow.h"
+#include "room/privatetabs.h"
+#include "room/userlistmodel.h"
 #include "room/userlistview.h"
 #include "dispatch/clientsession.h"
 #include "session/loginwindow.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -31,6 +34,16 @@ room::UserRecord user(const QString &nickname)
     record[room::UserColumn::Nickname] = nickname;
     return record;
 }
+
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+    int count = 0;
+};
 
 // The program with its room window shown and a few users listed, not connected.
 struct ListedRoom {
@@ -152,3 +165,35 @@ TEST(PrivateChatFromTheList, TheRoomPolicyRefusesWithItsAlert)
 }
 
 } // namespace
+
+// The typing timer runs in a quiet room too: its tick clears what shows a notice and
+// touches nothing else (each touch is a repaint of the list or the label).
+TEST(TypingNotices, TheTickClearsShownMarksAndLeavesAQuietRoomAlone)
+{
+    ListedRoom r;
+    PrivateTabs *tabs = r.startup.privateTabs();
+    ASSERT_NE(tabs, nullptr);
+    room::UserListModel *users = r.list->users();
+    QSignalSpy rowsChanged(users, &QAbstractItemModel::dataChanged);
+
+    ASSERT_TRUE(tabs->markTyping(QStringLiteral("Sara")));
+    tabs->setTypingLabel(QStringLiteral("Sara is typing"));
+    rowsChanged.clear();
+    QMetaObject::invokeMethod(&r.room->tmrTyping, "timeout");
+    EXPECT_TRUE(tabs->typingLabel()->text().isEmpty());
+    EXPECT_FALSE(users->typing());
+    EXPECT_EQ(users->text(users->findRow(QStringLiteral("Sara")), room::UserColumn::Typing), QStringLiteral("0"));
+    ASSERT_EQ(rowsChanged.size(), 1); // Sara's row, whose mark went
+    EXPECT_EQ(rowsChanged.first().at(0).toModelIndex().row(), users->findRow(QStringLiteral("Sara")));
+
+    // Nothing shown: the next ticks change and repaint nothing.
+    QTest::qWait(100); // the repaint of Sara's row
+    PaintCounter listPaints(r.list->viewport());
+    rowsChanged.clear();
+    for (int i = 0; i < 3; ++i) {
+        QMetaObject::invokeMethod(&r.room->tmrTyping, "timeout");
+        QTest::qWait(50);
+    }
+    EXPECT_TRUE(rowsChanged.isEmpty());
+    EXPECT_EQ(listPaints.count, 0);
+}

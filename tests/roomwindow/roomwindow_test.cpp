@@ -38,7 +38,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QSpinBox>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTest>

@@ -17,11 +17,15 @@ constexpr int kLongestRetryMs = 8000;
 // millisecond of delay and it only has to cover the player thread's pauses. A device
 // that plays nothing of what it was given soon after its start is opened again with
 // the longer buffer.
-constexpr int kPlayerBufferMs = 20;
+constexpr int kPlayerBufferMs = 15;
 constexpr int kPlayerFallbackBufferMs = 80;
 constexpr int kPlayerTickMs = 5;
 constexpr int kPlayerCheckMs = 300;
-constexpr int kRecorderDeviceMs = 20;
+// The recorder's device hands over its sound in pieces of this length; the audio layer
+// announces new sound only every 20 ms, so it is also taken every few milliseconds: the
+// last piece of a 100 ms frame goes out as soon as it is recorded, not up to 20 ms later.
+constexpr int kRecorderDeviceMs = 10;
+constexpr int kCapturePollMs = 5;
 constexpr int kDevicePollMs = 2000;
 // Frames come every 100 ms and the player empties the received audio as it plays, so
 // just before a frame arrives little should wait. A frame that came late (a busy
@@ -30,7 +34,7 @@ constexpr int kDevicePollMs = 2000;
 // for a while, the excess is skipped so that the delay comes back. (Without any
 // cushion, frames that come a few milliseconds late leave gaps of silence.)
 constexpr int kBacklogWindowMs = 500;
-constexpr qsizetype kBacklogBytes = 320;     // 20 ms that never drained
+constexpr qsizetype kBacklogBytes = 240;     // 15 ms that never drained
 constexpr qsizetype kBacklogKeepBytes = 160; // of which 10 ms stay as a cushion
 
 SampleKind kindOf(const QAudioFormat &format)
@@ -209,6 +213,9 @@ VoiceEngine::VoiceEngine(QObject *parent) : QObject(parent)
     m_knownInputs = idsOf(QMediaDevices::audioInputs());
     m_knownOutputs = idsOf(QMediaDevices::audioOutputs());
     m_devicePoll.setInterval(kDevicePollMs);
+    m_capturePoll.setInterval(kCapturePollMs);
+    m_capturePoll.setTimerType(Qt::PreciseTimer);
+    connect(&m_capturePoll, &QTimer::timeout, this, &VoiceEngine::captured);
     connect(&m_devicePoll, &QTimer::timeout, this, [this] {
         if (idsOf(QMediaDevices::audioInputs()) != m_knownInputs)
             inputsChanged();
@@ -427,8 +434,8 @@ void VoiceEngine::startRecorder()
     m_captureResampler = std::make_unique<Resampler>(m_sourceFormat.sampleRate(), kWireRate);
     m_micFrames.reset();
     m_source = new QAudioSource(m_sourceDevice, m_sourceFormat, this);
-    // The device hands over what it recorded every 20 ms; the wire still gets whole
-    // 100 ms buffers, but none waits in the device on top of that.
+    // The device hands over what it recorded in short pieces, taken as they come; the
+    // wire still gets whole 100 ms buffers, but none waits in the device on top of that.
     m_source->setBufferSize(m_sourceFormat.bytesForDuration(kRecorderDeviceMs * 1000));
     m_sourceIo = m_source->start();
     if (!m_sourceIo) {
@@ -436,10 +443,12 @@ void VoiceEngine::startRecorder()
         return;
     }
     connect(m_sourceIo, &QIODevice::readyRead, this, &VoiceEngine::captured);
+    m_capturePoll.start();
 }
 
 void VoiceEngine::stopRecorder()
 {
+    m_capturePoll.stop();
     if (!m_source)
         return;
     m_source->disconnect(this);
@@ -456,6 +465,8 @@ void VoiceEngine::captured()
     if (!m_sourceIo)
         return;
     const QByteArray raw = m_sourceIo->readAll();
+    if (raw.isEmpty())
+        return;
     const int channels = m_sourceFormat.channelCount();
     QByteArray mono = (m_sourceFormat.sampleFormat() == QAudioFormat::Int16 && channels == 1)
                           ? raw

@@ -128,6 +128,7 @@ private:
     // Not every audio backend reports devices that come and go: the lists are compared
     // every few seconds as well.
     QTimer m_devicePoll;
+    QTimer m_capturePoll; // takes recorded sound between the audio layer's announcements
     QList<QByteArray> m_knownInputs, m_knownOutputs;
     QAudioSource *m_source = nullptr;
     QIODevice *m_sourceIo = nullptr;

@@ -20,6 +20,7 @@ constexpr int kLongestRetryMs = 8000;
 constexpr int kPlayerBufferMs = 15;
 constexpr int kPlayerFallbackBufferMs = 80;
 constexpr int kPlayerTickMs = 5;
+constexpr int kPlayerSilenceFloorMs = 2 * kPlayerTickMs; // queued sound below which silence goes in
 constexpr int kPlayerCheckMs = 300;
 // The recorder's device hands over its sound in pieces of this length; the audio layer
 // announces new sound only every 20 ms, so it is also taken every few milliseconds: the
@@ -34,7 +35,7 @@ constexpr int kDevicePollMs = 2000;
 // for a while, the excess is skipped so that the delay comes back. (Without any
 // cushion, frames that come a few milliseconds late leave gaps of silence.)
 constexpr int kBacklogWindowMs = 500;
-constexpr qsizetype kBacklogBytes = 240;     // 15 ms that never drained
+constexpr qsizetype kBacklogBytes = 320;     // 20 ms that never drained
 constexpr qsizetype kBacklogKeepBytes = 160; // of which 10 ms stay as a cushion
 
 SampleKind kindOf(const QAudioFormat &format)
@@ -166,8 +167,15 @@ public:
             room -= written;
         }
         if (room > 0 && m_pending.isEmpty()) {
-            // Nothing to play: silence, as little as keeps the device going.
-            const qint64 written = m_io->write(QByteArray(room, '\0'));
+            // Nothing to play: silence, but only as much as keeps the device from running
+            // dry before the next top-up. Sound still queued in the device plays on, and
+            // sound that arrives a moment late waits behind little or no silence.
+            const qint64 queued = m_sink->bufferSize() - m_sink->bytesFree();
+            const qint64 floor = m_format.bytesForDuration(kPlayerSilenceFloorMs * 1000) / frame * frame;
+            const qint64 silence = std::min(room, floor - queued) / frame * frame;
+            if (silence <= 0)
+                return;
+            const qint64 written = m_io->write(QByteArray(silence, '\0'));
             if (m_probe && written > 0)
                 m_probe(VoiceEngine::Stage::Silence,
                         QByteArray(qsizetype(double(written) / m_deviceBytesPerWireByte) / 2 * 2, '\0'));

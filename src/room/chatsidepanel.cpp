@@ -179,8 +179,18 @@ void ChatSidePanel::setTabTag(int tab, int tag)
     if (tab < 0 || tab >= PTab->count())
         return;
     PTab->setTabData(tab, tag);
-    if (tag != 1 && m_highlighted.removeAll(tab) > 0)
+    if (tag == 1)
+        emit tickWorkAdded();
+    else if (m_highlighted.removeAll(tab) > 0)
         PTab->setTabTextColor(tab, QColor());
+}
+
+bool ChatSidePanel::hasMarkedTabs() const
+{
+    for (int tab = 0; tab < PTab->count(); ++tab)
+        if (PTab->tabData(tab).toInt() == 1)
+            return true;
+    return false;
 }
 
 bool ChatSidePanel::isTabHighlighted(int tab) const
@@ -224,6 +234,7 @@ void ChatSidePanel::showAntiFlood(const QString &caption, const QString &hint)
     pnlNoFlood->setToolTip(hint);
     pnlNoFlood->show();
     layoutOverlays();
+    emit tickWorkAdded();
 }
 
 bool ChatSidePanel::isAntiFloodVisible() const

@@ -36,6 +36,7 @@ public:
     // Marks a conversation tab as unread (tag 1): it blinks on the ticker until selected.
     void setTabTag(int tab, int tag);
     bool isTabHighlighted(int tab) const;
+    bool hasMarkedTabs() const;
     void blinkMarkedTabs();
 
     // Puts the caret in the composer, so that typing goes there.
@@ -73,6 +74,8 @@ public:
 
 signals:
     void chatViewCreated(tarnelo::chat::ChatWebView *view);
+    // A tab to blink or an anti-flood mark to take down: work for the ticker.
+    void tickWorkAdded();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

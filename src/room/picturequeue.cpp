@@ -53,6 +53,7 @@ bool PictureQueue::allowed(const QUrl &url) const
 void PictureQueue::enqueue(const QString &url, const QString &nickname)
 {
     m_rows.append({url, nickname, {}, false});
+    emit queued();
 }
 
 bool PictureQueue::claimRow(int row)

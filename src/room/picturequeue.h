@@ -78,6 +78,8 @@ public:
 signals:
     // A download ended, with or without a picture.
     void downloadFinished(const QString &url, bool gotPicture);
+    // A picture joined the queue: work for the ticker.
+    void queued();
 
 private:
     bool allowed(const QUrl &url) const;

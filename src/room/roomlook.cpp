@@ -93,6 +93,53 @@ QString RoomLook::barBackground() const
     return QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF, stop:1 %1)").arg(htmlColour(*frame));
 }
 
+QString RoomLook::windowSheet(const QString &separatorPicture, const QString &checkPicture) const
+{
+    auto css = [](const std::optional<room::ColourValue> &colour) {
+        return colour ? htmlColour(*colour) : QString();
+    };
+    const QString back = css(backColour());
+    const QString title = css(titleColour());
+    const QString border = css(borderColour());
+    const QString font = css(fontColour());
+    const QString frame = css(frameColour());
+    const QString bar = barBackground();
+
+    QString sheet;
+    if (!back.isEmpty())
+        sheet += QStringLiteral("TfrmMain, #pnlTT, #lblTTime { background: %1; }"
+                                " QSplitter::handle { background: %1; }")
+                     .arg(back);
+    if (!title.isEmpty())
+        // The room's own title only: the dialogs over the room have titles named alike.
+        sheet += QStringLiteral(" #pnlTT #lblTitle { color: %1; }").arg(title);
+    if (!bar.isEmpty())
+        sheet += QStringLiteral(" #barMMenu, #pnlTB, #pnlSend, #pnlAudioBar { background: %1; }"
+                                " QTabBar::tab { background: %1; padding: 4px 10px; }")
+                     .arg(bar);
+    if (!border.isEmpty())
+        sheet += QStringLiteral(" #barMMenu, #pnlTB, #pnlSend, #pnlAudioBar { border: 1px solid %1; }"
+                                " #lv1 { border: 1px solid %1; }")
+                     .arg(border);
+    if (!font.isEmpty())
+        sheet += QStringLiteral(" #mnuFile, #mnuOptions, #menuHelp, #pnlTT QLabel, #pnlTB QPushButton, #btnSend,"
+                                " #btnMute, #btnTalk, QTabBar::tab { color: %1; }")
+                     .arg(font);
+    // Menus: 25-pixel items, the room's frame colour under the highlighted one.
+    sheet += QStringLiteral(" QMenu { background: #F0F0F0; border: 1px solid #A0A0A0; }"
+                            " QMenu::item { height: 25px; padding: 0 16px 0 35px; color: black; }"
+                            " QMenu::item:disabled { color: #C0C0C0; }"
+                            " QMenu::item:selected { background: %1; }"
+                            " QMenu::separator { height: 3px; margin: 0 0 0 29px; image: url(\"%2\"); }"
+                            " QMenu::indicator:checked { image: url(\"%3\"); }"
+                            // An entry with its own picture shows its check as a frame
+                            // round the picture (the current status).
+                            " QMenu::icon:checked { background: #FFFFFF; border: 1px solid #404040;"
+                            " border-radius: 2px; }")
+                 .arg(frame.isEmpty() ? QStringLiteral("#CDE8FF") : frame, separatorPicture, checkPicture);
+    return sheet;
+}
+
 QString RoomLook::dialogSheet() const
 {
     QString sheet;

@@ -55,6 +55,9 @@ public:
     // plain white), their edges in the border colour, the tabs' captions in the font
     // colour. Empty before the colours came.
     QString dialogSheet() const;
+    // The room window's style sheet: the colours above on its bars, title and lists, and
+    // its menus (with these pictures for separators and checks).
+    QString windowSheet(const QString &separatorPicture, const QString &checkPicture) const;
     // The colours the alert windows paint with; none before the room's colours came.
     std::optional<AlertColours> alertColours() const;
 

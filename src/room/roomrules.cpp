@@ -220,13 +220,21 @@ UiTicker::UiTicker(TickTarget &target, QObject *parent) : QObject(parent), m_tar
 
 void UiTicker::start()
 {
+    m_started = true;
     if (!m_timer.isActive())
         m_timer.start();
 }
 
 void UiTicker::stop()
 {
+    m_started = false;
     m_timer.stop();
+}
+
+void UiTicker::wake()
+{
+    if (m_started && !m_timer.isActive())
+        m_timer.start();
 }
 
 void UiTicker::tickNow()
@@ -237,6 +245,8 @@ void UiTicker::tickNow()
     } catch (...) {
         // A failing tick leaves the windows as they were; the next one tries again.
     }
+    if (!m_target.hasTickWork())
+        m_timer.stop();
     emit ticked();
 }
 

@@ -108,6 +108,9 @@ public:
     // Pictures still to fetch or to put in the list. Without any, the tick leaves the
     // list alone: opening and closing its batch repaints the whole list.
     virtual bool hasPictureWork() const { return true; }
+    // Anything for the next ticks to do (tabs to blink, a mark to take down, pictures).
+    // Without any, the ticker sleeps until woken: a quiet room costs no wake-ups.
+    virtual bool hasTickWork() const { return true; }
     virtual void beginListUpdates() = 0;
     virtual void processPictureQueue() = 0;
     virtual void endListUpdates() = 0;
@@ -115,7 +118,8 @@ public:
 void runTick(TickTarget &target);
 
 // Runs a tick every 580 ms on the thread that owns it (the GUI thread), so a tick
-// never runs beside other window code and never waits for it.
+// never runs beside other window code and never waits for it. After a tick that
+// leaves nothing to do it sleeps; `wake` (new work) starts the ticks again.
 class UiTicker : public QObject {
     Q_OBJECT
 public:
@@ -124,6 +128,7 @@ public:
     explicit UiTicker(TickTarget &target, QObject *parent = nullptr);
     void start();
     void stop();
+    void wake();
     bool isRunning() const { return m_timer.isActive(); }
     int interval() const { return m_timer.interval(); }
     qint64 ticks() const { return m_ticks; }
@@ -135,6 +140,7 @@ signals:
 private:
     TickTarget &m_target;
     QTimer m_timer;
+    bool m_started = false;
     qint64 m_ticks = 0;
 };
 

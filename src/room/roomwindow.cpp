@@ -109,6 +109,8 @@ TfrmMain::TfrmMain(const Deployment &deployment, SettingsStore &settings, LoginS
     connectPanels();
     // Pictures come only from this installation's own servers.
     lv1()->pictureQueue()->setAllowedHosts(room::PictureQueue::hostsOf(deployment));
+    connect(lv1()->pictureQueue(), &room::PictureQueue::queued, m_ticker.get(), &room::UiTicker::wake);
+    connect(chatSide, &room::ChatSidePanel::tickWorkAdded, m_ticker.get(), &room::UiTicker::wake);
 
     applyLook();
     applyTitle(m_look->roomTitle());
@@ -223,54 +225,10 @@ chat::ChatWebView *TfrmMain::wb1() const
 
 void TfrmMain::applyLook()
 {
-    const room::RoomLook &look = *m_look;
-    auto css = [](const std::optional<room::ColourValue> &colour) {
-        return colour ? room::htmlColour(*colour) : QString();
-    };
-    const QString back = css(look.backColour());
-    const QString title = css(look.titleColour());
-    const QString border = css(look.borderColour());
-    const QString font = css(look.fontColour());
-    const QString frame = css(look.frameColour());
-    const QString bar = look.barBackground();
-
-    QString sheet;
-    if (!back.isEmpty())
-        sheet += QStringLiteral("TfrmMain, #pnlTT, #lblTTime { background: %1; }"
-                                " QSplitter::handle { background: %1; }")
-                     .arg(back);
-    if (!title.isEmpty())
-        // The room's own title only: the dialogs over the room have titles named alike.
-        sheet += QStringLiteral(" #pnlTT #lblTitle { color: %1; }").arg(title);
-    if (!bar.isEmpty())
-        sheet += QStringLiteral(" #barMMenu, #pnlTB, #pnlSend, #pnlAudioBar { background: %1; }"
-                                " QTabBar::tab { background: %1; padding: 4px 10px; }")
-                     .arg(bar);
-    if (!border.isEmpty())
-        sheet += QStringLiteral(" #barMMenu, #pnlTB, #pnlSend, #pnlAudioBar { border: 1px solid %1; }"
-                                " #lv1 { border: 1px solid %1; }")
-                     .arg(border);
-    if (!font.isEmpty())
-        sheet += QStringLiteral(" #mnuFile, #mnuOptions, #menuHelp, #pnlTT QLabel, #pnlTB QPushButton, #btnSend,"
-                                " #btnMute, #btnTalk, QTabBar::tab { color: %1; }")
-                     .arg(font);
-    // Menus: 25-pixel items, the room's frame colour under the highlighted one.
-    sheet += QStringLiteral(" QMenu { background: #F0F0F0; border: 1px solid #A0A0A0; }"
-                            " QMenu::item { height: 25px; padding: 0 16px 0 35px; color: black; }"
-                            " QMenu::item:disabled { color: #C0C0C0; }"
-                            " QMenu::item:selected { background: %1; }"
-                            " QMenu::separator { height: 3px; margin: 0 0 0 29px; image: url(\"%2\"); }"
-                            " QMenu::indicator:checked { image: url(\"%3\"); }"
-                            // An entry with its own picture shows its check as a frame
-                            // round the picture (the current status).
-                            " QMenu::icon:checked { background: #FFFFFF; border: 1px solid #404040;"
-                            " border-radius: 2px; }")
-                 .arg(frame.isEmpty() ? QStringLiteral("#CDE8FF") : frame,
-                      assetPath(QStringLiteral("icons/menu/separator.png")),
-                      assetPath(QStringLiteral("icons/menu/check.png")));
-    setStyleSheet(sheet);
-    if (look.frameColour())
-        lv1()->setSelectionColor(QColor(frame));
+    setStyleSheet(m_look->windowSheet(assetPath(QStringLiteral("icons/menu/separator.png")),
+                                      assetPath(QStringLiteral("icons/menu/check.png"))));
+    if (const auto frame = m_look->frameColour())
+        lv1()->setSelectionColor(QColor(room::htmlColour(*frame)));
 }
 
 void TfrmMain::applyTitle(const QString &title)
@@ -783,6 +741,10 @@ void TfrmMain::hideAntiFlood()
 bool TfrmMain::hasPictureWork() const
 {
     return lv1()->pictureQueue()->hasWork();
+}
+bool TfrmMain::hasTickWork() const
+{
+    return chatSide->hasMarkedTabs() || (isAntiFloodVisible() && antiFloodHint().isEmpty()) || hasPictureWork();
 }
 void TfrmMain::beginListUpdates()
 {

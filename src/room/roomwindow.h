@@ -139,6 +139,7 @@ public:
     QString antiFloodHint() const override;
     void hideAntiFlood() override;
     bool hasPictureWork() const override;
+    bool hasTickWork() const override;
     void beginListUpdates() override;
     void processPictureQueue() override;
     void endListUpdates() override;

@@ -10,6 +10,7 @@
 #include "session/loginwindow.h"
 #include "room/chatsidepanel.h"
 #include "room/alertwindows.h"
+#include "room/picturequeue.h"
 #include "room/roomsettings.h"
 #include "room/roomwindow.h"
 #include "room/userlistmodel.h"
@@ -671,6 +672,47 @@ TEST(Ticker, HidesTheAntiFloodPanelAndBlinksUnreadTabs)
     r.w.setRoomAreaEnabled(false);
     r.w.ticker().tickNow();
     EXPECT_FALSE(r.w.chatSide->pnlNoFlood->isHidden());
+}
+
+// A quiet room's ticker sleeps after a tick with nothing to do; a marked tab, the
+// anti-flood mark or a queued picture wakes it, and it sleeps again once they are done.
+TEST(Ticker, SleepsInAQuietRoomAndWakesForWork)
+{
+    Room r;
+    r.w.show();
+    room::UiTicker &ticker = r.w.ticker();
+    ASSERT_TRUE(ticker.isRunning());
+    ticker.tickNow();
+    EXPECT_FALSE(ticker.isRunning());
+
+    r.w.chatSide->PTab->addTab(QStringLiteral("Sara"));
+    r.w.chatSide->setTabTag(1, 1);
+    EXPECT_TRUE(ticker.isRunning());
+    ticker.tickNow();
+    EXPECT_TRUE(ticker.isRunning()); // still blinking
+    r.w.chatSide->setTabTag(1, 0);
+    ticker.tickNow();
+    EXPECT_FALSE(ticker.isRunning());
+
+    r.w.chatSide->showAntiFlood(QStringLiteral("Anti-Flood"), QString());
+    EXPECT_TRUE(ticker.isRunning());
+    ticker.tickNow(); // takes the mark down
+    EXPECT_TRUE(r.w.chatSide->pnlNoFlood->isHidden());
+    EXPECT_FALSE(ticker.isRunning());
+
+    r.w.lv1()->pictureQueue()->enqueue(QStringLiteral("ftp://elsewhere.test/a.png"), QStringLiteral("Sara"));
+    EXPECT_TRUE(ticker.isRunning());
+    ASSERT_TRUE(test::waitUntil([&] {
+        ticker.tickNow();
+        return !ticker.isRunning();
+    }));
+    EXPECT_FALSE(r.w.lv1()->pictureQueue()->hasWork());
+
+    // Stopped (the window closed): work does not start it.
+    ticker.stop();
+    r.w.chatSide->setTabTag(1, 1);
+    EXPECT_FALSE(ticker.isRunning());
+    r.w.hide();
 }
 
 TEST(Controls, TheDesignNamesAreTheObjectNames)

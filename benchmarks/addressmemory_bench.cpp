@@ -130,19 +130,16 @@ int main(int argc, char **argv)
     int guests = 100, uploadCount = 150;
     QString program = binaryPath(QStringLiteral("tarnelo-service"));
     QStringList serviceArgs;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--")) {
-            serviceArgs = args.mid(i + 1);
-            break;
-        }
-        if (args[i] == QLatin1String("--guests") && i + 1 < args.size())
-            guests = std::clamp(args[++i].toInt(), 1, 300);
-        else if (args[i] == QLatin1String("--uploads") && i + 1 < args.size())
-            uploadCount = std::clamp(args[++i].toInt(), 0, 300);
-        else if (args[i] == QLatin1String("--service") && i + 1 < args.size())
-            program = args[++i];
-    }
+    bench::readCommandLine(app.arguments().mid(1), program, serviceArgs,
+                           [&](const QString &option, const QString &value) {
+                               if (option == QLatin1String("--guests"))
+                                   guests = std::clamp(value.toInt(), 1, 300);
+                               else if (option == QLatin1String("--uploads"))
+                                   uploadCount = std::clamp(value.toInt(), 0, 300);
+                               else
+                                   return false;
+                               return true;
+                           });
     bench::BenchService service;
     QString output;
     if (!service.start(program, serviceArgs, &output)) {

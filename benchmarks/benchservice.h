@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/prctl.h>
 
@@ -105,5 +106,25 @@ private:
     int m_room = 0;
     quint16 m_control = 0, m_web = 0;
 };
+
+// A load benchmark's command line: "--service PROGRAM" names the service to measure,
+// everything after "--" goes to it, and the benchmark's own "--NAME VALUE" options go
+// to `own` (which says whether it took the value).
+inline void readCommandLine(const QStringList &args, QString &program, QStringList &serviceArgs,
+                            const std::function<bool(const QString &option, const QString &value)> &own)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--")) {
+            serviceArgs = args.mid(i + 1);
+            return;
+        }
+        if (i + 1 >= args.size())
+            continue;
+        if (args[i] == QLatin1String("--service"))
+            program = args[++i];
+        else if (own(args[i], args[i + 1]))
+            ++i;
+    }
+}
 
 } // namespace tarnelo::bench

@@ -46,17 +46,13 @@ int main(int argc, char **argv)
     int seconds = 13;
     QString program = binaryPath(QStringLiteral("tarnelo-service"));
     QStringList serviceArgs;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--")) {
-            serviceArgs = args.mid(i + 1);
-            break;
-        }
-        if (args[i] == QLatin1String("--seconds") && i + 1 < args.size())
-            seconds = std::max(1, args[++i].toInt());
-        else if (args[i] == QLatin1String("--service") && i + 1 < args.size())
-            program = args[++i];
-    }
+    bench::readCommandLine(app.arguments().mid(1), program, serviceArgs,
+                           [&](const QString &option, const QString &value) {
+                               if (option != QLatin1String("--seconds"))
+                                   return false;
+                               seconds = std::max(1, value.toInt());
+                               return true;
+                           });
     bench::BenchService service;
     QString output;
     if (!service.start(program, serviceArgs, &output)) {

@@ -228,14 +228,7 @@ void RoomServer::handleLogin(ClientConnection *client, const QString &line)
     who.loginDate = QDateTime::fromMSecsSinceEpoch(now).toString(QStringLiteral("dd/MM/yyyy"));
     client->user = who;
     client->loggedIn = true;
-    LoginRecord record;
-    record.room = m_room;
-    record.name = who.name;
-    record.address = who.address;
-    record.machine = who.machine;
-    record.rank = who.rank;
-    record.result = QStringLiteral("ok");
-    m_store.recordLogin(record);
+    recordLogin(who, who.rank, QStringLiteral("ok"));
     if (m_log)
         client->historyId = m_log->loginStarted(m_room, client->user, now / 1000);
 

@@ -296,15 +296,21 @@ void RoomServer::sendToRoom(const QString &line)
         send(c, line);
 }
 
-void RoomServer::refuse(ClientConnection *client, const QString &replyLine, const QString &token, const UserState &who)
+void RoomServer::recordLogin(const UserState &who, int rank, const QString &result)
 {
     LoginRecord record;
     record.room = m_room;
     record.name = who.name;
     record.address = who.address;
     record.machine = who.machine;
-    record.result = token;
+    record.rank = rank;
+    record.result = result;
     m_store.recordLogin(record);
+}
+
+void RoomServer::refuse(ClientConnection *client, const QString &replyLine, const QString &token, const UserState &who)
+{
+    recordLogin(who, 0, token); // a refused login has no rank
     send(client, replyLine);
     if (client->closing)
         return;

@@ -142,6 +142,8 @@ private:
     void relayPlainly(ClientConnection *client, const QString &line, const LineRule &rule);
     UserState shown(const UserState &user) const; // as the other clients see it
     void refuse(ClientConnection *client, const QString &replyLine, const QString &token, const UserState &who);
+    // The login history's entry for an attempt: "ok" or the refusal token as result.
+    void recordLogin(const UserState &who, int rank, const QString &result);
     void send(ClientConnection *client, const QString &line);
     void closeGracefully(ClientConnection *client); // after what was sent has gone out
     void reap();

@@ -3,10 +3,7 @@
 #include "voicerelay.h"
 #include "webserver.h"
 
-#include <QBuffer>
 #include <QDateTime>
-#include <QImage>
-#include <QImageReader>
 #include <QHash>
 #include <memory>
 
@@ -44,31 +41,6 @@ std::optional<QByteArray> multipartPart(const QByteArray &contentType, const QBy
         at = next + 2;
     }
     return std::nullopt;
-}
-
-QString pictureKind(const QByteArray &data)
-{
-    if (data.startsWith("\x89PNG\r\n\x1a\n"))
-        return QStringLiteral("png");
-    if (data.startsWith("\xff\xd8\xff"))
-        return QStringLiteral("jpg");
-    if (data.startsWith("GIF87a") || data.startsWith("GIF89a"))
-        return QStringLiteral("gif");
-    return {};
-}
-
-bool decodesAs(const QByteArray &data, const QString &kind)
-{
-    QBuffer buffer;
-    buffer.setData(data);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return false;
-    QImageReader reader(&buffer, kind == QLatin1String("jpg") ? QByteArray("jpeg") : kind.toLatin1());
-    reader.setDecideFormatFromContent(false);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
-        return false;
-    return !reader.read().isNull();
 }
 
 namespace {

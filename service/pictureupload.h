@@ -5,6 +5,8 @@
 // hour and a cap on the whole folder (the oldest pictures go first), store it under a
 // generated name and answer "SFILE00" + the picture's address + "SFILE01". Stored
 // pictures are served by one route below the pictures path, again after a restart.
+#include "picturecheck.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QString>
@@ -23,12 +25,6 @@ inline constexpr qsizetype kMaxPictureBytes = 5 * 1024 * 1024;
 
 // The body of the form part `name` of a multipart/form-data body, or nothing.
 std::optional<QByteArray> multipartPart(const QByteArray &contentType, const QByteArray &body, const QByteArray &name);
-// "png", "jpg" or "gif" by the picture's first bytes; empty for anything else.
-QString pictureKind(const QByteArray &data);
-// Whether the data decode as a picture of that kind, at most kMaxPictureSide wide and
-// high: a known signature in front of anything else is not a picture.
-inline constexpr int kMaxPictureSide = 8192;
-bool decodesAs(const QByteArray &data, const QString &kind);
 
 struct PictureLimits {
     int perHour = 30;                        // pictures one uploader may store in an hour

@@ -54,6 +54,65 @@ TEST(PictureUploadForm, PartsByNameAndPictureKinds)
     EXPECT_EQ(service::pictureKind("<html>"), QString());
 }
 
+// A whole GIF of one pixel, as the smallest pictures on the web are written.
+const QByteArray kGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                      "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02" "D\x01\x00;",
+                      43);
+
+QByteArray pictureOf(const QImage &image, const char *format)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return buffer.data();
+}
+
+TEST(PictureCheck, WholePicturesWithinTheSizeDecodeAndNothingElse)
+{
+    QImage photo(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    const QByteArray jpeg = pictureOf(photo, "JPEG"), png = pictureOf(photo, "PNG");
+    QImage wide(service::kMaxPictureSide + 1, 1, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    QImage widest(service::kMaxPictureSide, 2, QImage::Format_RGB32);
+    widest.fill(Qt::blue);
+    QByteArray gifCorrupt = kGif;
+    gifCorrupt[37] = '\x0b'; // a code size the format does not have
+    QByteArray pngBadSum = png;
+    pngBadSum[png.indexOf("IDAT") + 10] ^= 0x55; // the chunk's check sum no longer fits
+
+    struct Case {
+        const char *what;
+        QByteArray data;
+        QString kind;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"jpeg", jpeg, "jpg", true},
+        {"png", png, "png", true},
+        {"gif", kGif, "gif", true},
+        {"png padded after its end", png + QByteArray(64, '\x01'), "png", true},
+        {"png at the widest", pictureOf(widest, "PNG"), "png", true},
+        {"jpeg cut short", jpeg.left(jpeg.size() / 2), "jpg", false},
+        {"png cut short", png.left(png.size() / 2), "png", false},
+        {"gif cut short", kGif.left(30), "gif", false},
+        {"gif without its end", kGif.chopped(1), "gif", false},
+        {"gif with a corrupt frame", gifCorrupt, "gif", false},
+        {"png with a wrong check sum", pngBadSum, "png", false},
+        {"png wider than allowed", pictureOf(wide, "PNG"), "png", false},
+        {"jpeg wider than allowed", pictureOf(wide, "JPEG"), "jpg", false},
+        {"png taken for a jpeg", png, "jpg", false},
+        {"jpeg taken for a gif", jpeg, "gif", false},
+        {"signature only", QByteArray("\xff\xd8\xff\xe0", 4), "jpg", false},
+        {"empty", QByteArray(), "png", false},
+        {"unknown kind", png, "bmp", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(service::decodesAs(c.data, c.kind), c.decodes) << c.what;
+}
+
 struct Upload : ::testing::Test {
     virtual QStringList serviceArgs() const { return {}; }
     void SetUp() override

@@ -40,6 +40,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTimer>
@@ -489,10 +490,29 @@ void tryRoom(ClientApp &client, const QString &name)
     });
 }
 
+// The web engine describes its set-up (renderer, switches) in a block at every start and
+// says that its sandbox is off where the user turned it off: notes for its own developers,
+// not for someone opening a room. QT_LOGGING_RULES still shows the block.
+QtMessageHandler g_nextHandler = nullptr;
+
+void quietWebEngine(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtInfoMsg && text == QLatin1String("Sandboxing disabled by user."))
+        return;
+    g_nextHandler(type, context, text);
+}
+
+void quietenWebEngineStart()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false\nqt.webenginecontext.info=false"));
+    g_nextHandler = qInstallMessageHandler(quietWebEngine);
+}
+
 } // namespace
 
 int runClient(int argc, char **argv)
 {
+    quietenWebEngineStart();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // QtWebEngine needs it before the app
     // The chat views draw through Qt Quick. With its OpenGL renderer the whole room
     // window is composed with OpenGL at every repaint (a caret blink, the status

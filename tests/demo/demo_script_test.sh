@@ -53,6 +53,17 @@ program_of() {
   done
   return 0
 }
+# The session bus daemons started with this demo's folder.
+bus_of_demo() {
+  local dir entries
+  for dir in /proc/[0-9]*; do
+    [ "$(cat "$dir/comm" 2>/dev/null)" = dbus-daemon ] || continue
+    entries=()
+    { mapfile -d '' entries <"$dir/environ"; } 2>/dev/null || continue
+    [[ " ${entries[*]} " == *" TARNELO_DEMO_DIR=$work/demo "* ]] && echo "${dir#/proc/}"
+  done
+  return 0
+}
 wait_for() {
   for _ in $(seq 1 200); do
     eval "$1" && return 0
@@ -91,6 +102,11 @@ kill "$(program_of Tarnelo_RoomList directory)"
 wait_for '! kill -0 "$first" 2>/dev/null' || fail "the demo did not end after its last window"
 ! answers 15001 || fail "the service outlived the demo"
 grep -q "has stopped" "$work/first.log" || fail "the demo did not say the service stopped"
+# Nothing the demo started keeps running: no session bus of its own either.
+wait_for '[ -z "$(bus_of_demo)" ]' || fail "the demo's session bus outlived it: $(bus_of_demo)"
+# A quiet start: no set-up notes of the web engine among what the programs print.
+! grep -h -e "qt.webenginecontext" -e "Sandboxing disabled" -e "XDG_RUNTIME_DIR not set" "$work"/*.log ||
+  fail "the programs printed notes that are not for the user"
 
 # Nothing of the demo in the user's home.
 left=$(find "$HOME" -mindepth 1 | head -20)

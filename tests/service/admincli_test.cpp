@@ -15,7 +15,7 @@
 namespace tarnelo::test {
 namespace {
 
-struct Run {
+struct CliRun {
     int exitCode = -1;
     QString out, err;
 };
@@ -34,7 +34,7 @@ protected:
     QString defaultDb() const { return dataHome() + "/tarnelo-service/tarnelo-service.db"; }
     QString packagedDb() const { return dir.filePath("var/tarnelo-service.db"); }
 
-    Run run(const QStringList &args) const
+    CliRun run(const QStringList &args) const
     {
         QProcess cli;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -43,7 +43,7 @@ protected:
         env.insert("TARNELO_PACKAGED_DB", packagedDb());
         cli.setProcessEnvironment(env);
         cli.start(binaryPath("tarnelo-service"), args);
-        Run r;
+        CliRun r;
         if (!cli.waitForFinished(30000)) {
             cli.kill();
             cli.waitForFinished();
@@ -57,7 +57,7 @@ protected:
     // Makes the packaged service's database with one room in it.
     void installPackagedDb() const
     {
-        const Run made = run({"--db", packagedDb(), "room", "add", "41"});
+        const CliRun made = run({"--db", packagedDb(), "room", "add", "41"});
         ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     }
     static int databaseLines(const QString &err) { return int(err.count("tarnelo-service: database ")); }
@@ -77,7 +77,7 @@ TEST_F(AdminDatabaseTest, ListsWithoutADatabaseCreateNothingAndFail)
         for (const QStringList &args : kReadOnly) {
             SCOPED_TRACE((packaged ? "packaged database installed: " : "no packaged database: ") +
                          args.join(' ').toStdString());
-            const Run r = run(args);
+            const CliRun r = run(args);
             EXPECT_NE(r.exitCode, 0);
             EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
             EXPECT_EQ(databaseLines(r.err), 1) << r.err.toStdString();
@@ -96,7 +96,7 @@ TEST_F(AdminDatabaseTest, ANamedMissingDatabaseIsAnErrorThatNamesIt)
     const QString missing = dir.filePath("elsewhere/missing.db");
     for (const QStringList &args : kReadOnly) {
         SCOPED_TRACE(args.join(' ').toStdString());
-        const Run r = run(QStringList{"--db", missing} + args);
+        const CliRun r = run(QStringList{"--db", missing} + args);
         EXPECT_NE(r.exitCode, 0);
         EXPECT_EQ(databaseLines(r.err), 1) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("tarnelo-service: database " + missing + "\n")) << r.err.toStdString();
@@ -131,7 +131,7 @@ TEST_F(AdminDatabaseTest, ListsReadTheNamedDatabaseWithoutChangingIt)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const Run r = run(QStringList{"--db", packagedDb()} + c.args);
+        const CliRun r = run(QStringList{"--db", packagedDb()} + c.args);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(r.out.contains(QString::fromLatin1(c.shows))) << r.out.toStdString();
         EXPECT_EQ(r.err, "tarnelo-service: database " + packagedDb() + "\n");
@@ -143,12 +143,12 @@ TEST_F(AdminDatabaseTest, ListsReadTheNamedDatabaseWithoutChangingIt)
 TEST_F(AdminDatabaseTest, CommandsThatWriteSayWhichDatabaseTheyStartAndPointAtThePackagedOne)
 {
     // No packaged service: a room added without --db goes into the caller's own new database.
-    const Run added = run({"room", "add", "5"});
+    const CliRun added = run({"room", "add", "5"});
     EXPECT_EQ(added.exitCode, 0) << added.err.toStdString();
     EXPECT_EQ(databaseLines(added.err), 1) << added.err.toStdString();
     EXPECT_TRUE(added.err.contains(defaultDb() + " (no --db given)")) << added.err.toStdString();
     EXPECT_TRUE(QFileInfo(defaultDb()).isFile());
-    const Run listed = run({"room", "list"});
+    const CliRun listed = run({"room", "list"});
     EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
     EXPECT_TRUE(listed.out.contains("room 5 ")) << listed.out.toStdString();
 
@@ -156,14 +156,14 @@ TEST_F(AdminDatabaseTest, CommandsThatWriteSayWhichDatabaseTheyStartAndPointAtTh
     installPackagedDb();
     for (const QStringList &args : {QStringList{"room", "list"}, QStringList{"room", "add", "6"}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
-        const Run r = run(args);
+        const CliRun r = run(args);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(databaseLines(r.err), 1) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("database " + defaultDb())) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("use --db " + packagedDb())) << r.err.toStdString();
     }
     // Help uses no database and says nothing about one.
-    const Run help = run({"help"});
+    const CliRun help = run({"help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(databaseLines(help.err), 0);
 }

@@ -6,6 +6,8 @@
 #include "store.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 namespace tarnelo::service {
 
@@ -65,6 +67,28 @@ bool isAdminCommand(const QString &word)
     return words.contains(word) || isDirectoryCommand(word);
 }
 
+bool isReadOnlyCommand(const QStringList &args)
+{
+    QStringList words;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i].startsWith(QLatin1String("--")))
+            ++i; // an option and its value
+        else
+            words << args[i];
+    }
+    const QString cmd = words.value(0), sub = words.value(1);
+    if (cmd == QLatin1String("list"))
+        return words.size() == 1;
+    return sub == QLatin1String("list") && (cmd == QLatin1String("room") || cmd == QLatin1String("account") ||
+                                            cmd == QLatin1String("ban") || isDirectoryCommand(cmd));
+}
+
+QString packagedDbPath()
+{
+    const QString overridden = qEnvironmentVariable("TARNELO_PACKAGED_DB");
+    return overridden.isEmpty() ? QStringLiteral("/var/lib/tarnelo/tarnelo-service.db") : overridden;
+}
+
 QString usage()
 {
     return QStringLiteral(
@@ -75,11 +99,13 @@ QString usage()
                "                       [--sessions-per-address N] [--password-tries FREE:LOCK:SECONDS]\n"
                "                       [--upload-limits N:TOTAL] [--frame-memory BYTES:TOTAL]\n"
                "                       [--plain-relay]\n"
+               "       tarnelo-service --version\n"
                "       tarnelo-service [--db PATH] COMMAND\n"
                "options:\n"
                "  --listen ADDRESS     where every port listens (default 127.0.0.1; 0.0.0.0: the network)\n"
                "  --web-port N         port of the web pages (0: any free port)\n"
-               "  --db PATH            the database (default ~/.local/share/tarnelo-service/tarnelo-service.db)\n"
+               "  --db PATH            the database (default ~/.local/share/tarnelo-service/tarnelo-service.db;\n"
+               "                       the list commands only read an existing one and create none)\n"
                "  --room NUMBER[:PORT] run this room on this control port (added when new; 0: any free\n"
                "                       port); its voice port is NUMBER + 2500. Repeat for more rooms\n"
                "  --cert FILE --key FILE  the web pages over HTTPS\n"
@@ -136,10 +162,49 @@ QString usage()
                           "  --db /var/lib/tarnelo/tarnelo-service.db COMMAND).\n");
 }
 
-int runAdmin(const QString &dbPath, const QStringList &args, QTextStream &out, QTextStream &err)
+namespace {
+
+// Says which database a command uses, and points at the packaged service's one when
+// the caller named none: the usual mistake is to list the rooms of an empty database
+// under one's own home while the real ones live there.
+void announceDatabase(const AdminDatabase &db, QTextStream &err)
 {
-    if (isDirectoryCommand(args.value(0)))
-        return runDirectoryCommand(dbPath, args, out, err);
+    err << "tarnelo-service: database " << db.path;
+    const QString packaged = packagedDbPath();
+    if (!db.named) {
+        err << " (no --db given";
+        if (QFileInfo(packaged).isFile() &&
+            QFileInfo(packaged).absoluteFilePath() != QFileInfo(db.path).absoluteFilePath())
+            err << "; the installed service's database is " << packaged << ": use --db " << packaged;
+        err << ")";
+    }
+    err << "\n";
+    err.flush();
+}
+
+} // namespace
+
+int runAdmin(const AdminDatabase &db, const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const QString &dbPath = db.path;
+    const bool help = args.isEmpty() || args.value(0) == QLatin1String("help");
+    if (!help) {
+        announceDatabase(db, err);
+        const bool readOnly = isReadOnlyCommand(args);
+        if (readOnly && !QFileInfo(dbPath).isFile()) {
+            err << "tarnelo-service: no database at " << dbPath << " (nothing was created)";
+            if (!db.named && QFileInfo(packagedDbPath()).isFile())
+                err << "; use --db " << packagedDbPath();
+            err << "\n";
+            err.flush();
+            return 2;
+        }
+        // A command that writes may start the caller's own database, folder and all.
+        if (!readOnly && !db.named)
+            QDir().mkpath(QFileInfo(dbPath).absolutePath());
+        if (isDirectoryCommand(args.value(0)))
+            return runDirectoryCommand(dbPath, args, out, err, readOnly);
+    }
     const Parsed p = parse(args, {QStringLiteral("port"), QStringLiteral("name-ar"), QStringLiteral("name-en"),
                                   QStringLiteral("capacity"), QStringLiteral("privileges"), QStringLiteral("lock"),
                                   QStringLiteral("badge"), QStringLiteral("minutes"), QStringLiteral("reason")});
@@ -157,7 +222,7 @@ int runAdmin(const QString &dbPath, const QStringList &args, QTextStream &out, Q
     }
     Store store;
     QString error;
-    if (!store.open(dbPath, &error))
+    if (!(isReadOnlyCommand(args) ? store.openReadOnly(dbPath, &error) : store.open(dbPath, &error)))
         return fail(error);
     auto done = [&](bool ok) {
         if (!ok)

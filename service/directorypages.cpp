@@ -3,6 +3,7 @@
 #include "webserver.h"
 
 #include <QAtomicInt>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -147,6 +148,26 @@ bool DirectoryTable::open(const QString &dbPath, QString *error)
     return ok;
 }
 
+bool DirectoryTable::openReadOnly(const QString &dbPath, QString *error)
+{
+    if (!QFileInfo(dbPath).isFile()) {
+        m_lastError = QStringLiteral("no database at %1").arg(dbPath);
+        if (error)
+            *error = m_lastError;
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(dbPath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY"));
+    if (!db.open()) {
+        m_lastError = db.lastError().text();
+        if (error)
+            *error = m_lastError;
+        return false;
+    }
+    return true;
+}
+
 bool DirectoryTable::exec(const QString &sql, const QVariantList &values, int *changed) const
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
@@ -276,7 +297,8 @@ QString directoryUsage()
         "  network unroom ROOM\n");
 }
 
-int runDirectoryCommand(const QString &dbPath, const QStringList &args, QTextStream &out, QTextStream &err)
+int runDirectoryCommand(const QString &dbPath, const QStringList &args, QTextStream &out, QTextStream &err,
+                        bool readOnly)
 {
     auto fail = [&err](const QString &why) {
         err << "tarnelo-service: " << why << "\n";
@@ -302,7 +324,7 @@ int runDirectoryCommand(const QString &dbPath, const QStringList &args, QTextStr
 
     DirectoryTable table;
     QString error;
-    if (!table.open(dbPath, &error))
+    if (!(readOnly ? table.openReadOnly(dbPath, &error) : table.open(dbPath, &error)))
         return fail(error);
     auto done = [&](bool ok, const QString &why) {
         if (!ok)

@@ -72,6 +72,9 @@ public:
     DirectoryTable &operator=(const DirectoryTable &) = delete;
 
     bool open(const QString &dbPath, QString *error = nullptr);
+    // For reading only: an existing file, no tables created (a database that never had
+    // networks reads as one without any).
+    bool openReadOnly(const QString &dbPath, QString *error = nullptr);
     QString lastError() const { return m_lastError; }
 
     // The configured networks in the order they were first added; the defaults
@@ -110,7 +113,9 @@ void registerDirectoryPages(WebServer &web, const Store &store, LiveRoomLookup l
 //   network list | network add ID NAME_AR NAME_EN [--image N] [--type 0|1] | network del ID
 //   network room ROOM NETWORK [--size SIZE] | network unroom ROOM
 bool isDirectoryCommand(const QString &word);
-int runDirectoryCommand(const QString &dbPath, const QStringList &args, QTextStream &out, QTextStream &err);
+// `readOnly`: the command only reads (the caller has checked that the file exists).
+int runDirectoryCommand(const QString &dbPath, const QStringList &args, QTextStream &out, QTextStream &err,
+                        bool readOnly = false);
 QString directoryUsage();
 
 } // namespace tarnelo::service

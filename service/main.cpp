@@ -2,9 +2,11 @@
 #include "admincli.h"
 #include "demo.h"
 #include "service.h"
+#include "session/version.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QSocketNotifier>
@@ -38,10 +40,10 @@ void quitOnStopSignals(QCoreApplication &app)
     sigaction(SIGINT, &action, nullptr);
 }
 
+// The caller's own database; the folder is made only by what writes to it.
 QString defaultDbPath()
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dir);
     return QDir(dir).filePath(QStringLiteral("tarnelo-service.db"));
 }
 
@@ -52,6 +54,7 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarnelo-service"));
+    QCoreApplication::setApplicationVersion(tarnelo::programVersion());
     QTextStream out(stdout), err(stderr);
     auto fail = [&err](const QString &why) {
         err << "tarnelo-service: " << why << "\n" << usage();
@@ -177,6 +180,9 @@ int main(int argc, char **argv)
             ok = value(options.certFile);
         } else if (a == QLatin1String("--key")) {
             ok = value(options.keyFile);
+        } else if (a == QLatin1String("--version")) {
+            out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << "\n";
+            return 0;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             out << usage();
             return 0;
@@ -188,10 +194,13 @@ int main(int argc, char **argv)
         if (!ok)
             return fail(QStringLiteral("bad value for %1").arg(a));
     }
-    if (options.dbPath.isEmpty())
+    const bool dbNamed = !options.dbPath.isEmpty();
+    if (!dbNamed)
         options.dbPath = defaultDbPath();
     if (!rest.isEmpty())
-        return runAdmin(options.dbPath, rest, out, err);
+        return runAdmin({options.dbPath, dbNamed}, rest, out, err);
+    if (!dbNamed)
+        QDir().mkpath(QFileInfo(options.dbPath).absolutePath());
     if (options.demo && options.bots == 0)
         options.bots = kDemoScriptedUsers;
 

@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -161,6 +162,42 @@ bool Store::open(const QString &path, QString *error)
     if (!ok && error)
         *error = QStringLiteral("cannot open the database %1: %2").arg(path, m_lastError);
     return ok;
+}
+
+bool Store::openReadOnly(const QString &path, QString *error)
+{
+    m_path = path;
+    auto fail = [&](const QString &why) {
+        m_lastError = why;
+        if (error)
+            *error = why;
+        return false;
+    };
+    // SQLite would create a missing file even for reading; it is checked first.
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("no database at %1").arg(path));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY"));
+    if (!db.open())
+        return fail(QStringLiteral("cannot open the database %1: %2").arg(path, db.lastError().text()));
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return fail(QStringLiteral("cannot read the database %1: %2").arg(path, q.lastError().text()));
+    const int version = q.value(0).toInt();
+    if (version == 0)
+        return fail(QStringLiteral("%1 is not a tarnelo-service database").arg(path));
+    if (version > kSchemaVersion)
+        return fail(
+            QStringLiteral("the database %1 was written by a newer version (schema %2)").arg(path).arg(version));
+    // An older schema cannot be read safely without upgrading it, which is a write.
+    if (version < kSchemaVersion)
+        return fail(QStringLiteral("the database %1 has schema %2, this program reads %3; a command that changes it "
+                                   "or the service brings it up to date")
+                        .arg(path)
+                        .arg(version)
+                        .arg(kSchemaVersion));
+    return true;
 }
 
 bool Store::exec(const QString &sql, const QVariantList &values)

@@ -99,6 +99,9 @@ public:
 
     // Opens (creating and upgrading the schema when needed) the database file.
     bool open(const QString &path, QString *error = nullptr);
+    // Opens an existing database for reading only: nothing is created, upgraded or
+    // written (a missing file is an error, not a new database).
+    bool openReadOnly(const QString &path, QString *error = nullptr);
     QString path() const { return m_path; }
     QString lastError() const { return m_lastError; }
 

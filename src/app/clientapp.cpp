@@ -33,6 +33,7 @@
 #include "session/assets.h"
 #include "session/messagebox.h"
 #include "session/processend.h"
+#include "session/version.h"
 #include "session/roomaddress.h"
 #include "session/windowrows.h"
 
@@ -524,6 +525,7 @@ int runClient(int argc, char **argv)
     SafeApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnelo"));
+    QApplication::setApplicationVersion(programVersion());
 
     const DeploymentResult config = loadDeployment(QCoreApplication::applicationDirPath());
     if (!config.deployment) {

@@ -3,6 +3,7 @@
 #include "session/application.h"
 #include "session/deployment.h"
 #include "session/messagebox.h"
+#include "session/version.h"
 
 int main(int argc, char **argv)
 {
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
     // The same data folder as the client, as when both lay in one folder.
     QApplication::setApplicationName(QStringLiteral("Tarnelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnelo Rooms"));
+    QApplication::setApplicationVersion(programVersion());
 
     const QString programDir = QCoreApplication::applicationDirPath();
     const DeploymentResult config = loadDeployment(programDir);

@@ -8,22 +8,24 @@ namespace tarnelo {
 namespace accountreply {
 
 // Names come from other clients: they are made harmless before they reach the chat.
+// Every account notice names the administrator who acted first and the member acted
+// on second ("Master has add member Layla"), whatever order the fields arrive in.
 QString deletedNotice(const QString &administrator, const QString &member)
 {
     return kit::chatNotice(kit::escapeName(administrator), QStringLiteral("</strong> has deleted member <strong>"),
                            kit::escapeName(member));
 }
 
-QString addedNotice(const QString &member, const QString &administrator)
+QString addedNotice(const QString &administrator, const QString &member)
 {
-    return kit::chatNotice(kit::escapeName(member), QStringLiteral("</strong> has add member <strong>"),
-                           kit::escapeName(administrator));
+    return kit::chatNotice(kit::escapeName(administrator), QStringLiteral("</strong> has add member <strong>"),
+                           kit::escapeName(member));
 }
 
-QString editedNotice(const QString &member, const QString &administrator)
+QString editedNotice(const QString &administrator, const QString &member)
 {
-    return kit::chatNotice(kit::escapeName(member), QStringLiteral("</strong> has edit member <strong>"),
-                           kit::escapeName(administrator));
+    return kit::chatNotice(kit::escapeName(administrator), QStringLiteral("</strong> has edit member <strong>"),
+                           kit::escapeName(member));
 }
 
 QString editedNotification(const QString &language)
@@ -74,7 +76,7 @@ void added(RoomContext &ctx, AccountReplySurface &surface, const QString &line)
     const QString administrator = field(line, sfile, 4);
     if (kit::isOwnName(ctx, administrator))
         surface.reloadAccounts();
-    surface.addPublic(accountreply::addedNotice(member, administrator));
+    surface.addPublic(accountreply::addedNotice(administrator, member));
 }
 
 void edited(RoomContext &ctx, AccountReplySurface &surface, const QString &line)
@@ -95,7 +97,7 @@ void edited(RoomContext &ctx, AccountReplySurface &surface, const QString &line)
         ctx.setGrant(rank, privileges);
         ctx.alerts().showNotification(accountreply::editedNotification(ctx.roomLanguage()));
     }
-    surface.addPublic(accountreply::editedNotice(member, administrator));
+    surface.addPublic(accountreply::editedNotice(administrator, member));
     setRow(surface, member, rank, privileges);
 }
 

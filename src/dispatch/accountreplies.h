@@ -28,8 +28,8 @@ void plugAccountReplies(Dispatcher &dispatcher, AccountReplySurface &surface);
 namespace accountreply {
 inline const QString kNoPrivileges = QStringLiteral("000000000000000");
 QString deletedNotice(const QString &administrator, const QString &member);
-QString addedNotice(const QString &member, const QString &administrator);
-QString editedNotice(const QString &member, const QString &administrator);
+QString addedNotice(const QString &administrator, const QString &member);
+QString editedNotice(const QString &administrator, const QString &member);
 QString editedNotification(const QString &language);
 } // namespace accountreply
 

@@ -218,16 +218,16 @@ VoiceEngine::VoiceEngine(QObject *parent) : QObject(parent)
     m_devices = new QMediaDevices(this);
     connect(m_devices, &QMediaDevices::audioInputsChanged, this, &VoiceEngine::inputsChanged);
     connect(m_devices, &QMediaDevices::audioOutputsChanged, this, &VoiceEngine::outputsChanged);
-    m_knownInputs = idsOf(QMediaDevices::audioInputs());
-    m_knownOutputs = idsOf(QMediaDevices::audioOutputs());
+    m_knownInputs = idsOf(m_catalog->inputs());
+    m_knownOutputs = idsOf(m_catalog->outputs());
     m_devicePoll.setInterval(kDevicePollMs);
     m_capturePoll.setInterval(kCapturePollMs);
     m_capturePoll.setTimerType(Qt::PreciseTimer);
     connect(&m_capturePoll, &QTimer::timeout, this, &VoiceEngine::captured);
     connect(&m_devicePoll, &QTimer::timeout, this, [this] {
-        if (idsOf(QMediaDevices::audioInputs()) != m_knownInputs)
+        if (idsOf(m_catalog->inputs()) != m_knownInputs)
             inputsChanged();
-        if (idsOf(QMediaDevices::audioOutputs()) != m_knownOutputs)
+        if (idsOf(m_catalog->outputs()) != m_knownOutputs)
             outputsChanged();
     });
     m_devicePoll.start();
@@ -276,20 +276,16 @@ bool VoiceEngine::isReceiveConnected() const
     return m_receive && m_receive->state() == QAbstractSocket::ConnectedState;
 }
 
-QStringList VoiceEngine::inputNames()
+void VoiceEngine::setDevices(std::shared_ptr<const AudioDevices> devices)
 {
-    QStringList names;
-    for (const QAudioDevice &d : QMediaDevices::audioInputs())
-        names << d.description();
-    return names;
-}
-
-QStringList VoiceEngine::outputNames()
-{
-    QStringList names;
-    for (const QAudioDevice &d : QMediaDevices::audioOutputs())
-        names << d.description();
-    return names;
+    m_catalog = devices ? std::move(devices) : systemAudioDevices();
+    m_knownInputs = idsOf(m_catalog->inputs());
+    m_knownOutputs = idsOf(m_catalog->outputs());
+    if (m_source)
+        startRecorder();
+    if (m_playing)
+        startPlayer();
+    emit devicesChanged();
 }
 
 void VoiceEngine::setVolume(int percent)
@@ -408,12 +404,12 @@ void VoiceEngine::scheduleRetry()
 
 QAudioDevice VoiceEngine::inputDevice() const
 {
-    return deviceAt(QMediaDevices::audioInputs(), m_inputNumber, QMediaDevices::defaultAudioInput());
+    return deviceAt(m_catalog->inputs(), m_inputNumber, m_catalog->defaultInput());
 }
 
 QAudioDevice VoiceEngine::outputDevice() const
 {
-    return deviceAt(QMediaDevices::audioOutputs(), m_outputNumber, QMediaDevices::defaultAudioOutput());
+    return deviceAt(m_catalog->outputs(), m_outputNumber, m_catalog->defaultOutput());
 }
 
 void VoiceEngine::setInputDevice(int number)
@@ -556,14 +552,14 @@ void VoiceEngine::receivedBytes()
 
 void VoiceEngine::inputsChanged()
 {
-    const QList<QByteArray> now = idsOf(QMediaDevices::audioInputs());
+    const QList<QByteArray> now = idsOf(m_catalog->inputs());
     if (now == m_knownInputs)
         return;
     m_knownInputs = now;
     emit devicesChanged();
     if (!m_source)
         return;
-    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+    const QList<QAudioDevice> inputs = m_catalog->inputs();
     if (!inputs.contains(m_sourceDevice)) {
         // The chosen microphone went away: the default one takes over, the conversation
         // goes on.
@@ -574,14 +570,14 @@ void VoiceEngine::inputsChanged()
 
 void VoiceEngine::outputsChanged()
 {
-    const QList<QByteArray> now = idsOf(QMediaDevices::audioOutputs());
+    const QList<QByteArray> now = idsOf(m_catalog->outputs());
     if (now == m_knownOutputs)
         return;
     m_knownOutputs = now;
     emit devicesChanged();
     if (!m_playing)
         return;
-    const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
+    const QList<QAudioDevice> outputs = m_catalog->outputs();
     if (!outputs.contains(m_sinkDevice)) {
         m_outputNumber = -1;
         startPlayer();

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+#include "audiodevices.h"
 #include "receivedaudio.h"
 #include "voicedsp.h"
 
@@ -42,6 +43,10 @@ public:
     enum class Direction { None, Send, Receive }; // `sen`, `red`, or neither
 
     explicit VoiceEngine(QObject *parent = nullptr);
+    // Where the devices come from; the system's unless a test says otherwise. Taking
+    // another source restarts a running recorder or player on its devices.
+    void setDevices(std::shared_ptr<const AudioDevices> devices);
+    const AudioDevices &devices() const { return *m_catalog; }
     ~VoiceEngine() override;
 
     void setEndpoint(const QString &host, const QString &room);
@@ -57,8 +62,8 @@ public:
     // Devices by number: -1 the system's default, else the index in the system's list.
     void setInputDevice(int number);
     void setOutputDevice(int number);
-    static QStringList inputNames();
-    static QStringList outputNames();
+    QStringList inputNames() const { return m_catalog->inputNames(); }
+    QStringList outputNames() const { return m_catalog->outputNames(); }
 
     // Noise suppression, automatic gain and a high-pass filter on the microphone; off
     // unless the user asks for it, so that the room hears what was recorded.
@@ -124,6 +129,7 @@ private:
     QTimer m_retry;
     int m_retryMs = 0;
 
+    std::shared_ptr<const AudioDevices> m_catalog = systemAudioDevices();
     QMediaDevices *m_devices = nullptr;
     // Not every audio backend reports devices that come and go: the lists are compared
     // every few seconds as well.

@@ -104,6 +104,9 @@ void AudioDevicePanel::fill(const QString &language, const QStringList &recordin
     cbb1->clear();
     cbb1->addItems(m_inputs.entries);
     cbb1->setCurrentIndex(m_inputs.selected);
+    // Without a microphone the list says so and offers nothing to pick.
+    cbb1->setEnabled(m_inputs.available);
+    btnInDev->setEnabled(m_inputs.available);
     cbb2->clear();
     cbb2->addItems(m_outputs.entries);
     cbb2->setCurrentIndex(m_outputs.selected);
@@ -119,6 +122,7 @@ void AudioDevicePanel::fillMenu(QToolButton *button, const DeviceList &list, Dev
     const QString prefix = direction == DeviceDirection::Recording ? QStringLiteral("InDev") : QStringLiteral("OutDev");
     for (int index = 0; index < entries.size(); ++index) {
         QAction *item = menu->addAction(entries[index]);
+        item->setEnabled(list.available);
         item->setObjectName(prefix + QString::number(index));
         item->setToolTip(QString::number(index)); // the hint: the list index
         item->setData(index);
@@ -131,7 +135,7 @@ bool AudioDevicePanel::select(DeviceDirection direction, int index)
 {
     const bool recording = direction == DeviceDirection::Recording;
     DeviceList &list = recording ? m_inputs : m_outputs;
-    if (index < 0 || index >= list.entries.size())
+    if (!list.available || index < 0 || index >= list.entries.size())
         return false;
     list.selected = index;
     (recording ? DevWaveIn : DevWaveOu) = QString::number(index);

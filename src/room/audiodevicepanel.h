@@ -20,9 +20,11 @@ class AudioDevicePanel : public QFrame {
 public:
     explicit AudioDevicePanel(QWidget *parent = nullptr);
 
-    // Fills both lists from device names; `language` picks the default entry's text.
+    // Fills both lists from device names; `language` picks the default entry's text. No
+    // recording device at all leaves the recording list saying so, disabled.
     void fill(const QString &language, const QStringList &recording, const QStringList &playback);
-    // Makes an entry the chosen one; false for an index outside the list.
+    // Makes an entry the chosen one; false for an index outside the list or a list
+    // without devices.
     bool select(DeviceDirection direction, int index);
     const DeviceList &inputs() const { return m_inputs; }
     // "Advanced Audio Settings": the panel unfolded (240 pixels high) or folded (99).

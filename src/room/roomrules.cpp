@@ -139,10 +139,22 @@ QString defaultDeviceText(DeviceDirection direction, const QString &language)
                       QStringLiteral("Dispositif de lecture par défaut"), QStringLiteral("Varsayılan okuma cihazı"));
 }
 
+QString noMicrophoneText(const QString &language)
+{
+    return byLanguage(language, QStringLiteral("لم يُعثر على ميكروفون"), QStringLiteral("No microphone found"),
+                      QStringLiteral("Aucun microphone trouvé"), QStringLiteral("Mikrofon bulunamadı"));
+}
+
 DeviceList deviceList(DeviceDirection direction, const QString &language, const QStringList &deviceNames,
                       const QString &rememberedIndex)
 {
     DeviceList list;
+    list.devices = deviceNames;
+    if (direction == DeviceDirection::Recording && deviceNames.isEmpty()) {
+        list.entries << noMicrophoneText(language);
+        list.available = false;
+        return list;
+    }
     list.entries << defaultDeviceText(direction, language) << deviceNames;
     bool ok = false;
     const int index = rememberedIndex.trimmed().toInt(&ok);

@@ -69,10 +69,17 @@ enum class DeviceDirection { Recording, Playback };
 inline constexpr int kDeviceMenuSlots = 10;
 
 QString defaultDeviceText(DeviceDirection direction, const QString &language);
+// Said when a turn starts on a machine without a microphone, and shown in place of the
+// recording device list there.
+QString noMicrophoneText(const QString &language);
 
 struct DeviceList {
     QStringList entries; // the default device first, then the system's devices in order
+    QStringList devices; // the system's devices alone
     int selected = 0;    // the remembered index; an index the list no longer has is 0
+    // False for recording on a machine without a microphone: the only entry then says
+    // so, and there is nothing to choose (no "default" device that does not exist).
+    bool available = true;
     QString buttonText() const { return entries.value(selected); }
     // What the drop-down menu shows: at most ten entries, hint = the list index.
     QStringList menuEntries() const { return entries.mid(0, kDeviceMenuSlots); }

@@ -3,6 +3,7 @@
 #include "roomrules.h"
 #include "roomwidgets.h"
 #include "session/languagetables.h"
+#include "session/version.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -22,7 +23,7 @@ RoomStatusBar::RoomStatusBar(QWidget *parent) : QFrame(parent)
     btnRoomName = statusButton(this, "btnRoomName", QStringLiteral("Room Name : "));
     btnUserName = statusButton(this, "btnUserName", QStringLiteral("Username : "));
     btnTalking = statusButton(this, "btnTalking", lang::kMicFreeTexts[1]);
-    btnVer = statusButton(this, "btnVer", QStringLiteral("Version : 1.1"));
+    btnVer = statusButton(this, "btnVer", QStringLiteral("Version : ") + programVersion());
     // Names from the room shrink, with an ellipsis, before anything else is cut.
     for (QPushButton *button : {btnRoomName, btnUserName, btnTalking}) {
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -18,7 +18,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -29,7 +28,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QMouseEvent>
@@ -349,20 +347,19 @@ void TfrmMain::Flash(bool on)
 
 void TfrmMain::GetAudioDevice()
 {
-    QStringList recording, playback;
-    for (const QAudioDevice &device : QMediaDevices::audioInputs())
-        recording << device.description();
-    for (const QAudioDevice &device : QMediaDevices::audioOutputs())
-        playback << device.description();
-    fillDeviceLists(recording, playback);
+    // The voice streams' own source of devices, so that the lists show what they record from.
+    fillDeviceLists(m_voice->inputNames(), m_voice->outputNames());
+}
+
+QString TfrmMain::deviceTextLanguage() const
+{
+    const QString language = menuLanguage();
+    return language.isEmpty() ? m_login.lang() : language;
 }
 
 void TfrmMain::fillDeviceLists(const QStringList &recording, const QStringList &playback)
 {
-    QString language = menuLanguage();
-    if (language.isEmpty())
-        language = m_login.lang();
-    audioPanel()->fill(language, recording, playback);
+    audioPanel()->fill(deviceTextLanguage(), recording, playback);
 }
 
 void TfrmMain::setRememberedDevices(const QString &in, const QString &out)
@@ -375,9 +372,9 @@ void TfrmMain::setRememberedDevices(const QString &in, const QString &out)
 
 void TfrmMain::refillDeviceLists()
 {
-    // The same devices again; the first entry of each list is the default one.
+    // The same devices again, with the texts of the language now chosen.
     const room::AudioDevicePanel *panel = audioPanel();
-    fillDeviceLists(panel->inputs().entries.mid(1), panel->outputs().entries.mid(1));
+    fillDeviceLists(panel->inputs().devices, panel->outputs().devices);
 }
 
 void TfrmMain::chooseInputDevice(int index)
@@ -417,6 +414,10 @@ void TfrmMain::setVoiceOn(bool on)
 
 void TfrmMain::audioSend()
 {
+    // The turn goes on as the room expects (the service has given it); the user only
+    // learns that the room will hear nothing from this machine.
+    if (!m_voice->devices().hasInput())
+        m_alerts.showNotification(room::noMicrophoneText(deviceTextLanguage()));
     setVoiceOn(false);
     m_voice->setDirection(media::VoiceEngine::Direction::Send);
     setVoiceOn(false);

@@ -75,7 +75,8 @@ public:
     int flashCount() const { return m_flashes; }
 
     // ---- Audio devices ---------------------------------------------------------
-    // Fills both lists from the system's devices.
+    // Fills both lists from the devices the voice streams use (the system's unless a
+    // test gave them other ones).
     void GetAudioDevice();
     // Fills both lists from given device names (the system's, or a test's).
     void fillDeviceLists(const QStringList &recording, const QStringList &playback);
@@ -225,6 +226,7 @@ private:
     void updateCount();
     void chooseDevice(room::DeviceDirection direction, int index);
     void refillDeviceLists();
+    QString deviceTextLanguage() const; // the menu's language, else the login window's
     void wireChatView(chat::ChatWebView *view);
     void silenceNavigationSound();
     void saveTextChat();

@@ -1,6 +1,7 @@
 // Administration replies and votes as the handlers see them, on recording surfaces.
 #include "dispatch/accountreplies.h"
 #include "dispatch/adminhandlers.h"
+#include "dispatch/handlerkit.h"
 
 #include "../login/fakes.h"
 #include "room/userlistmodel.h"
@@ -157,7 +158,7 @@ TEST_F(AdminHandlers, OwnAccountChangesTakeEffectAtOnce)
     EXPECT_EQ(accounts.accountReloads, 1);
     EXPECT_EQ(accounts.type(QStringLiteral("Sara")), QStringLiteral("3"));
     ASSERT_EQ(accounts.publicHtml.size(), 1);
-    EXPECT_TRUE(accounts.publicHtml.front().contains(QStringLiteral("Sara</strong> has edit member <strong>Owner")));
+    EXPECT_TRUE(accounts.publicHtml.front().contains(QStringLiteral("Owner</strong> has edit member <strong>Sara")));
 
     // Our own account deleted by somebody else.
     ctx.loginWindow.name = QStringLiteral("Ali");
@@ -179,6 +180,49 @@ TEST_F(AdminHandlers, OwnAccountChangesTakeEffectAtOnce)
     dispatcher.handle(line(QStringLiteral("**Adm(Pri)**"), {QStringLiteral("<b>x"), QString(), QString(),
                                                             QStringLiteral("7"), QStringLiteral("Owner")}));
     EXPECT_TRUE(accounts.publicHtml.last().contains(QStringLiteral("&lt;b&gt;x")));
+}
+
+// The fields of the three account answers come in different places; whatever the
+// place, the notice reads "<administrator> has ... member <member>", in every room
+// language, and never the other way round.
+TEST_F(AdminHandlers, AccountNoticesNameTheAdministratorAsTheOneWhoActed)
+{
+    struct Case {
+        const char *token;
+        QStringList fields; // as the service sends them
+        const char *verb;
+    };
+    const QString room = QStringLiteral("7");
+    const Case cases[] = {
+        {"**Adm(Pri)**", {"Layla", "2", "", room, "Master"}, "has add member"},
+        {"**Adm(edt)**", {"Layla", "3", "111111110000000", room, "Master"}, "has edit member"},
+        {"**Adm(Del)**", {"Layla", "2", room, "Master"}, "has deleted member"},
+    };
+    ctx.loginWindow.name = QStringLiteral("Sara"); // a bystander: neither of the two
+    for (const char *language : {"1", "2", "3", "4"}) {
+        ctx.roomWindow.menu = QString::fromLatin1(language);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.token) + " language " + language);
+            accounts.publicHtml.clear();
+            dispatcher.handle(line(QString::fromLatin1(c.token), c.fields));
+            ASSERT_EQ(accounts.publicHtml.size(), 1);
+            const QString verb = QString::fromLatin1(c.verb);
+            EXPECT_TRUE(accounts.publicHtml.front().contains(
+                QStringLiteral("<strong>Master</strong> %1 <strong>Layla</strong>").arg(verb)))
+                << accounts.publicHtml.front().toStdString();
+            EXPECT_FALSE(accounts.publicHtml.front().contains(QStringLiteral("Layla</strong> %1").arg(verb)));
+        }
+    }
+    // The notice makers themselves take the administrator first.
+    EXPECT_EQ(accountreply::addedNotice(QStringLiteral("Master"), QStringLiteral("Layla")),
+              kit::chatNotice(QStringLiteral("Master"), QStringLiteral("</strong> has add member <strong>"),
+                              QStringLiteral("Layla")));
+    EXPECT_EQ(accountreply::editedNotice(QStringLiteral("Master"), QStringLiteral("Layla")),
+              kit::chatNotice(QStringLiteral("Master"), QStringLiteral("</strong> has edit member <strong>"),
+                              QStringLiteral("Layla")));
+    EXPECT_EQ(accountreply::deletedNotice(QStringLiteral("Master"), QStringLiteral("Layla")),
+              kit::chatNotice(QStringLiteral("Master"), QStringLiteral("</strong> has deleted member <strong>"),
+                              QStringLiteral("Layla")));
 }
 
 TEST_F(AdminHandlers, LogClearsReloadTheirPage)

@@ -11,6 +11,7 @@
 #include "app/adminwiring.h"
 #include "app/moderationwiring.h"
 #include "dispatch/clientsession.h"
+#include "room/chatcontroller.h"
 #include "room/roomwindow.h"
 #include "room/usermenu.h"
 #include "room/usersidepanel.h"
@@ -127,6 +128,9 @@ TEST_F(PanelEndToEnd, AnAccountIsAddedUsedEditedLiveAndDeleted)
     editor.btnOK->click();
     // The service's answer makes the owner's panel read the list again.
     ASSERT_TRUE(waitUntil([&] { return shown == 2; }, 10000));
+    // The room reads who acted on whom: the owner added Lina.
+    EXPECT_TRUE(owner->room()->chat().publicDocument().html().contains(
+        QStringLiteral("Boss</strong> has add member <strong>Lina")));
     const int row = accountRow(QStringLiteral("Lina"));
     ASSERT_GE(row, 0);
     EXPECT_EQ(owner->manage().fullModel().row(row)->privileges, QStringLiteral("110111         "));
@@ -160,6 +164,8 @@ TEST_F(PanelEndToEnd, AnAccountIsAddedUsedEditedLiveAndDeleted)
     EXPECT_TRUE(member.clickSettings());
     EXPECT_TRUE(member.manage().isVisible());
     EXPECT_EQ(owner->column(QStringLiteral("Lina"), room::UserColumn::Type), QStringLiteral("3"));
+    EXPECT_TRUE(member.room()->chat().publicDocument().html().contains(
+        QStringLiteral("Boss</strong> has edit member <strong>Lina")));
 
     // Delete: she is a visitor from now on.
     // The owner's panel reads the list again on the same answer; the row is chosen after that.
@@ -172,6 +178,8 @@ TEST_F(PanelEndToEnd, AnAccountIsAddedUsedEditedLiveAndDeleted)
     const qsizetype beforeDelete = member.received.size();
     owner->manage().btnDelete->click();
     ASSERT_TRUE(waitUntil([&] { return member.got(QStringLiteral("**Adm(Del)**"), beforeDelete); }, 10000));
+    EXPECT_TRUE(member.room()->chat().publicDocument().html().contains(
+        QStringLiteral("Boss</strong> has deleted member <strong>Lina")));
     EXPECT_EQ(member.room()->RTBA, QStringLiteral("0"));
     EXPECT_EQ(member.room()->SLAH, QStringLiteral("000000000000000"));
     EXPECT_FALSE(member.manage().isVisible()); // a visitor's panel closes

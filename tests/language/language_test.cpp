@@ -32,6 +32,7 @@
 #include "session/aboutwindow.h"
 #include "session/keystore.h"
 #include "session/usersettings.h"
+#include "session/version.h"
 #include "session/windowrows.h"
 #include "session/windowtexts.h"
 #include "clientprogram.h"
@@ -227,6 +228,9 @@ TEST_P(EveryWindow, TheAboutWindowOnBothPages)
     EXPECT_FALSE(about->isRoomPage());
     EXPECT_EQ(about->windowTitle(), arabic() ? QStringLiteral("عن البرنامج") : QStringLiteral("About"));
     EXPECT_EQ(about->lblVersion->text(), room::RoomStatusBar::plainText(room.statusBar->btnVer));
+    // The build's version, the one the package carries.
+    EXPECT_EQ(about->lblVersion->text(),
+              (arabic() ? QStringLiteral("الاصدار : ") : QStringLiteral("Version : ")) + programVersion());
     options.shotName = QStringLiteral("TfrmAboutPro-program");
     test::expectOneLanguage(about, arabic(), options);
     about->close();

@@ -4,12 +4,14 @@
 
 #include "media/voiceengine.h"
 #include "pulsefixture.h"
+#include "room/alertwindows.h"
 #include "room/audiodevicepanel.h"
 #include "room/roomstatusbar.h"
 #include "room/usersidepanel.h"
 #include "roomclient.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -92,6 +94,9 @@ TEST_F(VoiceE2E, TheListenerPlaysTheToneTheSpeakerSays)
             [&] { return speaker.room()->voice().isRecording() && listener.room()->voice().isPlaying(); }, 10000));
         EXPECT_EQ(speaker.room()->userSide->btnTalk->text(), QStringLiteral("Stop"));
         EXPECT_TRUE(speaker.sounds.contains("talk.wav"));
+        // A machine with a microphone is not told that it has none.
+        const TfrmNotification *notice = speaker.startup->alerts()->notification();
+        EXPECT_TRUE(!notice || notice->lblN->text() != QStringLiteral("No microphone found"));
 
         int loudest = 0;
         QObject::connect(&speaker.room()->voice(), &media::VoiceEngine::levelChanged,

@@ -127,6 +127,42 @@ TEST(VoiceEngine, MutedSpeakersKeepAReceiveStartOff)
     EXPECT_EQ(accepted, 0);
 }
 
+TEST(VoiceEngine, WithoutAMicrophoneTheSendStreamStillConnectsAndRecordsNothing)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket *> accepted;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = server.nextPendingConnection())
+            accepted << s;
+    });
+    VoiceEngine engine;
+    int changes = 0;
+    QObject::connect(&engine, &VoiceEngine::devicesChanged, [&] { ++changes; });
+    engine.setDevices(std::make_shared<WithoutInputDevices>());
+    EXPECT_EQ(changes, 1); // the lists are shown again
+    EXPECT_FALSE(engine.devices().hasInput());
+    EXPECT_TRUE(engine.inputNames().isEmpty());
+    EXPECT_EQ(engine.outputNames(), SystemAudioDevices().outputNames()); // the speakers are untouched
+
+    engine.setEndpoint("127.0.0.1", QString::number(server.serverPort() - 2500));
+    engine.setDirection(Direction::Send);
+    engine.setSwitch(true);
+    ASSERT_TRUE(test::waitUntil([&] { return engine.isSendConnected(); }));
+    EXPECT_FALSE(engine.isRecording());
+    // Choosing a device by number finds none either, and nothing is sent.
+    engine.setInputDevice(0);
+    EXPECT_FALSE(engine.isRecording());
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(engine.sentBytes(), 0);
+    engine.setSwitch(false);
+
+    // Back to the system's devices.
+    engine.setDevices(nullptr);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(engine.inputNames(), SystemAudioDevices().inputNames());
+}
+
 TEST(VoiceEngine, ARoomWhosePortWouldPass65535OpensNothing)
 {
     VoiceEngine engine;

@@ -423,7 +423,7 @@ TEST_F(ModerationEndToEnd, TheBanListLiftsCommandLineBansAndSaysWhenAnUnbanFaile
     ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
     EXPECT_EQ(notices, QStringList{QStringLiteral("تم الغاء الحظر")});
     EXPECT_EQ(page->lstBans->topLevelItemCount(), 0);
-    EXPECT_EQ(service.admin({"ban", "list", service.roomText()}).output.trimmed(), QString());
+    EXPECT_EQ(service.admin({"ban", "list", service.roomText()}).out.trimmed(), QString());
 }
 
 TEST_F(ModerationEndToEnd, ATimedMuteSurvivesAReconnectAndEndsWhenItsTimeIsOver)

@@ -224,6 +224,40 @@ TEST(DeviceLists, DefaultEntryFirstInTheInterfaceLanguage)
     }
 }
 
+TEST(DeviceLists, NoMicrophoneOffersNoDefaultRecordingDevice)
+{
+    const struct {
+        const char *lang;
+        QString none, defaultRecording;
+    } cases[] = {
+        {"1", QStringLiteral("لم يُعثر على ميكروفون"), QStringLiteral("جهاز التسجيل الافتراضي")},
+        {"2", QStringLiteral("No microphone found"), QStringLiteral("Default recording device")},
+        {"3", QStringLiteral("Aucun microphone trouvé"), QStringLiteral("Dispositif d'enregistrement par défaut")},
+        {"4", QStringLiteral("Mikrofon bulunamadı"), QStringLiteral("Varsayılan kayıt cihazı")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lang);
+        const QString lang = QString::fromLatin1(c.lang);
+        EXPECT_EQ(noMicrophoneText(lang), c.none);
+        // Whatever was remembered from a machine that had microphones.
+        for (const char *remembered : {"0", "2"}) {
+            const DeviceList in = deviceList(DeviceDirection::Recording, lang, {}, QString::fromLatin1(remembered));
+            EXPECT_FALSE(in.available);
+            EXPECT_EQ(in.entries, QStringList({c.none}));
+            EXPECT_FALSE(in.entries.contains(c.defaultRecording));
+            EXPECT_TRUE(in.devices.isEmpty());
+            EXPECT_EQ(in.buttonText(), c.none);
+        }
+        // One microphone is enough for the usual list.
+        const DeviceList one = deviceList(DeviceDirection::Recording, lang, {QStringLiteral("Mic A")}, {});
+        EXPECT_TRUE(one.available);
+        EXPECT_EQ(one.entries, QStringList({c.defaultRecording, QStringLiteral("Mic A")}));
+        EXPECT_EQ(one.devices, QStringList({QStringLiteral("Mic A")}));
+        // Speakers are another matter: their list keeps its default entry.
+        EXPECT_TRUE(deviceList(DeviceDirection::Playback, lang, {}, {}).available);
+    }
+}
+
 TEST(DeviceLists, TwelveDevicesShowTenMenuEntriesAndTheRememberedOneIsChosen)
 {
     QStringList names;

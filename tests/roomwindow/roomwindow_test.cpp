@@ -3,6 +3,7 @@
 // form, the look and titles from the settings slots, the language rows, the frame,
 // sounds and the ticker.
 
+#include "media/audiodevices.h"
 #include "media/voiceengine.h"
 #include "room/audiodevicepanel.h"
 #include "room/roomlanguagerows.h"
@@ -261,9 +262,67 @@ TEST(AudioDevices, TheSystemListStartsWithTheDefaultEntry)
     Room r;
     r.w.GetAudioDevice();
     ASSERT_FALSE(r.w.audioPanel()->inputs().entries.isEmpty());
-    EXPECT_EQ(r.w.audioPanel()->inputs().entries.first(), QStringLiteral("Default recording device"));
+    // A machine without a microphone (a build server, often) has no default one either.
+    const QStringList microphones = r.w.voice().devices().inputNames();
+    EXPECT_EQ(r.w.audioPanel()->inputs().entries.first(), microphones.isEmpty()
+                                                              ? QStringLiteral("No microphone found")
+                                                              : QStringLiteral("Default recording device"));
+    EXPECT_EQ(r.w.audioPanel()->inputs().devices, microphones);
     EXPECT_EQ(r.w.audioPanel()->outputs().entries.first(), QStringLiteral("Default reading device"));
     EXPECT_LE(r.w.audioPanel()->btnInDev->menu()->actions().size(), 10);
+}
+
+TEST(AudioDevices, WithoutAMicrophoneThePanelSaysSoAndATurnTellsTheUser)
+{
+    Room r;
+    room::AudioDevicePanel *panel = r.w.audioPanel();
+    panel->DevWaveIn = QStringLiteral("2"); // chosen while a microphone was plugged in
+    r.w.voice().setDevices(std::make_shared<media::WithoutInputDevices>());
+    QSignalSpy chosen(&r.w, &TfrmMain::deviceChosen);
+
+    const struct {
+        const char *lang;
+        QString none, defaultEntry;
+    } cases[] = {
+        {"2", QStringLiteral("No microphone found"), QStringLiteral("Default recording device")},
+        {"1", QStringLiteral("لم يُعثر على ميكروفون"), QStringLiteral("جهاز التسجيل الافتراضي")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lang);
+        r.w.setLanguageCode(QString::fromLatin1(c.lang));
+        EXPECT_FALSE(panel->inputs().available);
+        EXPECT_EQ(panel->btnInDev->text(), c.none);
+        EXPECT_FALSE(panel->btnInDev->isEnabled());
+        EXPECT_FALSE(panel->cbb1->isEnabled());
+        ASSERT_EQ(panel->cbb1->count(), 1);
+        EXPECT_EQ(panel->cbb1->itemText(0), c.none);
+        const QList<QAction *> items = panel->btnInDev->menu()->actions();
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(items[0]->text(), c.none);
+        EXPECT_FALSE(items[0]->isEnabled());
+        EXPECT_NE(items[0]->text(), c.defaultEntry);
+        // The speakers keep their list.
+        EXPECT_TRUE(panel->outputs().available);
+        EXPECT_TRUE(panel->btnOutDev->isEnabled());
+
+        // Nothing to choose: no device change, and the earlier choice is kept for later.
+        r.w.chooseInputDevice(0);
+        EXPECT_EQ(chosen.count(), 0);
+        EXPECT_EQ(panel->DevWaveIn, QStringLiteral("2"));
+
+        // A turn starts as usual and the user reads why nobody hears them.
+        r.alerts.notifications.clear();
+        r.w.audioSend();
+        EXPECT_EQ(r.alerts.notifications, QStringList({c.none}));
+        EXPECT_EQ(r.w.voice().direction(), media::VoiceEngine::Direction::Send);
+        EXPECT_TRUE(r.w.isVoiceOn());
+        EXPECT_FALSE(r.w.voice().isRecording());
+        // Listening says nothing.
+        r.w.audioReceive();
+        EXPECT_EQ(r.alerts.notifications.size(), 1);
+        r.w.audioOff();
+    }
+    EXPECT_TRUE(r.sent.isEmpty()); // the window itself sends no line of its own for it
 }
 
 // ---- Send failure --------------------------------------------------------------------

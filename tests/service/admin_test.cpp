@@ -53,7 +53,7 @@ TEST_F(AdminTest, BanAndUnbanTakeEffectWhileTheServiceRuns)
     LineClient c;
     ASSERT_TRUE(c.connectTo(service.controlPort()));
     EXPECT_EQ(c.login(as("Sami")), "*Mr2*");
-    const QString id = added.output.trimmed().section(' ', 1, 1);
+    const QString id = added.out.trimmed().section(' ', 1, 1);
     ASSERT_TRUE(service.admin({"ban", "del", id}).ok());
     auto in = enter("Sami");
     EXPECT_TRUE(in->connected());

@@ -320,7 +320,7 @@ TEST_F(BanTest, BansFromTheCommandLineAndFromTheListsAreLiftedEitherWay)
     mod->send(unbanRow(r, "Mod", "", machineShown, "", "ID"));
     mod->send(unbanRow(r, "Mod", "", "", shown, "IP"));
     EXPECT_TRUE(waitUntil([&] { return !list("ID").contains("&lt;0&gt;") && !list("IP").contains("&lt;0&gt;"); }));
-    EXPECT_EQ(service.admin({"ban", "list", r}).output.trimmed(), "");
+    EXPECT_EQ(service.admin({"ban", "list", r}).out.trimmed(), "");
 
     // A ban made in the room, lifted from the command line.
     auto sami = enter("Sami");

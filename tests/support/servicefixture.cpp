@@ -60,7 +60,6 @@ QString ServiceFixture::writeClientConfig(const QString &dir, const QStringList 
 ServiceFixture::AdminResult ServiceFixture::admin(const QStringList &args) const
 {
     QProcess cli;
-    cli.setProcessChannelMode(QProcess::MergedChannels);
     cli.start(serviceProgram(), QStringList{QStringLiteral("--db"), dbPath()} + args);
     AdminResult result;
     if (!cli.waitForFinished(30000)) {
@@ -69,7 +68,9 @@ ServiceFixture::AdminResult ServiceFixture::admin(const QStringList &args) const
         result.output = QStringLiteral("admin command did not finish");
         return result;
     }
-    result.output = QString::fromUtf8(cli.readAll());
+    result.out = QString::fromUtf8(cli.readAllStandardOutput());
+    result.err = QString::fromUtf8(cli.readAllStandardError());
+    result.output = result.out + result.err;
     result.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
     return result;
 }

@@ -57,7 +57,9 @@ public:
 
     struct AdminResult {
         int exitCode = -1;
-        QString output; // standard output and error together
+        QString output; // standard output, then standard error
+        QString out;    // standard output alone (what a command lists)
+        QString err;    // standard error alone (the database it used, what went wrong)
         bool ok() const { return exitCode == 0; }
     };
     // Runs the service's admin command line on the same database and waits for it, e.g.

@@ -3,6 +3,7 @@
 #include "tiles.h"
 
 #include "session/assets.h"
+#include "session/screenplace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,8 +89,7 @@ Tfrmmain::Tfrmmain(RoomDirectory &directory, QWidget *parent)
     setWindowTitle(QStringLiteral("Tarnelo Rooms"));
     setWindowIcon(assetIcon(QStringLiteral("app/roomlist.png")));
     resize(1000, 650);
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this); // smaller on screens that have less room than that
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xF3, 0xF6, 0xF9));

@@ -2,6 +2,7 @@
 
 #include "session/assets.h"
 #include "session/processend.h"
+#include "session/screenplace.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -90,11 +91,7 @@ QPixmap alertIcon(int which)
 
 void centreOnDesktop(QWidget *window)
 {
-    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    centreOnScreen(window);
 }
 
 TfrmAlert::TfrmAlert(QWidget *parent) : QDialog(parent)
@@ -408,7 +405,9 @@ void AlertWindows::showMentionToast(const QString &text)
     if (!m_mention)
         m_mention = new TFrmAlertClock(m_mentionMs);
     m_mention->lblText->setText(text);
-    m_mention->move(0, 705);
+    // Low at the left of the screen; on screens less than 768 high, at its bottom.
+    const QRect area = screenAreaFor(m_mention->frameGeometry(), m_mention);
+    placeOnScreen(m_mention, area.topLeft() + QPoint(0, 705));
     m_mention->show();
 }
 

@@ -3,6 +3,7 @@
 #include "assets.h"
 #include "deployment.h"
 #include "processend.h"
+#include "screenplace.h"
 #include "usersettings.h"
 
 #include <QCloseEvent>
@@ -318,10 +319,7 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
     selectIcon(0);
     selectRank(Rank::Guest);
     markFocus();
-    if (QScreen *screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    centreOnScreen(this);
 }
 
 TfrmLogin::~TfrmLogin() = default;

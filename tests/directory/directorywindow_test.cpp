@@ -100,7 +100,9 @@ TEST_F(DirectoryWindow, ShowsColumnsTotalsAndCaptions)
 {
     setLanguage(QStringLiteral("2"));
     Tfrmmain &w = open();
-    EXPECT_EQ(w.size(), QSize(1000, 650));
+    // Its own size where the screen has room for it; no larger than the screen.
+    EXPECT_EQ(w.size(), QSize(1000, 650).boundedTo(w.screen()->availableGeometry().size()));
+    EXPECT_TRUE(w.screen()->availableGeometry().contains(w.frameGeometry()));
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(w.lblTitle->text(), QStringLiteral("T A R N E L O"));
     EXPECT_TRUE(w.pnlLoading->isVisible());

@@ -3,6 +3,7 @@
 #include "session/assets.h"
 #include "session/processend.h"
 #include "session/screenplace.h"
+#include "session/windowdrag.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -192,6 +193,10 @@ TfrmAlert::TfrmAlert(QWidget *parent) : QDialog(parent)
 
     m_paintTimer.setInterval(50);
     connect(&m_paintTimer, &QTimer::timeout, this, &TfrmAlert::repaintColours);
+
+    // Pressed anywhere but on a control (the title strip, the text, the free space),
+    // the alert moves with the mouse, through the platform's own move.
+    (new WindowDrag(this))->attach(this);
 }
 
 void TfrmAlert::takeFrom(const AlertTemplate &t)
@@ -257,19 +262,6 @@ void TfrmAlert::repaintColours()
     pnlButtons->setStyleSheet(
         QStringLiteral("#pnlButtons { background: %1; border-top: 1px solid %2; }").arg(bar, colours->border));
     setStyleSheet(QStringLiteral("#TfrmAlert { background: white; border: 1px solid %1; }").arg(colours->back));
-}
-
-void TfrmAlert::mousePressEvent(QMouseEvent *event)
-{
-    m_dragFrom = event->globalPosition().toPoint() - frameGeometry().topLeft();
-    QDialog::mousePressEvent(event);
-}
-
-void TfrmAlert::mouseMoveEvent(QMouseEvent *event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPosition().toPoint() - m_dragFrom);
-    QDialog::mouseMoveEvent(event);
 }
 
 TfrmNotification::TfrmNotification(int lifetimeMs) : QWidget(nullptr), m_lifetime(lifetimeMs)

@@ -2,6 +2,8 @@
 
 #include "admintexts.h"
 
+#include "session/screenplace.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -151,11 +153,10 @@ void TfrmAddUser::prepare(const QString &buttonCaption)
     btnReveal->setEnabled(staff);
     btnReveal->setChecked(false);
     // Over the panel that opened it, where the user is looking.
-    if (QWidget *over = QApplication::activeWindow(); over && over != this && !isVisible()) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(over->frameGeometry().center());
-        move(frame.topLeft());
-    }
+    if (QWidget *over = QApplication::activeWindow(); over && over != this && !isVisible())
+        centreOnScreen(this, over);
+    else
+        keepOnScreen(this);
     edtPass->setEchoMode(QLineEdit::Password);
     edtPass->setPlaceholderText(QString());
     lstRanks->hide();

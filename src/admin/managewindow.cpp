@@ -5,6 +5,7 @@
 #include "admintexts.h"
 #include "columnfit.h"
 #include "privileges.h"
+#include "session/screenplace.h"
 #include "session/settingsstore.h"
 #include "settingseditor.h"
 
@@ -254,13 +255,11 @@ bool TfrmManage::openPanel()
     FormShow();
     if (!m_placed) {
         // The first opening centres the panel on the screen; later ones keep where
-        // the user left it.
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect frame(QPoint(), size());
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        // the user left it, as long as that is still on a screen.
+        centreOnScreen(this);
         m_placed = true;
+    } else {
+        keepOnScreen(this);
     }
     show();
     raise();

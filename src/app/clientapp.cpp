@@ -43,10 +43,13 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QFile>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <cstdio>
+#include <functional>
 
 namespace tarnelo {
 
@@ -465,15 +468,35 @@ public:
     }
 };
 
+// Calls `then` once `window` is on the screen (the compositor or window manager has
+// shown it), or after `triesLeft` looks 50 ms apart, whichever comes first.
+void whenOnScreen(QWidget *window, int triesLeft, std::function<void(bool shown)> then)
+{
+    const bool shown = window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
+    if (shown || triesLeft <= 0) {
+        then(shown);
+        return;
+    }
+    QTimer::singleShot(50, window, [window, triesLeft, then = std::move(then)]() mutable {
+        whenOnScreen(window, triesLeft - 1, std::move(then));
+    });
+}
+
 // TARNELO_TRY_ROOM=NAME: logs in as the visitor NAME as soon as the login window is
-// up, prints the room and the people in it once entered, then leaves the way a user
-// does, by closing the login window (used to try an installed client end to end).
+// on the screen, prints the room and the people in it once entered and the room window
+// is on the screen, then leaves the way a user does, by closing the login window (used
+// to try an installed client end to end, and the client on each display platform).
 void tryRoom(ClientApp &client, const QString &name)
 {
     QTimer::singleShot(0, &client, [&client, name] {
-        client.login()->edtName->setText(name);
-        client.login()->selectRank(TfrmLogin::Rank::Guest);
-        client.login()->btnLogin->click();
+        whenOnScreen(client.login(), 400, [&client, name](bool shown) {
+            std::printf("tarnelo: login window %s (%s)\n", shown ? "shown" : "not shown",
+                        qPrintable(QGuiApplication::platformName()));
+            std::fflush(stdout);
+            client.login()->edtName->setText(name);
+            client.login()->selectRank(TfrmLogin::Rank::Guest);
+            client.login()->btnLogin->click();
+        });
     });
     QObject::connect(client.roomEntry(), &RoomEntryWindow::entered, &client, [&client] {
         const room::UserListModel *users = client.room()->lv1()->users();
@@ -483,7 +506,11 @@ void tryRoom(ClientApp &client, const QString &name)
         std::printf("tarnelo: in room %s with %s\n", qPrintable(client.login()->EDRoom->text()),
                     qPrintable(names.join(QStringLiteral(", "))));
         std::fflush(stdout);
-        QTimer::singleShot(0, client.login(), &QWidget::close);
+        whenOnScreen(client.room(), 400, [&client](bool shown) {
+            std::printf("tarnelo: room window %s\n", shown ? "shown" : "not shown");
+            std::fflush(stdout);
+            QTimer::singleShot(0, client.login(), &QWidget::close);
+        });
     });
     QObject::connect(client.roomEntry(), &RoomEntryWindow::entryFailed, &client, [](const QString &error) {
         std::printf("tarnelo: room entry failed: %s\n", qPrintable(error));

@@ -3,6 +3,8 @@
 #include "tiles.h"
 
 #include "session/assets.h"
+#include "session/screenplace.h"
+#include "session/windowdrag.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,8 +90,7 @@ Tfrmmain::Tfrmmain(RoomDirectory &directory, QWidget *parent)
     setWindowTitle(QStringLiteral("Tarnelo Rooms"));
     setWindowIcon(assetIcon(QStringLiteral("app/roomlist.png")));
     resize(1000, 650);
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this); // smaller on screens that have less room than that
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xF3, 0xF6, 0xF9));
@@ -301,6 +302,12 @@ void Tfrmmain::buildTitleBar(QWidget *bar)
     lblTitle->setFont(font);
     lblTitle->installEventFilter(this);
     bar->installEventFilter(this);
+    // Dragging the title bar moves the window through the platform's own move (the only
+    // move there is on Wayland); a maximised window stays where it is.
+    auto *drag = new WindowDrag(this);
+    drag->setAllowed([this] { return !isMaximized(); });
+    drag->attach(lblTitle);
+    drag->attach(bar);
 
     btnMin =
         titleButton(bar, QStringLiteral("btnMin"), QStringLiteral("–"), QStringLiteral("icons/caption/min-white.png"));
@@ -384,52 +391,33 @@ void Tfrmmain::showState()
 
 void Tfrmmain::toggleMaximised()
 {
-    if (!m_maximised) {
-        m_savedGeometry = geometry();
-        QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-        if (screen)
-            setGeometry(screen->availableGeometry());
-        m_maximised = true;
-    } else {
-        setGeometry(m_savedGeometry);
-        m_maximised = false;
-    }
-    const QIcon icon = assetIcon(m_maximised ? QStringLiteral("icons/caption/restore-white.png")
-                                             : QStringLiteral("icons/caption/max-white.png"));
+    // The platform's own maximise: the window manager or compositor fills the work area
+    // and gives the old bounds back on restoring. Setting the geometry by hand is not
+    // honoured on Wayland, and would leave the close box off the screen there.
+    if (isMaximized())
+        showNormal();
+    else
+        showMaximized();
+}
+
+void Tfrmmain::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // The state may also change from outside (the window manager's own keys).
+    const QIcon icon = assetIcon(isMaximized() ? QStringLiteral("icons/caption/restore-white.png")
+                                               : QStringLiteral("icons/caption/max-white.png"));
     if (!icon.isNull())
         btnMax->setIcon(icon);
 }
 
 bool Tfrmmain::eventFilter(QObject *watched, QEvent *event)
 {
-    // The title bar moves the window.
-    if (watched == m_titleBar || watched == lblTitle) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() != Qt::LeftButton)
-                break;
-            if (windowHandle() && windowHandle()->startSystemMove())
-                return true;
-            m_dragging = true;
-            m_dragOffset = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
-            return true;
-        }
-        case QEvent::MouseMove:
-            if (m_dragging) {
-                move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_dragOffset);
-                return true;
-            }
-            break;
-        case QEvent::MouseButtonRelease:
-            m_dragging = false;
-            break;
-        case QEvent::MouseButtonDblClick:
-            toggleMaximised();
-            return true;
-        default:
-            break;
-        }
+    // A double click on the title bar maximises or restores, as on framed windows.
+    if ((watched == m_titleBar || watched == lblTitle) && event->type() == QEvent::MouseButtonDblClick) {
+        toggleMaximised();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -35,7 +35,7 @@ public:
     // Maximise box: the whole screen less the task bar, or back to the size and
     // position it had before.
     void toggleMaximised();
-    bool isMaximisedByBox() const { return m_maximised; }
+    bool isMaximisedByBox() const { return isMaximized(); }
 
     QLabel *lblTitle = nullptr;
     QToolButton *btnMenu = nullptr, *btnMin = nullptr, *btnMax = nullptr, *btnClose = nullptr;
@@ -57,6 +57,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildTitleBar(QWidget *bar);
@@ -71,10 +72,6 @@ private:
     QWidget *m_titleBar = nullptr;
     QWidget *m_bar = nullptr;
     QWidget *m_body = nullptr;
-    QPoint m_dragOffset;
-    bool m_dragging = false;
-    bool m_maximised = false;
-    QRect m_savedGeometry;
 };
 
 } // namespace tarnelo::directory

@@ -5,6 +5,8 @@
 #include "owncamfeed.h"
 #include "viewcamwindow.h"
 
+#include "session/screenplace.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -25,24 +27,13 @@ QString noticeText(const QString &language, bool left, const QString &publisher)
                 : QStringLiteral("%1 stopped the webcam; the webcam window was closed").arg(publisher);
 }
 
-void centreOn(QWidget *window, QWidget *on)
-{
-    QRect area = on && on->isVisible() ? on->frameGeometry() : QRect();
-    if (area.isEmpty())
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            area = screen->availableGeometry();
-    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-}
-
 // A new viewer goes where `window` stands unless a viewer already open covers that
 // place: then beside it, row by row over the screen, so that no viewer hides another.
 void keepClear(QWidget *window, const std::vector<QRect> &open)
 {
     if (open.empty())
         return;
-    QRect area;
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
+    const QRect area = screenAreaFor(window->frameGeometry(), window);
     constexpr int gap = 8;
     QRect place = window->frameGeometry();
     const QPoint first = place.topLeft();
@@ -58,7 +49,7 @@ void keepClear(QWidget *window, const std::vector<QRect> &open)
                 place.moveTop(area.top() + gap);
         }
     }
-    window->move(covered(place) ? first + QPoint(24, 24) : place.topLeft());
+    placeOnScreen(window, covered(place) ? first + QPoint(24, 24) : place.topLeft());
 }
 
 } // namespace
@@ -133,7 +124,7 @@ void WebcamWindows::openOwnCam()
     m_myCam->applyLanguage(m_language);
     if (!names.isEmpty())
         m_source->start(0);
-    centreOn(m_myCam.get(), m_hooks.mainWindow ? m_hooks.mainWindow() : nullptr);
+    centreOnScreen(m_myCam.get(), m_hooks.mainWindow ? m_hooks.mainWindow() : nullptr);
     m_myCam->show();
     m_hooks.send(camButtonLine(true, m_hooks.ownName(), m_hooks.currentRoom()));
     m_feed->start();
@@ -193,7 +184,7 @@ TfrmViewCam *WebcamWindows::viewWebcam(const QString &publisher)
         viewer.window = std::make_unique<TfrmViewCam>(*viewer.logic);
         viewer.window->applyLanguage(m_language);
         connect(viewer.window.get(), &TfrmViewCam::closeRequested, this, [this, publisher] { closeViewer(publisher); });
-        centreOn(viewer.window.get(), m_hooks.mainWindow ? m_hooks.mainWindow() : nullptr);
+        centreOnScreen(viewer.window.get(), m_hooks.mainWindow ? m_hooks.mainWindow() : nullptr);
         std::vector<QRect> open;
         for (const auto &entry : m_viewers)
             if (entry.second.window && entry.second.window->isVisible())

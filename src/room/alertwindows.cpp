@@ -2,6 +2,8 @@
 
 #include "session/assets.h"
 #include "session/processend.h"
+#include "session/screenplace.h"
+#include "session/windowdrag.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -90,11 +92,7 @@ QPixmap alertIcon(int which)
 
 void centreOnDesktop(QWidget *window)
 {
-    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    centreOnScreen(window);
 }
 
 TfrmAlert::TfrmAlert(QWidget *parent) : QDialog(parent)
@@ -195,6 +193,10 @@ TfrmAlert::TfrmAlert(QWidget *parent) : QDialog(parent)
 
     m_paintTimer.setInterval(50);
     connect(&m_paintTimer, &QTimer::timeout, this, &TfrmAlert::repaintColours);
+
+    // Pressed anywhere but on a control (the title strip, the text, the free space),
+    // the alert moves with the mouse, through the platform's own move.
+    (new WindowDrag(this))->attach(this);
 }
 
 void TfrmAlert::takeFrom(const AlertTemplate &t)
@@ -260,19 +262,6 @@ void TfrmAlert::repaintColours()
     pnlButtons->setStyleSheet(
         QStringLiteral("#pnlButtons { background: %1; border-top: 1px solid %2; }").arg(bar, colours->border));
     setStyleSheet(QStringLiteral("#TfrmAlert { background: white; border: 1px solid %1; }").arg(colours->back));
-}
-
-void TfrmAlert::mousePressEvent(QMouseEvent *event)
-{
-    m_dragFrom = event->globalPosition().toPoint() - frameGeometry().topLeft();
-    QDialog::mousePressEvent(event);
-}
-
-void TfrmAlert::mouseMoveEvent(QMouseEvent *event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPosition().toPoint() - m_dragFrom);
-    QDialog::mouseMoveEvent(event);
 }
 
 TfrmNotification::TfrmNotification(int lifetimeMs) : QWidget(nullptr), m_lifetime(lifetimeMs)
@@ -408,7 +397,9 @@ void AlertWindows::showMentionToast(const QString &text)
     if (!m_mention)
         m_mention = new TFrmAlertClock(m_mentionMs);
     m_mention->lblText->setText(text);
-    m_mention->move(0, 705);
+    // Low at the left of the screen; on screens less than 768 high, at its bottom.
+    const QRect area = screenAreaFor(m_mention->frameGeometry(), m_mention);
+    placeOnScreen(m_mention, area.topLeft() + QPoint(0, 705));
     m_mention->show();
 }
 

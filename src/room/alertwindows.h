@@ -45,10 +45,6 @@ public:
     // Closes a dismissable alert; an ending alert stays until its button is pressed.
     void reject() override;
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
 private:
     void repaintColours();
 
@@ -57,7 +53,6 @@ private:
     std::function<std::optional<AlertColours>()> m_colours;
     std::optional<AlertColours> m_shownColours;
     std::function<void()> m_end;
-    QPoint m_dragFrom;
 };
 
 class TfrmNotification : public QWidget {

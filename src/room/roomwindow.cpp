@@ -12,6 +12,7 @@
 #include "roomwidgets.h"
 #include "session/assets.h"
 #include "session/languagetables.h"
+#include "session/screenplace.h"
 #include "session/settingsstore.h"
 #include "userlistview.h"
 #include "usersidepanel.h"
@@ -57,10 +58,7 @@ TfrmMain::TfrmMain(const Deployment &deployment, SettingsStore &settings, LoginS
     setWindowIcon(QIcon(assetPath(QStringLiteral("app/tarnelo.png"))));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kInitialWidth, kInitialHeight);
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(kInitialWidth / 2, kInitialHeight / 2));
-    }
+    centreOnScreen(this);
 
     m_look = std::make_unique<room::RoomLook>(settings);
     m_chat = std::make_unique<chat::ChatController>(*this, chat::ChatPaths::fromAssetRoot(),

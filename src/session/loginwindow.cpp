@@ -3,7 +3,9 @@
 #include "assets.h"
 #include "deployment.h"
 #include "processend.h"
+#include "screenplace.h"
 #include "usersettings.h"
+#include "windowdrag.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -116,7 +118,8 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
 
     // Title strip: drags the window; the close picture closes it.
     lblTitle = makeLabel(this, "lblTitle", QStringLiteral("Tarnelo - Login"));
-    lblTitle->installEventFilter(this);
+    // The title strip moves the window, through the platform's own move.
+    (new WindowDrag(this))->attach(lblTitle);
     auto *imgClose = makeButton(this, "imgClose", QStringLiteral("✕"));
     imgClose->setCursor(Qt::PointingHandCursor);
     imgClose->setFocusPolicy(Qt::NoFocus);
@@ -318,10 +321,7 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
     selectIcon(0);
     selectRank(Rank::Guest);
     markFocus();
-    if (QScreen *screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    centreOnScreen(this);
 }
 
 TfrmLogin::~TfrmLogin() = default;
@@ -767,11 +767,6 @@ bool TfrmLogin::eventFilter(QObject *watched, QEvent *event)
         if (watched == edtName || watched == edtPass || watched == edtPass2)
             QTimer::singleShot(0, this, &TfrmLogin::markFocus);
     } else if (event->type() == QEvent::MouseButtonPress) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (watched == lblTitle) {
-            m_dragFrom = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
-            return true;
-        }
         if (watched == imgIcon) {
             toggleIconGrid();
             return true;
@@ -780,11 +775,6 @@ bool TfrmLogin::eventFilter(QObject *watched, QEvent *event)
             selectRank(watched == Label1 ? Rank::Guest : watched == Label2 ? Rank::Member : Rank::Registered);
             return true;
         }
-    } else if (event->type() == QEvent::MouseMove && watched == lblTitle) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->buttons() & Qt::LeftButton)
-            move(mouse->globalPosition().toPoint() - m_dragFrom);
-        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -169,7 +169,6 @@ private:
     bool m_rtl = false;
     AccountList m_accounts;
     QString m_accountsPath;
-    QPoint m_dragFrom;
     std::function<void(const QString &)> m_play;
     std::function<void(const QString &)> m_message;
     std::function<void(const QString &)> m_openUrl;

@@ -1,5 +1,8 @@
 #include "windowtexts.h"
 
+#include "buttonstyle.h"
+#include "mnemonics.h"
+
 #include "loginwindow.h"
 #include "windowrows.h"
 
@@ -233,7 +236,9 @@ void WindowTexts::useQtCatalogue(const QString &code)
         m_qtArabic.reset();
         return;
     }
-    auto catalogue = std::make_unique<QTranslator>();
+    // The catalogue turns the whole application right to left.
+    useButtonLabelStyle();
+    auto catalogue = std::make_unique<PlainCaptionCatalogue>();
     // Without the catalogue (Debian's qt6-translations-l10n) Qt's dialogs stay English.
     if (catalogue->load(QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
         QCoreApplication::installTranslator(catalogue.get()))

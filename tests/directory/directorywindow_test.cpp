@@ -100,7 +100,9 @@ TEST_F(DirectoryWindow, ShowsColumnsTotalsAndCaptions)
 {
     setLanguage(QStringLiteral("2"));
     Tfrmmain &w = open();
-    EXPECT_EQ(w.size(), QSize(1000, 650));
+    // Its own size where the screen has room for it; no larger than the screen.
+    EXPECT_EQ(w.size(), QSize(1000, 650).boundedTo(w.screen()->availableGeometry().size()));
+    EXPECT_TRUE(w.screen()->availableGeometry().contains(w.frameGeometry()));
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(w.lblTitle->text(), QStringLiteral("T A R N E L O"));
     EXPECT_TRUE(w.pnlLoading->isVisible());
@@ -319,11 +321,18 @@ TEST_F(DirectoryWindow, CaptionBoxesMaximiseRestoreAndClose)
     Tfrmmain &w = open();
     ASSERT_TRUE(settled());
     const QRect before = w.geometry();
+    // The platform's own maximise: the window's state says so, and the platform gives
+    // it the work area (on its own time, as a compositor does).
     QTest::mouseClick(w.btnMax, Qt::LeftButton);
     EXPECT_TRUE(w.isMaximisedByBox());
-    EXPECT_EQ(w.geometry(), w.screen()->availableGeometry());
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(test::waitUntil([&w] { return w.geometry() == w.screen()->availableGeometry(); }))
+        << "maximised to " << w.geometry().width() << "x" << w.geometry().height();
+    const QRect close(w.btnClose->mapToGlobal(QPoint()), w.btnClose->size());
+    EXPECT_TRUE(w.screen()->availableGeometry().contains(close));
     QTest::mouseClick(w.btnMax, Qt::LeftButton);
-    EXPECT_EQ(w.geometry(), before);
+    EXPECT_FALSE(w.isMaximisedByBox());
+    EXPECT_TRUE(test::waitUntil([&w, before] { return w.geometry() == before; }));
 
     QTest::mouseClick(w.btnClose, Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());

@@ -44,12 +44,17 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QImage>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 using namespace tarnelo;
 
@@ -119,6 +124,57 @@ TEST(LanguageCheck, FindsEachKindOfFault)
     narrow->setFixedWidth(narrow->sizeHint().width());
     window.findChild<QLabel *>(QStringLiteral("over"))->move(300, 5);
     EXPECT_TRUE(test::languageProblems(&window, true, options).isEmpty());
+}
+
+TEST(LanguageCheck, FindsMnemonicsInArabicCaptions)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("Fixture"));
+    auto *column = new QVBoxLayout(&window);
+    const struct {
+        const char *name;
+        QString caption;
+        bool marked;
+    } buttons[] = {
+        {"yes", QStringLiteral("&نعم"), true},
+        {"no", QStringLiteral("&لا"), true},
+        {"inWord", QStringLiteral("ن&عم للكل"), true},
+        {"written", QStringLiteral("حفظ && إغلاق"), false}, // an ampersand as written
+        {"plain", QStringLiteral("موافق"), false},
+    };
+    for (const auto &b : buttons) {
+        auto *button = new QPushButton(b.caption, &window);
+        button->setObjectName(QString::fromLatin1(b.name));
+        column->addWidget(button);
+    }
+    auto *menu = new QMenu(QStringLiteral("&ملف"), &window);
+    menu->setObjectName(QStringLiteral("menu"));
+    menu->menuAction()->setObjectName(QStringLiteral("menuEntry")); // the menu as an entry of a bar
+    menu->addAction(QStringLiteral("ا&فتح"))->setObjectName(QStringLiteral("open"));
+    window.show();
+    QApplication::processEvents();
+
+    QStringList marked;
+    for (const test::TextProblem &p : test::languageProblems(&window, true))
+        if (p.problem == QLatin1String("a mnemonic in an Arabic caption"))
+            marked << p.where;
+    marked.sort();
+    EXPECT_EQ(marked, (QStringList{QStringLiteral("inWord.text"), QStringLiteral("menu.title"),
+                                   QStringLiteral("menuEntry.text"), QStringLiteral("no.text"),
+                                   QStringLiteral("open.text"), QStringLiteral("yes.text")}));
+    // English captions keep their mnemonics.
+    QPushButton english(QStringLiteral("&Yes"), &window);
+    english.setObjectName(QStringLiteral("english"));
+    for (const test::TextProblem &p : test::languageProblems(&window, false))
+        EXPECT_NE(p.problem, QLatin1String("a mnemonic in an Arabic caption"));
+}
+
+TEST(ArabicCaptions, NoArabicTextOfTheTablesCarriesAMnemonic)
+{
+    const QStringList &texts = test::tableTexts(true);
+    ASSERT_FALSE(texts.isEmpty());
+    for (const QString &text : texts)
+        EXPECT_TRUE(QKeySequence::mnemonic(text).isEmpty()) << text.toStdString();
 }
 
 class EveryWindow : public ::testing::TestWithParam<const char *> {
@@ -205,6 +261,48 @@ TEST_P(EveryWindow, QtsOwnChoosersAndQuestions)
     QMessageBox question(QMessageBox::Question, QStringLiteral("Tarnelo"), QStringLiteral("?"),
                          QMessageBox::Yes | QMessageBox::No, &program.room());
     test::expectOneLanguage(&question, arabic(), roomOptions());
+}
+
+// The columns of a button's picture that hold its words (dark pixels: the border, the
+// icon and the face are lighter); {-1, -1} when there are none.
+std::pair<int, int> wordColumns(QAbstractButton *button)
+{
+    const QImage image = button->grab().toImage();
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 80) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+TEST_P(EveryWindow, QuestionButtonsShowWholeWordsClearOfTheirBorders)
+{
+    Program program(QString::fromLatin1(GetParam()));
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Tarnelo"), QStringLiteral("?"),
+                         QMessageBox::Yes | QMessageBox::No, &program.room());
+    // With their icons, as the desktops' themes (GNOME's, the generic one) show them; the
+    // test platform's own theme shows none.
+    question.button(QMessageBox::Yes)->setIcon(question.style()->standardIcon(QStyle::SP_DialogYesButton));
+    question.button(QMessageBox::No)->setIcon(question.style()->standardIcon(QStyle::SP_DialogNoButton));
+    question.show();
+    QApplication::processEvents();
+    if (arabic()) {
+        // Whole words: no mnemonic letter drawn apart from the rest.
+        EXPECT_EQ(question.button(QMessageBox::Yes)->text(), QStringLiteral("نعم"));
+        EXPECT_EQ(question.button(QMessageBox::No)->text(), QStringLiteral("لا"));
+    }
+    for (QAbstractButton *button : question.buttons()) {
+        const auto [first, last] = wordColumns(button);
+        const std::string name = button->text().toStdString();
+        ASSERT_GE(first, 0) << name << ": no words drawn";
+        EXPECT_GE(first, 6) << name << ": words against the left border";
+        EXPECT_LE(last, button->width() - 7) << name << ": words against the right border";
+    }
 }
 
 TEST_P(EveryWindow, TheAboutWindowOnBothPages)

@@ -626,20 +626,23 @@ TEST(RoomLanguageRows, TheMenuEntriesAskForTheirLanguage)
 TEST(Frame, SizeLimitsAndTheWorkAreaMaximise)
 {
     Room r;
+    const QRect area = r.w.screen()->availableGeometry();
+    // 871×526, on a screen with less room than that as large as the screen.
+    const QSize initial = QSize(871, 526).boundedTo(area.size());
     EXPECT_EQ(r.w.minimumSize(), QSize(700, 500));
-    EXPECT_EQ(r.w.size(), QSize(871, 526));
+    EXPECT_EQ(r.w.size(), initial);
+    EXPECT_TRUE(area.contains(r.w.frameGeometry()));
     r.w.show();
     // The first showing fills the work area.
     ASSERT_TRUE(test::waitUntil([&] { return r.w.isMaximized(); }));
     EXPECT_FALSE(r.w.SHON);
-    const QRect area = r.w.screen()->availableGeometry();
     ASSERT_TRUE(test::waitUntil([&] { return r.w.frameGeometry().size() == area.size(); }));
     const QRect created = r.w.restoreBounds();
-    EXPECT_EQ(created.size(), QSize(871, 526));
+    EXPECT_EQ(created.size(), initial);
 
     // Maximise toggles back to the creation bounds, and again.
     r.w.TBMaxClick();
-    ASSERT_TRUE(test::waitUntil([&] { return !r.w.isMaximized() && r.w.size() == QSize(871, 526); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !r.w.isMaximized() && r.w.size() == initial; }));
     EXPECT_EQ(r.w.geometry(), created);
     r.w.TBMaxClick();
     ASSERT_TRUE(test::waitUntil([&] { return r.w.isMaximized(); }));

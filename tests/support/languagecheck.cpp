@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -55,7 +56,8 @@ QStringList collect(bool arabic)
 struct Shown {
     const QWidget *widget; // the widget that shows it (null for a menu entry)
     QString where;
-    QString text;
+    QString text;    // as the user reads it
+    QString caption; // a caption of a button, entry, menu, tab or group as set, marks and all
 };
 
 QString withoutMnemonics(QString text)
@@ -77,9 +79,11 @@ bool skipped(const QObject *object, const LanguageOptions &options)
 QList<Shown> shownTexts(QWidget *window, const LanguageOptions &options)
 {
     QList<Shown> texts;
-    const auto add = [&texts](const QWidget *widget, const QObject *object, const QString &what, const QString &text) {
+    const auto add = [&texts](const QWidget *widget, const QObject *object, const QString &what, const QString &text,
+                              bool caption = false) {
         if (!text.trimmed().isEmpty())
-            texts.append({widget, object->objectName() + QLatin1Char('.') + what, withoutMnemonics(text)});
+            texts.append({widget, object->objectName() + QLatin1Char('.') + what, withoutMnemonics(text),
+                          caption ? text : QString()});
     };
     add(window, window, QStringLiteral("title"), window->windowTitle());
     add(nullptr, window, QStringLiteral("tip"), window->toolTip());
@@ -89,7 +93,7 @@ QList<Shown> shownTexts(QWidget *window, const LanguageOptions &options)
         if (auto *action = qobject_cast<QAction *>(object)) {
             if (!action->isVisible() || action->isSeparator())
                 continue;
-            add(nullptr, action, QStringLiteral("text"), action->text());
+            add(nullptr, action, QStringLiteral("text"), action->text(), true);
             if (action->toolTip() != withoutMnemonics(action->text()))
                 add(nullptr, action, QStringLiteral("tip"), action->toolTip());
             add(nullptr, action, QStringLiteral("status"), action->statusTip());
@@ -107,14 +111,14 @@ QList<Shown> shownTexts(QWidget *window, const LanguageOptions &options)
         if (auto *label = qobject_cast<QLabel *>(widget))
             add(label, label, QStringLiteral("text"), label->text());
         else if (auto *button = qobject_cast<QAbstractButton *>(widget))
-            add(button, button, QStringLiteral("text"), button->text());
+            add(button, button, QStringLiteral("text"), button->text(), true);
         else if (auto *menu = qobject_cast<QMenu *>(widget))
-            add(nullptr, menu, QStringLiteral("title"), menu->title());
+            add(nullptr, menu, QStringLiteral("title"), menu->title(), true);
         else if (auto *group = qobject_cast<QGroupBox *>(widget))
-            add(group, group, QStringLiteral("title"), group->title());
+            add(group, group, QStringLiteral("title"), group->title(), true);
         else if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
             for (int i = 0; i < tabs->count(); ++i) {
-                add(nullptr, tabs, QStringLiteral("tab%1").arg(i), tabs->tabText(i));
+                add(nullptr, tabs, QStringLiteral("tab%1").arg(i), tabs->tabText(i), true);
                 add(nullptr, tabs, QStringLiteral("tab%1tip").arg(i), tabs->tabToolTip(i));
             }
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget))
@@ -210,6 +214,10 @@ QList<TextProblem> languageProblems(QWidget *window, bool arabic, const Language
             problems.append(
                 {shown.where, shown.text,
                  arabic ? QStringLiteral("Latin text in Arabic") : QStringLiteral("Arabic text in English")});
+        // Qt underlines a mnemonic letter apart from the rest, which breaks the joined
+        // Arabic letters of the word (and the lam-alef of "لا").
+        if (arabic && !QKeySequence::mnemonic(shown.caption).isEmpty())
+            problems.append({shown.where, shown.caption, QStringLiteral("a mnemonic in an Arabic caption")});
     }
     if (!options.checkFit || !window->isVisible())
         return problems;

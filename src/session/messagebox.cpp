@@ -7,9 +7,16 @@ namespace tarnelo {
 
 void showMessage(const QString &text)
 {
+    showMessageIn(text, false);
+}
+
+void showMessageIn(const QString &text, bool arabic)
+{
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setTextFormat(Qt::PlainText);
+    if (arabic)
+        box.setLayoutDirection(Qt::RightToLeft);
     box.exec();
 }
 

@@ -47,7 +47,7 @@ QString badAddressText(const QString &lang)
     // come from instead of leaving the user with the error alone.
     if (lang == QLatin1String("1"))
         return QStringLiteral("خطأ\rيرجى استخدام رابط غرفة صالح\r\r"
-                              "لفتح غرفة اخترها من دليل الغرف \"غرف Tarnelo\" (البرنامج Tarnelo_RoomList)، "
+                              "لفتح غرفة اخترها من دليل الغرف «غرف Tarnelo» وهو البرنامج Tarnelo_RoomList، "
                               "أو شغّل tarnelo مع عنوان غرفة، مثلاً:\r") +
                kExampleRoomAddress;
     return kBadAddressText +

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -48,10 +49,12 @@ TEST(Startup, BadAddressShowsTheErrorBoxAndStops)
         for (const QString &bad : {QString(), QStringLiteral("tarnelo:Room_1117Room_215003")}) {
             QString shown;
             Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+            QString okText;
             QTimer::singleShot(0, [&] {
                 if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                     shown = box->text();
                     direction = box->layoutDirection();
+                    okText = box->button(QMessageBox::Ok)->text();
                     box->accept();
                 }
             });
@@ -64,14 +67,16 @@ TEST(Startup, BadAddressShowsTheErrorBoxAndStops)
             EXPECT_TRUE(shown.endsWith(example));
             if (c.arabic) {
                 EXPECT_TRUE(shown.startsWith(QStringLiteral("خطأ\rيرجى استخدام رابط غرفة صالح\r\r")));
-                EXPECT_TRUE(shown.contains(QStringLiteral("\"غرف Tarnelo\"")));
+                EXPECT_TRUE(shown.contains(QStringLiteral("«غرف Tarnelo»")));
                 EXPECT_FALSE(shown.contains(QStringLiteral("Please")));
                 EXPECT_EQ(direction, Qt::RightToLeft);
+                EXPECT_EQ(okText, QStringLiteral("موافق"));
             } else {
                 EXPECT_TRUE(shown.startsWith(kBadAddressText + QStringLiteral("\r\r")));
                 EXPECT_TRUE(shown.startsWith(QStringLiteral("Error\rPlease use valid room URL")));
                 EXPECT_TRUE(shown.contains(QStringLiteral("\"Tarnelo Rooms\"")));
                 EXPECT_EQ(direction, Qt::LeftToRight);
+                EXPECT_EQ(okText.remove(QLatin1Char('&')), QStringLiteral("OK"));
             }
         }
     }

@@ -137,8 +137,10 @@ void RoomDirectory::abortPending()
 
 void RoomDirectory::request(const QString &marker)
 {
-    // One request at a time: a new one replaces the one still on its way.
+    // One request at a time: a new one replaces the one still on its way, and a try
+    // that was waiting for its pause is this one.
     abortPending();
+    m_retryTimer.stop();
     const QDateTime now = QDateTime::currentDateTime();
     m_lastUrl = marker == kNetMarker ? networkListUrl(m_options.directoryBase, arabic(), now)
                                      : roomListUrl(m_options.directoryBase, arabic(), now);

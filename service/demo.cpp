@@ -12,8 +12,36 @@ const DemoAccount kDemoAccounts[9] = {
     {"Staff7", "staff7pass", 7}, {"Staff8", "staff8pass", 8},   {"Staff9", "staff9pass", 9},
 };
 
+QList<std::pair<int, quint16>> demoRooms()
+{
+    return {{kDemoRoom, kDemoControlPort}, {kDemoSalesRoom, kDemoSalesPort}};
+}
+
+namespace {
+
+bool seedSalesRoom(Store &store, QString *error)
+{
+    if (store.room(kDemoSalesRoom))
+        return true;
+    QMap<int, QString> settings;
+    settings.insert(0, QStringLiteral("غرفة المبيعات"));
+    settings.insert(1, QStringLiteral("Sales Room"));
+    settings.insert(2, QStringLiteral("Master"));
+    settings.insert(22, QStringLiteral("أهلا بك يا %NAME% في غرفة المبيعات↕↕↕Welcome to the sales room, %NAME%."));
+    if (!store.addRoom(kDemoSalesRoom, kDemoSalesPort, settings)) {
+        *error = QStringLiteral("cannot create the demo's sales room: %1").arg(store.lastError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool seedDemo(Store &store, QString *error)
 {
+    // A demo database from before the sales room gets it too.
+    if (!seedSalesRoom(store, error))
+        return false;
     if (store.room(kDemoRoom))
         return true;
     QMap<int, QString> settings;

@@ -132,8 +132,9 @@ bool Service::start(QString *error)
     if (m_options.demo) {
         if (!seedDemo(m_store, error))
             return false;
-        if (!m_options.rooms.contains(kDemoRoom))
-            m_options.rooms.insert(kDemoRoom, kDemoControlPort);
+        for (const auto &[number, port] : demoRooms())
+            if (!m_options.rooms.contains(number))
+                m_options.rooms.insert(number, port);
     }
     for (auto it = m_options.rooms.begin(); it != m_options.rooms.end(); ++it) {
         if (!m_store.room(it.key()) && !m_store.addRoom(it.key(), it.value())) {

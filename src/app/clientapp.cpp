@@ -117,15 +117,17 @@ bool ClientApp::start(const QStringList &arguments, const HardwareInfo &hardware
 {
     // Login window first: it is the main window.
     m_login = std::make_unique<TfrmLogin>(m_deployment);
+    m_settings = UserSettings::read(m_store);
     const auto address = parseRoomAddress(arguments.value(1));
     if (!address) {
-        showMessage(kBadAddressText);
+        // In the language chosen at an earlier run; English before any choice.
+        const QString lang = m_settings.keyExisted ? m_settings.lang : QStringLiteral("2");
+        showMessageIn(badAddressText(lang), lang == QLatin1String("1"));
         return false;
     }
     m_login->EDRoom->setText(address->room);
     m_login->EDPort->setText(address->port);
 
-    m_settings = UserSettings::read(m_store);
     if (m_settings.keyExisted) {
         m_login->Lang = m_settings.lang;
         m_login->edtName->setText(m_settings.nickname);

@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -187,7 +188,7 @@ Tfrmmain::Tfrmmain(RoomDirectory &directory, QWidget *parent)
     pnlLoading->setAutoFillBackground(true);
     auto *loading = new QVBoxLayout(pnlLoading);
     loading->addStretch(1);
-    lblLoading = new QLabel(QStringLiteral("Loading ..."), pnlLoading);
+    lblLoading = new QLabel(pnlLoading);
     lblLoading->setObjectName(QStringLiteral("lblLoading"));
     lblLoading->setAlignment(Qt::AlignCenter);
     QFont loadingFont = lblLoading->font();
@@ -203,6 +204,45 @@ Tfrmmain::Tfrmmain(RoomDirectory &directory, QWidget *parent)
     }
     loading->addWidget(imgLoading);
     loading->addWidget(lblLoading);
+    pnlFailure = new QWidget(pnlLoading);
+    pnlFailure->setObjectName(QStringLiteral("pnlFailure"));
+    auto *failure = new QVBoxLayout(pnlFailure);
+    failure->setContentsMargins(0, 0, 0, 0);
+    failure->setSpacing(10);
+    lblFailure = new QLabel(pnlFailure);
+    lblFailure->setObjectName(QStringLiteral("lblFailure"));
+    lblFailureReason = new QLabel(pnlFailure);
+    lblFailureReason->setObjectName(QStringLiteral("lblFailureReason"));
+    lblRetryStatus = new QLabel(pnlFailure);
+    lblRetryStatus->setObjectName(QStringLiteral("lblRetryStatus"));
+    for (QLabel *label : {lblFailure, lblFailureReason, lblRetryStatus}) {
+        label->setTextFormat(Qt::PlainText); // the address comes from the configuration file
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        failure->addWidget(label);
+    }
+    // A fixed width lets the wrapped lines take the height they need.
+    pnlFailure->setFixedWidth(620);
+    QFont failureFont = lblFailure->font();
+    failureFont.setPointSizeF(failureFont.pointSizeF() * 1.3);
+    failureFont.setBold(true);
+    lblFailure->setFont(failureFont);
+    QPalette failurePalette = lblFailure->palette();
+    failurePalette.setColor(QPalette::WindowText, QColor(0xA0, 0x1C, 0x1C));
+    lblFailure->setPalette(failurePalette);
+    QPalette quietPalette = lblRetryStatus->palette();
+    quietPalette.setColor(QPalette::WindowText, QColor(0x5A, 0x6B, 0x7B));
+    lblRetryStatus->setPalette(quietPalette);
+    btnRetry = new QPushButton(pnlFailure);
+    btnRetry->setObjectName(QStringLiteral("btnRetry"));
+    btnRetry->setMinimumSize(140, 36);
+    btnRetry->setFocusPolicy(Qt::StrongFocus);
+    btnRetry->setAutoDefault(true); // Enter works as well as Space
+    failure->addWidget(btnRetry, 0, Qt::AlignHCenter);
+    loading->addWidget(pnlFailure, 0, Qt::AlignHCenter);
+    m_retryTicker = new QTimer(this);
+    m_retryTicker->setInterval(1000);
+    connect(m_retryTicker, &QTimer::timeout, this, [this] { lblRetryStatus->setText(m_directory.retryStatusText()); });
     pnlLanguage = new QWidget(pnlLoading);
     pnlLanguage->setObjectName(QStringLiteral("pnlLanguage"));
     auto *choice = new QHBoxLayout(pnlLanguage);
@@ -228,6 +268,7 @@ Tfrmmain::Tfrmmain(RoomDirectory &directory, QWidget *parent)
     // Wiring.
     connect(btnArabic, &QPushButton::clicked, this, [this] { m_directory.chooseLanguage(QStringLiteral("1")); });
     connect(btnEnglish, &QPushButton::clicked, this, [this] { m_directory.chooseLanguage(QStringLiteral("2")); });
+    connect(btnRetry, &QPushButton::clicked, &m_directory, &RoomDirectory::retry);
     connect(imgHome, &QToolButton::clicked, this, [this] { m_directory.showTab(RoomDirectory::Tab::Home); });
     connect(imgTab2, &QToolButton::clicked, this, [this] { m_directory.showTab(RoomDirectory::Tab::Second); });
     connect(imgFav, &QToolButton::clicked, this, [this] { m_directory.showTab(RoomDirectory::Tab::Favourites); });
@@ -360,6 +401,9 @@ void Tfrmmain::applyCaptions()
     mnuMain->setLayoutDirection(direction);
     mnuLanguage->setLayoutDirection(direction);
     edtSearch->setPlaceholderText(arabic ? QStringLiteral("بحث") : QStringLiteral("Search"));
+    lblLoading->setText(m_directory.loadingText());
+    btnRetry->setText(m_directory.retryCaption());
+    btnRetry->setAccessibleName(m_directory.retryAccessibleName());
     showState();
 }
 
@@ -368,8 +412,29 @@ void Tfrmmain::showState()
     const RoomDirectory &d = m_directory;
     pnlLoading->setVisible(d.loadingVisible());
     pnlLanguage->setVisible(d.languageChoiceVisible());
-    lblLoading->setVisible(!d.languageChoiceVisible());
-    imgLoading->setVisible(!d.languageChoiceVisible());
+    const bool failed = d.failureVisible();
+    lblLoading->setVisible(!d.languageChoiceVisible() && !failed);
+    imgLoading->setVisible(!d.languageChoiceVisible() && !failed);
+    const bool failureWasShown = pnlFailure->isVisibleTo(pnlLoading);
+    pnlFailure->setVisible(failed);
+    if (failed) {
+        lblFailure->setText(d.failureText());
+        lblFailureReason->setText(d.failureReason());
+        lblRetryStatus->setText(d.retryStatusText());
+        // The central panel's layout sizes by hints, which know nothing of wrapping:
+        // each label asks for the height its lines take at the panel's width.
+        for (QLabel *label : {lblFailure, lblFailureReason, lblRetryStatus})
+            label->setMinimumHeight(label->heightForWidth(pnlFailure->width()));
+        if (!m_retryTicker->isActive())
+            m_retryTicker->start();
+        // Keyboard users land on the button (the search field takes the focus when
+        // the window opens); a search being typed keeps its field.
+        const bool typing = edtSearch->hasFocus() && !edtSearch->text().isEmpty();
+        if (!failureWasShown && !typing)
+            btnRetry->setFocus(Qt::OtherFocusReason);
+    } else {
+        m_retryTicker->stop();
+    }
     pnlResults->setVisible(d.resultsVisible());
     lblResults->setVisible(d.resultsTitleVisible());
     lblResults->setText(d.resultsTitle());

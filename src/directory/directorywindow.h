@@ -12,6 +12,7 @@ class QAbstractItemDelegate;
 class QAbstractItemModel;
 class QPushButton;
 class QToolButton;
+class QTimer;
 
 namespace tarnelo::directory {
 
@@ -52,6 +53,11 @@ public:
     QWidget *pnlLoading = nullptr;
     QLabel *lblLoading = nullptr;
     QLabel *imgLoading = nullptr; // the loading animation
+    // A list that could not be fetched: what and where, why, the next try, and a
+    // button to try at once.
+    QWidget *pnlFailure = nullptr;
+    QLabel *lblFailure = nullptr, *lblFailureReason = nullptr, *lblRetryStatus = nullptr;
+    QPushButton *btnRetry = nullptr;
     QWidget *pnlLanguage = nullptr;
     QPushButton *btnArabic = nullptr, *btnEnglish = nullptr, *btnFrench = nullptr, *btnTurkish = nullptr;
 
@@ -72,6 +78,7 @@ private:
     QWidget *m_titleBar = nullptr;
     QWidget *m_bar = nullptr;
     QWidget *m_body = nullptr;
+    QTimer *m_retryTicker = nullptr; // counts the pause down while a failure is shown
 };
 
 } // namespace tarnelo::directory

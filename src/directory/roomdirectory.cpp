@@ -6,6 +6,7 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <algorithm>
 
 namespace tarnelo::directory {
 
@@ -24,6 +25,9 @@ RoomDirectory::RoomDirectory(Options options, QObject *parent)
     connect(&m_startTimer, &QTimer::timeout, this, &RoomDirectory::startupTimerFired);
     m_refreshTimer.setInterval(m_options.refreshMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, &RoomDirectory::refresh);
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &RoomDirectory::retry);
+    m_nextRetryPauseMs = m_options.retryFirstMs;
 }
 
 RoomDirectory::~RoomDirectory()
@@ -63,6 +67,7 @@ void RoomDirectory::startupTimerFired()
     } else {
         // A list asked for before now (an early refresh) must not close the question.
         abortPending();
+        m_retryTimer.stop();
         m_pending.clear();
         applyLanguage(QStringLiteral("1"));
         m_languageChoiceVisible = true;
@@ -132,8 +137,10 @@ void RoomDirectory::abortPending()
 
 void RoomDirectory::request(const QString &marker)
 {
-    // One request at a time: a new one replaces the one still on its way.
+    // One request at a time: a new one replaces the one still on its way, and a try
+    // that was waiting for its pause is this one.
     abortPending();
+    m_retryTimer.stop();
     const QDateTime now = QDateTime::currentDateTime();
     m_lastUrl = marker == kNetMarker ? networkListUrl(m_options.directoryBase, arabic(), now)
                                      : roomListUrl(m_options.directoryBase, arabic(), now);
@@ -152,12 +159,16 @@ void RoomDirectory::replyFinished(QNetworkReply *reply, const QString &marker)
         return;
     m_reply = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // A failed request, an error page included, leaves everything as it was.
-    if (reply->error() != QNetworkReply::NoError || (status != 0 && (status < 200 || status >= 300)) ||
-        marker != m_pending) {
+    // A failed request, an error page included, leaves the rows as they were; the
+    // user is told what failed and the request is made again after a pause.
+    const bool failed = reply->error() != QNetworkReply::NoError || (status != 0 && (status < 200 || status >= 300));
+    if (failed || marker != m_pending) {
+        if (failed && marker == m_pending)
+            requestFailed(pageFailureOf(reply->error(), status, reply->url(), m_options.requestTimeoutMs));
         emit requestFinished(false);
         return;
     }
+    requestSucceeded();
     const QStringList lines =
         pageLines(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
     if (marker == kNetMarker)
@@ -165,6 +176,81 @@ void RoomDirectory::replyFinished(QNetworkReply *reply, const QString &marker)
     else
         handleRoomPage(lines);
     emit requestFinished(true);
+}
+
+void RoomDirectory::requestFailed(const PageFailure &failure)
+{
+    m_failure = failure;
+    m_lastRetryPauseMs = m_nextRetryPauseMs;
+    m_nextRetryPauseMs = std::min(m_nextRetryPauseMs * 2, m_options.retryMaxMs);
+    m_retryTimer.start(m_lastRetryPauseMs);
+    m_retryDue.setRemainingTime(m_lastRetryPauseMs);
+    emit viewChanged();
+}
+
+void RoomDirectory::requestSucceeded()
+{
+    m_retryTimer.stop();
+    m_nextRetryPauseMs = m_options.retryFirstMs;
+    if (m_failure) {
+        m_failure.reset();
+        emit viewChanged();
+    }
+}
+
+void RoomDirectory::retry()
+{
+    m_retryTimer.stop();
+    if (m_languageChoiceVisible)
+        return;
+    if (m_pending.isEmpty()) {
+        refresh();
+        return;
+    }
+    request(m_pending);
+    emit viewChanged(); // the panel now says that a try is on its way
+}
+
+QString RoomDirectory::loadingText() const
+{
+    return arabic() ? QStringLiteral("... تحميل") : QStringLiteral("Loading ...");
+}
+
+QString RoomDirectory::failureText() const
+{
+    if (!m_failure)
+        return QString();
+    const QString where = siteAddress(m_failure->url);
+    return arabic()
+               ? QStringLiteral("تعذر الوصول إلى قائمة الغرف على %1 — تحقق من الشبكة أو من ملف tarnelo.ini").arg(where)
+               : QStringLiteral("Cannot reach the room list at %1 — check the network or the tarnelo.ini file.")
+                     .arg(where);
+}
+
+QString RoomDirectory::failureReason() const
+{
+    return m_failure ? pageFailureReason(*m_failure, arabic()) : QString();
+}
+
+QString RoomDirectory::retryStatusText() const
+{
+    if (!m_failure)
+        return QString();
+    if (!m_retryTimer.isActive())
+        return arabic() ? QStringLiteral("جارٍ إعادة المحاولة ...") : QStringLiteral("Trying again ...");
+    const qint64 seconds = std::max<qint64>(1, (m_retryDue.remainingTime() + 999) / 1000);
+    return arabic() ? QStringLiteral("محاولة جديدة بعد %1 ثانية").arg(seconds)
+                    : QStringLiteral("Next try in %1 s").arg(seconds);
+}
+
+QString RoomDirectory::retryCaption() const
+{
+    return arabic() ? QStringLiteral("إعادة المحاولة") : QStringLiteral("Retry");
+}
+
+QString RoomDirectory::retryAccessibleName() const
+{
+    return arabic() ? QStringLiteral("إعادة محاولة تحميل قائمة الغرف") : QStringLiteral("Retry loading the room list");
 }
 
 void RoomDirectory::handleNetworkPage(const QStringList &lines)

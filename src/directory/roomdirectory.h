@@ -3,13 +3,17 @@
 #include "favourites.h"
 #include "tilemodels.h"
 
+#include "session/pagefailure.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 namespace tarnelo::directory {
 
@@ -27,7 +31,13 @@ public:
         QString favouritesPath;
         int startDelayMs = 2500;
         int refreshMs = 120000;
-        int requestTimeoutMs = 30000;
+        // A page that sends nothing for this long counts as failed, so that the
+        // user hears about it instead of watching "Loading ..." for good.
+        int requestTimeoutMs = 15000;
+        // After a failure the list is asked for again by itself, the pause doubling
+        // from the first to the last value and staying there.
+        int retryFirstMs = 2000;
+        int retryMaxMs = 60000;
     };
 
     explicit RoomDirectory(Options options, QObject *parent = nullptr);
@@ -51,6 +61,8 @@ public:
     void openRoom(const QString &number, const QString &port);
     void openSalesRoom();
     void openSite();
+    // Asks again at once for the list that failed (the Retry button).
+    void retry();
 
     // The two replies, as lines of the page body.
     void handleNetworkPage(const QStringList &lines);
@@ -61,6 +73,18 @@ public:
     RoomTileModel *roomTiles() { return &m_roomTiles; }
     RoomTileModel *resultTiles() { return &m_resultTiles; }
     bool loadingVisible() const { return m_loadingVisible; }
+    QString loadingText() const;
+    // The last request failed and nothing has come since: the central panel says what
+    // failed and where, and offers to try again.
+    bool failureVisible() const { return m_failure && m_loadingVisible && !m_languageChoiceVisible; }
+    const std::optional<PageFailure> &failure() const { return m_failure; }
+    QString failureText() const;     // what could not be reached, and what to check
+    QString failureReason() const;   // why, in one sentence
+    QString retryStatusText() const; // the next automatic try, or the one on its way
+    QString retryCaption() const;    // the button
+    QString retryAccessibleName() const;
+    bool retryScheduled() const { return m_retryTimer.isActive(); }
+    int lastRetryPauseMs() const { return m_lastRetryPauseMs; }
     bool languageChoiceVisible() const { return m_languageChoiceVisible; }
     bool resultsVisible() const { return m_resultsVisible; }
     bool resultsTitleVisible() const { return m_resultsTitleVisible; }
@@ -105,6 +129,8 @@ private:
     void switchTab(Tab tab, const QString &type, const QString &network);
     bool roomBelongs(const RoomRow &room, const QString &network) const;
     void abortPending();
+    void requestFailed(const PageFailure &failure);
+    void requestSucceeded();
 
     Options m_options;
     std::function<bool(const QUrl &)> m_opener;
@@ -113,6 +139,11 @@ private:
     QUrl m_lastUrl;
     QTimer m_startTimer;
     QTimer m_refreshTimer;
+    QTimer m_retryTimer;
+    QDeadlineTimer m_retryDue;
+    std::optional<PageFailure> m_failure;
+    int m_nextRetryPauseMs = 0;
+    int m_lastRetryPauseMs = 0;
 
     Favourites m_favourites;
     NetworkTileModel m_networkTiles;

@@ -18,6 +18,8 @@ ClientSession::ClientSession(TfrmSoc &soc, LoginSurface &login, AlertSurface &al
         emit lineHandled(line);
     });
     connect(&m_pages, &LoginPages::usersPageFailed, this, &ClientSession::usersPageFailed);
+    connect(&m_pages, &LoginPages::pageFailed, this, &ClientSession::pageFailed);
+    m_pages.setTimeoutMs(m_soc.deployment().pageTimeoutMs);
 }
 
 ClientSession::~ClientSession()
@@ -103,6 +105,26 @@ void ClientSession::playSound(const QString &file)
 {
     if (m_play)
         m_play(file);
+}
+
+void ClientSession::pageFailed(login::LoginPage page, const PageFailure &failure)
+{
+    if (m_room->isRoomVisible()) {
+        // Entering again after a loss: the room keeps the settings it has, and a
+        // missing user list is one more reconnect.
+        if (page == login::LoginPage::Users)
+            usersPageFailed();
+        return;
+    }
+    // At login the room does not open half-loaded: the login window comes back
+    // and names the page that failed, where, and why; logging in again retries.
+    m_pages.abandon();
+    m_soc.ClCon(false);
+    const QString lang = m_login.lang();
+    const login::Message text = login::pageFailed(lang, page, failure);
+    if (lang == QLatin1String("1") || lang == QLatin1String("2"))
+        m_login.setErrorTexts(text.title, text.detail);
+    m_login.TmrTrue();
 }
 
 void ClientSession::usersPageFailed()

@@ -60,6 +60,7 @@ signals:
 
 private:
     void usersPageFailed();
+    void pageFailed(login::LoginPage page, const PageFailure &failure);
 
     TfrmSoc &m_soc;
     LoginSurface &m_login;

@@ -69,10 +69,11 @@ DeploymentResult readDeploymentFile(const QString &path)
     if (urlsOk) {
         ini.beginGroup(QStringLiteral("timing"));
         (void)(readInterval(ini, "keepalive_ms", d.keepAliveMs, error) &&
-            readInterval(ini, "reconnect_ms", d.reconnectMs, error) &&
-            readInterval(ini, "connect_timeout_ms", d.connectTimeoutMs, error) &&
+               readInterval(ini, "reconnect_ms", d.reconnectMs, error) &&
+               readInterval(ini, "connect_timeout_ms", d.connectTimeoutMs, error) &&
                readInterval(ini, "reconnect_attempts", d.reconnectAttempts, error) &&
-               readInterval(ini, "webcam_retry_ms", d.webcamRetryMs, error));
+               readInterval(ini, "webcam_retry_ms", d.webcamRetryMs, error) &&
+               readInterval(ini, "page_timeout_ms", d.pageTimeoutMs, error));
         ini.endGroup();
     }
     if (error.isEmpty()) {

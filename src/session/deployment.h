@@ -21,6 +21,9 @@ struct Deployment {
     int connectTimeoutMs = 20000;
     int reconnectAttempts = 50;
     int webcamRetryMs = 2000;  // the pause after a failed webcam frame upload
+    // A page the room needs before it opens (settings, user list) that sends nothing
+    // for this long has failed: the login window says so instead of waiting on.
+    int pageTimeoutMs = 20000;
 
     // [webcam] source: "camera" (the machine's cameras) or "test" (a built-in moving
     // test picture, for the demo and the tests; never chosen without being asked for).

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <functional>
 
+#include "loginrules.h"
 #include "pageloader.h"
 #include "settingsstore.h"
 
@@ -33,6 +34,11 @@ public:
 
     void requestSettings(const QString &base, const QString &room, const QString &name);
     void requestUsers(const QString &base, const QString &room);
+    // Drops both pages and a user list waiting for its settings: the login that
+    // asked for them is over.
+    void abandon();
+    // How long either page may send nothing before it counts as failed.
+    void setTimeoutMs(int ms);
 
     // The room entry: receives the trimmed body text of the user list page, once the
     // settings page asked for by the same login has been stored (or has failed).
@@ -48,7 +54,11 @@ public:
 
 signals:
     void settingsStored();
+    // The room entry could not use the user list page.
     void usersPageFailed(const QString &error);
+    // One of the two pages could not be loaded. A failed settings page still lets the
+    // user list through afterwards, unless the receiver abandons the login.
+    void pageFailed(tarnelo::login::LoginPage page, const tarnelo::PageFailure &failure);
 
 private:
     bool settingsPending() const;

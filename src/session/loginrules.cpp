@@ -183,11 +183,34 @@ Message serverClosed(const QString &lang)
                  QStringLiteral("No connection to the server, please try again later"))};
 }
 
-Message connectFailed(const QString &lang)
+Message connectFailed(const QString &lang, const RoomEndpoint &where)
 {
+    // The general advice first, then which room and which address did not answer:
+    // a wrong port in the room address or a wrong chat_host reads at once.
+    const QString endpoint = where.host + QLatin1Char(':') + where.port;
+    const QString general =
+        pick(lang, QStringLiteral("لم يرد الخادم على طلب الاتصال، تأكد من اتصالك بالشبكة وحاول مرة أخرى"),
+             QStringLiteral("The server did not answer the connection request. Check your network and try again"));
+    const QString specific = pick(lang, QStringLiteral("لم ترد الغرفة %1 على العنوان %2").arg(where.room, endpoint),
+                                  QStringLiteral("Room %1 did not answer at %2.").arg(where.room, endpoint));
     return {pick(lang, QStringLiteral("تعذر الاتصال"), QStringLiteral("Connection failed")),
-            pick(lang, QStringLiteral("لم يرد الخادم على طلب الاتصال، تأكد من اتصالك بالشبكة وحاول مرة أخرى"),
-                 QStringLiteral("The server did not answer the connection request. Check your network and try again"))};
+            general.isEmpty() ? QString() : general + QLatin1Char('\n') + specific};
+}
+
+Message pageFailed(const QString &lang, LoginPage page, const PageFailure &failure)
+{
+    const bool arabic = lang == QLatin1String("1");
+    const QString where = pageAddress(failure.url);
+    const QString why = pageFailureReason(failure, arabic);
+    const QString what = page == LoginPage::Users
+                             ? pick(lang, QStringLiteral("تعذر تحميل قائمة المستخدمين من %1"),
+                                    QStringLiteral("The room's user list could not be loaded from %1."))
+                             : pick(lang, QStringLiteral("تعذر تحميل إعدادات الغرفة من %1"),
+                                    QStringLiteral("The room's settings could not be loaded from %1."));
+    const QString next = pick(lang, QStringLiteral("تحقق من الشبكة أو من ملف tarnelo.ini ثم ادخل مرة أخرى"),
+                              QStringLiteral("Check the network or the tarnelo.ini file, then log in again."));
+    return {pick(lang, QStringLiteral("تعذر الدخول"), QStringLiteral("Could not enter the room")),
+            what.isEmpty() ? QString() : what.arg(where) + QLatin1Char('\n') + why + QLatin1Char('\n') + next};
 }
 
 Message newVersion(const QString &lang)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+#include "pagefailure.h"
+
 namespace tarnelo::login {
 
 inline constexpr int kIconCount = 45;
@@ -54,8 +56,17 @@ int previousIcon(int index);
 // Texts of the window, by language code; empty for codes other than "1" and "2".
 QString pick(const QString &lang, const QString &arabic, const QString &english);
 Message serverClosed(const QString &lang);
-Message connectFailed(const QString &lang);
+// The room that did not answer, and where it was looked for.
+struct RoomEndpoint {
+    QString room;
+    QString host;
+    QString port;
+};
+Message connectFailed(const QString &lang, const RoomEndpoint &where);
 Message newVersion(const QString &lang);
+// One of the two pages a login loads failed: which page, from where, and why.
+enum class LoginPage { Settings, Users };
+Message pageFailed(const QString &lang, LoginPage page, const PageFailure &failure);
 QString accountChangedText(const QString &lang);
 QString accountSavedText(const QString &lang);
 QString accountDeletedText(const QString &lang);

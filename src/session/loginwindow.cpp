@@ -1,5 +1,7 @@
 #include "loginwindow.h"
 
+#include <algorithm>
+
 #include "assets.h"
 #include "deployment.h"
 #include "processend.h"
@@ -380,15 +382,21 @@ void TfrmLogin::relayout()
     place(lblStat, 8, h - 18, 180, 16);
     place(ProgressBar1, 200, h - 15, 150, 10);
 
-    const int panelTop = h - l.errorPanelHeight - 7;
     const int panelWidth = width() - 14;
-    place(PnlError, 7, panelTop, panelWidth, l.errorPanelHeight);
+    // A long reason (a page that failed names its address) takes more of the window:
+    // the panel grows upwards until every line can be read.
+    int panelHeight = l.errorPanelHeight;
+    const int needed = lblError2->heightForWidth(panelWidth - 20);
+    if (needed > panelHeight - 70)
+        panelHeight = std::min(h - 14, needed + 70);
+    const int panelTop = h - panelHeight - 7;
+    place(PnlError, 7, panelTop, panelWidth, panelHeight);
     auto inPanel = [&](QWidget *w, int x, int y, int width, int height) {
         w->setGeometry(m_rtl ? panelWidth - x - width : x, y, width, height);
     };
     inPanel(lblError, 10, 8, panelWidth - 20, 20);
-    inPanel(lblError2, 10, 32, panelWidth - 20, l.errorPanelHeight - 70);
-    const int buttonsTop = l.errorPanelHeight - 34;
+    inPanel(lblError2, 10, 32, panelWidth - 20, panelHeight - 70);
+    const int buttonsTop = panelHeight - 34;
     inPanel(btnOk, panelWidth - 96, buttonsTop, 86, 26);
     inPanel(btnVir, panelWidth - 188, buttonsTop, 86, 26);
     inPanel(btnEnd, panelWidth - 96, buttonsTop, 86, 26);

@@ -11,24 +11,29 @@ PageLoader::PageLoader(QNetworkAccessManager *network, QObject *parent) : QObjec
 
 PageLoader::~PageLoader()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
+    stop();
+}
+
+void PageLoader::stop()
+{
+    if (QNetworkReply *reply = m_reply) {
+        m_reply = nullptr;
+        reply->disconnect(this);
+        // A reply that has already failed is only waiting to say so: aborting it
+        // would report its error a second time.
+        if (reply->error() == QNetworkReply::NoError)
+            reply->abort();
+        reply->deleteLater();
     }
 }
 
 void PageLoader::navigate(const QUrl &url)
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    stop();
     m_url = url;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(60000);
+    request.setTransferTimeout(m_timeoutMs);
     QNetworkReply *reply = m_network->get(request);
     m_reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
@@ -37,7 +42,7 @@ void PageLoader::navigate(const QUrl &url)
             m_reply = nullptr;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || (status != 0 && (status < 200 || status >= 300))) {
-            emit failed(reply->errorString());
+            emit failed(pageFailureOf(reply->error(), status, reply->url(), m_timeoutMs));
             return;
         }
         emit loaded(pageBodyText(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()));

@@ -41,4 +41,19 @@ QString buildRoomAddress(const QString &scheme, const QString &room, const QStri
     return scheme + QLatin1Char(':') + kRoom1 + room + kRoom2 + port + kRoom3;
 }
 
+QString badAddressText(const QString &lang)
+{
+    // Started by hand, or from a menu entry without an address: say where rooms
+    // come from instead of leaving the user with the error alone.
+    if (lang == QLatin1String("1"))
+        return QStringLiteral("خطأ\rيرجى استخدام رابط غرفة صالح\r\r"
+                              "لفتح غرفة اخترها من دليل الغرف «غرف Tarnelo» وهو البرنامج Tarnelo_RoomList، "
+                              "أو شغّل tarnelo مع عنوان غرفة، مثلاً:\r") +
+               kExampleRoomAddress;
+    return kBadAddressText +
+           QStringLiteral("\r\rTo open a room, choose it in the room directory \"Tarnelo Rooms\" (the program "
+                          "Tarnelo_RoomList), or start tarnelo with a room address, for example:\r") +
+           kExampleRoomAddress;
+}
+
 }  // namespace tarnelo

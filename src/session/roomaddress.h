@@ -28,4 +28,11 @@ QString buildRoomAddress(const QString &scheme, const QString &room, const QStri
 
 inline const QString kBadAddressText = QStringLiteral("Error\rPlease use valid room URL");
 
+// An address that works in the demo, to show what one looks like.
+inline const QString kExampleRoomAddress = QStringLiteral("tarnelo:Room_11Room_215001Room_3");
+
+// The start-up error for a missing or malformed address, in the interface's language
+// ("1" Arabic, anything else English): the error itself, then how a room is opened.
+QString badAddressText(const QString &lang);
+
 }  // namespace tarnelo

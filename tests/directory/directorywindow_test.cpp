@@ -20,6 +20,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -59,6 +60,8 @@ protected:
     {
         RoomDirectory::Options options;
         options.directoryBase = server.base();
+        options.requestTimeoutMs = requestTimeoutMs;
+        options.retryFirstMs = retryFirstMs;
         options.site = QStringLiteral("http://site.example/");
         options.favouritesPath = home.dataDir() + QStringLiteral("/Tarnelo/fav.dat");
         options.startDelayMs = startDelayMs;
@@ -91,10 +94,69 @@ protected:
     QList<service::DirectoryNetwork> networks = test::sampleNetworks();
     QList<service::DirectoryRoom> rooms = test::sampleRooms();
     test::PageServer server;
+    int requestTimeoutMs = 15000;
+    int retryFirstMs = 2000;
     std::unique_ptr<RoomDirectory> dir;
     std::unique_ptr<Tfrmmain> window;
     QList<QUrl> opened;
 };
+
+TEST_F(DirectoryWindow, AListThatNeverComesShowsWhyAndARetryButton)
+{
+    for (const char *code : {"2", "1"}) {
+        SCOPED_TRACE(code);
+        const bool arabic = QString::fromLatin1(code) == QLatin1String("1");
+        setLanguage(QString::fromLatin1(code));
+        auto answer = server.handler;
+        server.handler = [](const QUrl &) { return PageReply{200, {}, {}, false, true}; }; // never answers
+        requestTimeoutMs = 500;
+        retryFirstMs = 60000; // the button, not the pause, brings the next try here
+        Tfrmmain &w = open();
+        EXPECT_EQ(w.lblLoading->text(), arabic ? QStringLiteral("... تحميل") : QStringLiteral("Loading ..."));
+        EXPECT_TRUE(w.lblLoading->isVisible());
+        EXPECT_FALSE(w.pnlFailure->isVisible());
+        ASSERT_TRUE(test::waitUntil([&] { return w.pnlFailure->isVisible(); }, 15000));
+        EXPECT_TRUE(w.pnlLoading->isVisible());
+        EXPECT_FALSE(w.lblLoading->isVisible());
+        EXPECT_FALSE(w.imgLoading->isVisible());
+        const QString address = server.base();
+        EXPECT_TRUE(w.lblFailure->text().contains(address)) << w.lblFailure->text().toStdString();
+        EXPECT_EQ(w.lblFailureReason->text(),
+                  arabic ? QStringLiteral("لم يصل أي رد خلال 1 ثانية.") : QStringLiteral("No answer came within 1 s."));
+        const QRegularExpression nextTry(arabic ? QStringLiteral("^محاولة جديدة بعد [1-6]?[0-9] ثانية$")
+                                                : QStringLiteral("^Next try in [1-6]?[0-9] s$"));
+        EXPECT_TRUE(nextTry.match(w.lblRetryStatus->text()).hasMatch()) << w.lblRetryStatus->text().toStdString();
+        EXPECT_EQ(w.btnRetry->text(), arabic ? QStringLiteral("إعادة المحاولة") : QStringLiteral("Retry"));
+        EXPECT_EQ(w.btnRetry->accessibleName(), arabic ? QStringLiteral("إعادة محاولة تحميل قائمة الغرف")
+                                                       : QStringLiteral("Retry loading the room list"));
+        EXPECT_EQ(w.btnRetry->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        EXPECT_EQ(w.lblFailure->layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        // Every wrapped line can be read: no label is cut to fewer lines than it has.
+        for (QLabel *label : {w.lblFailure, w.lblFailureReason, w.lblRetryStatus})
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->objectName().toStdString();
+
+        test::LanguageOptions options;
+        options.names = {QStringLiteral("T A R N E L O"), address, QStringLiteral("tarnelo.ini")};
+        options.skip = {QStringLiteral("mnuArabic"),  QStringLiteral("mnuEnglish"), QStringLiteral("btnArabic"),
+                        QStringLiteral("btnEnglish"), QStringLiteral("btnFrench"),  QStringLiteral("btnTurkish")};
+        options.shotName = QStringLiteral("Tfrmmain-directory-failure");
+        test::expectOneLanguage(&w, arabic, options);
+
+        // From the keyboard: the button has the focus, and Space tries again at once.
+        EXPECT_EQ(w.focusWidget(), w.btnRetry) << (w.focusWidget() ? w.focusWidget()->objectName().toStdString() : "");
+        const qsizetype before = server.requests().size();
+        server.handler = answer;
+        QTest::keyClick(w.btnRetry, Qt::Key_Space);
+        EXPECT_TRUE(dir->requestPending());
+        ASSERT_TRUE(settled());
+        EXPECT_GT(server.requests().size(), before);
+        EXPECT_FALSE(w.pnlFailure->isVisible());
+        EXPECT_FALSE(w.pnlLoading->isVisible());
+        EXPECT_EQ(w.lvRooms->model()->rowCount(), 2);
+        window.reset();
+        dir.reset();
+    }
+}
 
 TEST_F(DirectoryWindow, ShowsColumnsTotalsAndCaptions)
 {

@@ -34,6 +34,8 @@ void PageServer::serve()
                 socket->abort();
                 return;
             }
+            if (reply.silent)
+                return;
             QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.status) +
                                 " X\r\nContent-Type: " + reply.contentType +
                                 "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +

@@ -15,6 +15,7 @@ struct PageReply {
     QByteArray body;
     QByteArray contentType = "text/html; charset=utf-8";
     bool hangUp = false; // close the connection without an answer
+    bool silent = false; // keep the connection open and never answer
 };
 
 class PageServer : public QObject {

@@ -9,6 +9,7 @@
 #include "tileids.h"
 
 #include <QFile>
+#include <QTcpServer>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -47,11 +48,13 @@ protected:
     RoomDirectory &startDirectory()
     {
         RoomDirectory::Options options;
-        options.directoryBase = server.base();
+        options.directoryBase = directoryBase.isEmpty() ? server.base() : directoryBase;
         options.site = QStringLiteral("http://site.example/");
         options.favouritesPath = home.dataDir() + QStringLiteral("/Tarnelo/fav.dat");
         options.startDelayMs = startDelayMs;
-        options.requestTimeoutMs = 10000;
+        options.requestTimeoutMs = requestTimeoutMs;
+        options.retryFirstMs = retryFirstMs;
+        options.retryMaxMs = retryMaxMs;
         dir = std::make_unique<RoomDirectory>(options);
         dir->setOpener([this](const QUrl &url) {
             opened << url;
@@ -72,6 +75,10 @@ protected:
     QString extraRoomText;
     bool failAll = false;
     int startDelayMs = 0;
+    QString directoryBase; // the page server's unless set
+    int requestTimeoutMs = 10000;
+    int retryFirstMs = 60000; // no try of its own unless a test asks for one
+    int retryMaxMs = 60000;
     test::PageServer server;
     std::unique_ptr<RoomDirectory> dir;
     QList<QUrl> opened;
@@ -391,6 +398,113 @@ TEST_F(DirectoryFlow, AServerThatIsGoneIsAFailureToo)
     ASSERT_TRUE(test::waitUntil([&] { return finished; }, 15000));
     EXPECT_FALSE(ok);
     EXPECT_EQ(d.roomTiles()->rowCount(), 2);
+}
+
+// A port on 127.0.0.1 that nothing listens on: taken, then given back.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+TEST_F(DirectoryFlow, AListThatCannotBeFetchedSaysWhatAndWhereAndTriesAgain)
+{
+    struct Case {
+        const char *name;
+        QString lang;
+        bool refuse;          // nothing listens; else a server that takes the request and never answers
+        QString expectReason; // the sentence on why
+    };
+    const Case cases[] = {
+        {"refused, English", QStringLiteral("2"), true, QStringLiteral("The connection was refused.")},
+        {"refused, Arabic", QStringLiteral("1"), true, QStringLiteral("رُفض الاتصال.")},
+        {"no answer, English", QStringLiteral("2"), false, QStringLiteral("No answer came within 1 s.")},
+        {"no answer, Arabic", QStringLiteral("1"), false, QStringLiteral("لم يصل أي رد خلال 1 ثانية.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setLanguage(c.lang);
+        server.handler = [](const QUrl &) { return PageReply{200, {}, {}, false, true}; };
+        directoryBase = c.refuse ? QStringLiteral("http://127.0.0.1:%1").arg(closedPort()) : QString();
+        requestTimeoutMs = 600;
+        retryFirstMs = 100;
+        retryMaxMs = 400;
+        dir.reset();
+        const qsizetype served = server.requests().size();
+        RoomDirectory &d = startDirectory();
+        QList<int> pauses;
+        QObject::connect(&d, &RoomDirectory::requestFinished, [&](bool ok) {
+            if (!ok)
+                pauses << d.lastRetryPauseMs();
+        });
+        ASSERT_TRUE(test::waitUntil([&] { return d.failureVisible(); }, 15000));
+        EXPECT_TRUE(d.loadingVisible());
+        const QString where = QStringLiteral("127.0.0.1:%1").arg(QUrl(c.refuse ? directoryBase : server.base()).port());
+        EXPECT_TRUE(d.failureText().contains(where)) << d.failureText().toStdString();
+        EXPECT_TRUE(d.failureText().contains(QStringLiteral("tarnelo.ini")));
+        EXPECT_EQ(d.failureReason(), c.expectReason);
+        const QString check = c.lang == QLatin1String("1") ? QStringLiteral("تعذر الوصول إلى قائمة الغرف")
+                                                           : QStringLiteral("Cannot reach the room list at");
+        EXPECT_TRUE(d.failureText().startsWith(check)) << d.failureText().toStdString();
+        EXPECT_EQ(d.retryCaption(),
+                  c.lang == QLatin1String("1") ? QStringLiteral("إعادة المحاولة") : QStringLiteral("Retry"));
+        EXPECT_TRUE(d.retryScheduled());
+
+        // It keeps trying by itself, each pause twice the last, up to the cap.
+        ASSERT_TRUE(test::waitUntil([&] { return pauses.size() >= 4; }, 20000));
+        EXPECT_EQ(pauses.mid(0, 4), (QList<int>{100, 200, 400, 400}));
+        if (!c.refuse) {
+            EXPECT_GE(server.requests().size() - served, 4); // every try reached the server
+        }
+
+        if (c.refuse) {
+            // The button tries at once, without waiting for the pause.
+            const qsizetype failures = pauses.size();
+            d.retry();
+            EXPECT_FALSE(d.retryScheduled());
+            ASSERT_TRUE(test::waitUntil([&] { return pauses.size() > failures; }, 15000));
+            EXPECT_TRUE(d.failureVisible());
+            continue;
+        }
+        // The page comes back: the list shows and the failure goes.
+        server.handler = [this](const QUrl &url) { return answer(url); };
+        d.retry();
+        EXPECT_FALSE(d.retryScheduled());
+        EXPECT_TRUE(d.failureVisible()); // still said while the new try is on its way
+        EXPECT_EQ(d.retryStatusText(), c.lang == QLatin1String("1") ? QStringLiteral("جارٍ إعادة المحاولة ...")
+                                                                    : QStringLiteral("Trying again ..."));
+        ASSERT_TRUE(test::waitUntil([&] { return !d.requestPending() && !d.loadingVisible(); }, 15000));
+        EXPECT_FALSE(d.failure().has_value());
+        EXPECT_FALSE(d.failureVisible());
+        EXPECT_FALSE(d.retryScheduled());
+        EXPECT_EQ(d.roomRows().size(), rooms.size());
+    }
+}
+
+TEST_F(DirectoryFlow, AnErrorPageIsNamedByItsStatus)
+{
+    setLanguage(QStringLiteral("2"));
+    failAll = true;
+    RoomDirectory &d = startDirectory();
+    ASSERT_TRUE(test::waitUntil([&] { return d.failureVisible(); }, 15000));
+    EXPECT_EQ(d.failureReason(), QStringLiteral("The server answered with error 500."));
+    EXPECT_EQ(d.failure()->url.path(), QStringLiteral("/Rooms/getnetwork.php"));
+    EXPECT_EQ(d.loadingText(), QStringLiteral("Loading ..."));
+}
+
+TEST_F(DirectoryFlow, LoadingIsSaidInTheInterfaceLanguage)
+{
+    for (const auto &[lang, text] : {std::pair{QStringLiteral("1"), QStringLiteral("... تحميل")},
+                                     std::pair{QStringLiteral("2"), QStringLiteral("Loading ...")}}) {
+        setLanguage(lang);
+        RoomDirectory &d = startDirectory();
+        EXPECT_EQ(d.loadingText(), text);
+        EXPECT_FALSE(d.failureVisible());
+        ASSERT_TRUE(settled());
+    }
 }
 
 TEST_F(DirectoryFlow, RoomsOpenThroughTheirAddress)

@@ -364,9 +364,12 @@ TEST(Connection, ALoginLineLeftUnansweredTimesOutLikeAConnect)
             } else {
                 ASSERT_TRUE(waitUntil([&] { return rig.login.calls.contains(QStringLiteral("TmrTrue")); }, 5000));
                 EXPECT_EQ(rig.login.errorTitle, QStringLiteral("Connection failed"));
+                // The general advice, then the room and the address that did not answer.
                 EXPECT_EQ(rig.login.errorDetail,
                           QStringLiteral("The server did not answer the connection request. Check your network and "
-                                         "try again"));
+                                         "try again\nRoom %1 did not answer at 127.0.0.1:%2.")
+                              .arg(rig.login.room)
+                              .arg(silent.serverPort()));
                 EXPECT_FALSE(rig.soc.ActCon);
             }
             EXPECT_EQ(rig.soc.CL1(), nullptr);

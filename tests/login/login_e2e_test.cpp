@@ -13,6 +13,8 @@
 #include "testenv.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 #include <memory>
@@ -25,7 +27,7 @@ namespace {
 // One client program, as runClient builds it, without its event loop.
 struct Client {
     Client(const ServiceFixture &service, const QString &lang, int reconnectMs = 200, int keepAliveMs = 300,
-           const QString &webBase = {})
+           const QString &webBase = {}, int pageTimeoutMs = 20000)
     {
         Deployment d;
         d.chatHost = service.host();
@@ -34,6 +36,7 @@ struct Client {
         d.keepAliveMs = keepAliveMs;
         d.reconnectMs = reconnectMs;
         d.connectTimeoutMs = 3000;
+        d.pageTimeoutMs = pageTimeoutMs;
         startup = std::make_unique<ClientApp>(d, home.path());
         const bool started =
             startup->start({QStringLiteral("tarnelo"), service.roomAddress()}, testMachine(QStringLiteral("E2E-DISK")));
@@ -286,24 +289,84 @@ TEST(LoginEndToEnd, AcceptedLoginFetchesBothPages)
     EXPECT_FALSE(client.room.panel);
 }
 
-TEST(LoginEndToEnd, AUserListPageThatCannotBeLoadedGivesTheWindowBack)
+TEST(LoginEndToEnd, APageThatCannotBeLoadedGivesTheWindowBackWithTheAddress)
 {
     ServiceFixture service;
     ASSERT_TRUE(service.start()) << service.output().toStdString();
-    Client client(service, QStringLiteral("2"), 200, 300, service.webBase() + QStringLiteral("nowhere/"));
-    client.logIn(QStringLiteral("Ali"));
-    ASSERT_TRUE(client.answered());
-    EXPECT_TRUE(client.usersPages.isEmpty());
-    EXPECT_EQ(client.login()->lblError->text(), QStringLiteral("Could not enter the room"));
-    EXPECT_FALSE(client.soc()->ActCon); // the half-made session is closed
-    ASSERT_TRUE(waitUntil([&] { return !client.login()->isWaiting(); }));
-    // The user can try again at once: the service has let the name go.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            OtherUser probe(service, QStringLiteral("Ali"), QStringLiteral("OTHER-DISK"));
-            return probe.accepted;
-        },
-        10000));
+    // A web server that takes every request and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket *> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection())
+            held << socket;
+    });
+    quint16 closed = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closed = probe.serverPort();
+    }
+    struct Case {
+        const char *name;
+        QString lang;
+        QString webBase;
+        QStringList reasons; // either page may fail first: the reason of either
+    };
+    const Case cases[] = {
+        {"pages missing",
+         QStringLiteral("2"),
+         service.webBase() + QStringLiteral("nowhere/"),
+         {QStringLiteral("The server answered with error 404.")}},
+        {"nothing listens",
+         QStringLiteral("2"),
+         QStringLiteral("http://127.0.0.1:%1/root/").arg(closed),
+         {QStringLiteral("The connection was refused.")}},
+        {"no answer",
+         QStringLiteral("2"),
+         QStringLiteral("http://127.0.0.1:%1/root/").arg(silent.serverPort()),
+         {QStringLiteral("No answer came within 1 s.")}},
+        {"nothing listens, Arabic",
+         QStringLiteral("1"),
+         QStringLiteral("http://127.0.0.1:%1/root/").arg(closed),
+         {QStringLiteral("رُفض الاتصال.")}},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A name of its own each round: the probe below holds the last one for a moment.
+        const QString name = QStringLiteral("Ali") + QString::number(++round);
+        const bool arabic = c.lang == QLatin1String("1");
+        Client client(service, c.lang, 200, 300, c.webBase, 800);
+        client.logIn(name);
+        ASSERT_TRUE(client.answered());
+        EXPECT_TRUE(client.usersPages.isEmpty());
+        EXPECT_EQ(client.login()->lblError->text(),
+                  arabic ? QStringLiteral("تعذر الدخول") : QStringLiteral("Could not enter the room"));
+        const QString detail = client.login()->lblError2->text();
+        const QStringList lines = detail.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 3) << detail.toStdString();
+        // Which page, at which address (without its query), and why.
+        EXPECT_TRUE(lines[0].contains(c.webBase + QStringLiteral("/getusers.php")) ||
+                    lines[0].contains(c.webBase + QStringLiteral("/getsetting.php")))
+            << detail.toStdString();
+        EXPECT_FALSE(lines[0].contains(QLatin1Char('?')));
+        EXPECT_TRUE(c.reasons.contains(lines[1])) << detail.toStdString();
+        EXPECT_TRUE(lines[2].contains(QStringLiteral("tarnelo.ini")));
+        // The panel is tall enough for all of it.
+        QLabel *label = client.login()->lblError2;
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_FALSE(client.soc()->ActCon); // the half-made session is closed
+        ASSERT_TRUE(waitUntil([&] { return !client.login()->isWaiting(); }));
+        // The user can try again at once: the service has let the name go.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                OtherUser probe(service, name, QStringLiteral("OTHER-DISK"));
+                return probe.accepted;
+            },
+            10000));
+    }
+    qDeleteAll(held);
 }
 
 TEST(LoginEndToEnd, ServiceRestartIsRidden)

@@ -141,8 +141,73 @@ TEST(LoginRules, FixedTexts)
               QStringLiteral("New version is available ,, Do you want to update the current version?"));
     EXPECT_EQ(accountDeletedText(QStringLiteral("1")), QStringLiteral("تم حذف الحساب"));
     EXPECT_TRUE(accountSavedText(QStringLiteral("4")).isEmpty());
-    EXPECT_FALSE(connectFailed(QStringLiteral("1")).detail.isEmpty());
-    EXPECT_FALSE(connectFailed(QStringLiteral("2")).detail.isEmpty());
+}
+
+TEST(LoginRules, AFailedConnectNamesTheRoomAndTheAddress)
+{
+    const RoomEndpoint where{QStringLiteral("5"), QStringLiteral("chat.example.org"), QStringLiteral("15005")};
+    struct Case {
+        QString lang, title, detail;
+    };
+    const Case cases[] = {
+        {QStringLiteral("2"), QStringLiteral("Connection failed"),
+         QStringLiteral("The server did not answer the connection request. Check your network and try again\n"
+                        "Room 5 did not answer at chat.example.org:15005.")},
+        {QStringLiteral("1"), QStringLiteral("تعذر الاتصال"),
+         QStringLiteral("لم يرد الخادم على طلب الاتصال، تأكد من اتصالك بالشبكة وحاول مرة أخرى\n"
+                        "لم ترد الغرفة 5 على العنوان chat.example.org:15005")},
+        {QStringLiteral("3"), QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lang.toStdString());
+        const Message m = connectFailed(c.lang, where);
+        EXPECT_EQ(m.title, c.title);
+        EXPECT_EQ(m.detail, c.detail);
+    }
+}
+
+TEST(LoginRules, AFailedPageNamesThePageTheAddressAndTheReason)
+{
+    PageFailure refused;
+    refused.kind = PageFailure::Kind::Refused;
+    refused.url = QUrl(QStringLiteral("http://web.example:8380/root/getusers.php?room=5&time=1&name=Ali"));
+    PageFailure silent;
+    silent.kind = PageFailure::Kind::NoAnswer;
+    silent.timeoutMs = 20000;
+    silent.url = QUrl(QStringLiteral("https://web.example/root/getsetting.php?room=5&name=Ali"));
+    PageFailure missing;
+    missing.kind = PageFailure::Kind::HttpError;
+    missing.status = 404;
+    missing.url = QUrl(QStringLiteral("http://web.example/root/getusers.php?room=5"));
+    struct Case {
+        const char *name;
+        QString lang;
+        LoginPage page;
+        PageFailure failure;
+        QString detail;
+    };
+    const Case cases[] = {
+        {"users refused, English", QStringLiteral("2"), LoginPage::Users, refused,
+         QStringLiteral("The room's user list could not be loaded from http://web.example:8380/root/getusers.php.\n"
+                        "The connection was refused.\nCheck the network or the tarnelo.ini file, then log in again.")},
+        {"settings silent, English", QStringLiteral("2"), LoginPage::Settings, silent,
+         QStringLiteral("The room's settings could not be loaded from https://web.example/root/getsetting.php.\n"
+                        "No answer came within 20 s.\nCheck the network or the tarnelo.ini file, then log in again.")},
+        {"users missing, Arabic", QStringLiteral("1"), LoginPage::Users, missing,
+         QStringLiteral("تعذر تحميل قائمة المستخدمين من http://web.example/root/getusers.php\n"
+                        "ردّ الخادم بالخطأ 404.\nتحقق من الشبكة أو من ملف tarnelo.ini ثم ادخل مرة أخرى")},
+        {"settings silent, Arabic", QStringLiteral("1"), LoginPage::Settings, silent,
+         QStringLiteral("تعذر تحميل إعدادات الغرفة من https://web.example/root/getsetting.php\n"
+                        "لم يصل أي رد خلال 20 ثانية.\nتحقق من الشبكة أو من ملف tarnelo.ini ثم ادخل مرة أخرى")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Message m = pageFailed(c.lang, c.page, c.failure);
+        EXPECT_EQ(m.title, c.lang == QLatin1String("1") ? QStringLiteral("تعذر الدخول")
+                                                        : QStringLiteral("Could not enter the room"));
+        EXPECT_EQ(m.detail, c.detail);
+        EXPECT_FALSE(m.detail.contains(QStringLiteral("Ali"))); // the query stays out of the message
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // A login fetches the settings page and the user list page at once. The room must be
 // entered with the room's settings whichever page the network delivers first, and
-// still be entered when the settings page fails.
+// still be entered when the settings page fails (a room entered again keeps its
+// settings; at login the session ends the attempt on the failure signal instead).
 
 #include "session/loginpages.h"
 #include "session/settingsstore.h"
@@ -100,6 +101,10 @@ TEST(LoginPages, TheRoomIsEnteredWithItsSettingsWhicheverPageComesFirst)
         pages.setUsersHook([&](const QString &text) {
             entered.append({text, store.slot(20), store.slot(22), store.slot(1)});
         });
+        QList<std::pair<login::LoginPage, PageFailure>> failures;
+        QObject::connect(&pages, &LoginPages::pageFailed, [&](login::LoginPage page, const PageFailure &f) {
+            failures.append({page, f});
+        });
 
         pages.requestSettings(server.base(), QStringLiteral("7"), QStringLiteral("Ali"));
         pages.requestUsers(server.base(), QStringLiteral("7"));
@@ -127,12 +132,19 @@ TEST(LoginPages, TheRoomIsEnteredWithItsSettingsWhicheverPageComesFirst)
         ASSERT_EQ(entered.size(), 1);
         EXPECT_EQ(entered[0].users, QStringLiteral("Sf(00)leAliSf(01)le"));
         if (c.settingsFail) {
+            // Said once, naming the page and the server's answer.
+            ASSERT_EQ(failures.size(), 1);
+            EXPECT_EQ(failures[0].first, login::LoginPage::Settings);
+            EXPECT_EQ(failures[0].second.kind, PageFailure::Kind::HttpError);
+            EXPECT_EQ(failures[0].second.status, 500);
+            EXPECT_TRUE(failures[0].second.url.path().endsWith(kSettingsPath));
             EXPECT_TRUE(entered[0].chatStyle.isEmpty());
             EXPECT_TRUE(entered[0].welcome.isEmpty());
         } else {
             EXPECT_EQ(entered[0].chatStyle, QStringLiteral("1"));
             EXPECT_EQ(entered[0].welcome, QStringLiteral("Hello\u2195\u2195\u2195World"));
             EXPECT_EQ(entered[0].englishName, QStringLiteral("Lounge"));
+            EXPECT_TRUE(failures.isEmpty());
         }
     }
 }

@@ -208,6 +208,33 @@ TEST(DemoSeed, DemoRoomHasAnAccountOfEveryRankAndIsSeededOnce)
     EXPECT_FALSE(store.account(service::kDemoRoom, "Member").has_value());
 }
 
+TEST(DemoSeed, TheSalesRoomOfTheDirectoryIsThereAndComesBackToAnOlderDatabase)
+{
+    QTemporaryDir dir;
+    service::Store store;
+    ASSERT_TRUE(store.open(dir.filePath("demo.db")));
+    QString error;
+    ASSERT_TRUE(service::seedDemo(store, &error)) << error.toStdString();
+    auto sales = store.room(service::kDemoSalesRoom);
+    ASSERT_TRUE(sales.has_value());
+    // The directory's menu opens room 15003 on port 15003.
+    EXPECT_EQ(sales->number, 15003);
+    EXPECT_EQ(sales->controlPort, 15003);
+    EXPECT_EQ(sales->settings.value(1), QStringLiteral("Sales Room"));
+    EXPECT_EQ(sales->settings.value(0), QStringLiteral("غرفة المبيعات"));
+    const auto rooms = service::demoRooms();
+    EXPECT_TRUE(rooms.contains(std::pair<int, quint16>{15003, 15003}));
+    EXPECT_TRUE(rooms.contains(std::pair<int, quint16>{service::kDemoRoom, service::kDemoControlPort}));
+
+    // A demo database made before the sales room existed gets it at the next start,
+    // and its demo room stays as it was.
+    ASSERT_TRUE(store.removeRoom(service::kDemoSalesRoom));
+    ASSERT_TRUE(store.removeAccount(service::kDemoRoom, "Member"));
+    ASSERT_TRUE(service::seedDemo(store, &error)) << error.toStdString();
+    EXPECT_TRUE(store.room(service::kDemoSalesRoom).has_value());
+    EXPECT_FALSE(store.account(service::kDemoRoom, "Member").has_value());
+}
+
 TEST(DemoSeed, PanelShowsEveryDemoAccountOnceUnderItsOwnName)
 {
     QTemporaryDir dir;

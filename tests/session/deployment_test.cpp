@@ -27,6 +27,7 @@ TEST(Deployment, DefaultsWithoutAnyFile)
     EXPECT_TRUE(r.deployment->webBase.endsWith(QLatin1Char('/')));
     EXPECT_EQ(r.deployment->keepAliveMs, 30000);
     EXPECT_EQ(r.deployment->reconnectMs, 15000);
+    EXPECT_EQ(r.deployment->pageTimeoutMs, 20000);
 }
 
 TEST(Deployment, ReadsEnvironmentFileFirst)
@@ -34,9 +35,10 @@ TEST(Deployment, ReadsEnvironmentFileFirst)
     test::IsolatedHome home;
     writeFile(home.path(), "[deployment]\nchat_host=beside.example\n");  // beside the program: loses
     QTemporaryDir other;
-    const QString path = writeFile(other.path(),
-                                   "[deployment]\nchat_host=chat.example\nweb_base=https://web.example/abc\n"
-                                   "site=https://site.example\n[timing]\nkeepalive_ms=500\nreconnect_ms=200\n");
+    const QString path =
+        writeFile(other.path(), "[deployment]\nchat_host=chat.example\nweb_base=https://web.example/abc\n"
+                                "site=https://site.example\n[timing]\nkeepalive_ms=500\nreconnect_ms=200\n"
+                                "page_timeout_ms=700\n");
     qputenv("TARNELO_CONFIG", path.toUtf8());
     const DeploymentResult r = loadDeployment(home.path());
     ASSERT_TRUE(r.deployment) << r.error.toStdString();
@@ -45,6 +47,7 @@ TEST(Deployment, ReadsEnvironmentFileFirst)
     EXPECT_EQ(r.deployment->site, QStringLiteral("https://site.example"));
     EXPECT_EQ(r.deployment->keepAliveMs, 500);
     EXPECT_EQ(r.deployment->reconnectMs, 200);
+    EXPECT_EQ(r.deployment->pageTimeoutMs, 700);
     EXPECT_EQ(r.deployment->sourcePath, path);
 }
 
@@ -65,11 +68,9 @@ TEST(Deployment, BadFilesGiveAClearError)
         const char *mentions;
     };
     const Case cases[] = {
-        {"[deployment]\nweb_base=not a url\n", "web_base"},
-        {"[deployment]\nsite=ftp://x.example/\n", "site"},
-        {"[deployment]\nchat_host=\n", "chat_host"},
-        {"[timing]\nkeepalive_ms=soon\n", "keepalive_ms"},
-        {"[timing]\nreconnect_ms=-5\n", "reconnect_ms"},
+        {"[deployment]\nweb_base=not a url\n", "web_base"}, {"[deployment]\nsite=ftp://x.example/\n", "site"},
+        {"[deployment]\nchat_host=\n", "chat_host"},        {"[timing]\nkeepalive_ms=soon\n", "keepalive_ms"},
+        {"[timing]\nreconnect_ms=-5\n", "reconnect_ms"},    {"[timing]\npage_timeout_ms=never\n", "page_timeout_ms"},
     };
     for (const Case &c : cases) {
         const QString path = writeFile(home.path(), c.content);

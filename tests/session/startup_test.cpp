@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -26,19 +27,58 @@ HardwareInfo someMachine()
 
 TEST(Startup, BadAddressShowsTheErrorBoxAndStops)
 {
-    test::IsolatedHome home;
-    for (const QString &bad : {QString(), QStringLiteral("tarnelo:Room_1117Room_215003")}) {
-        QString shown;
-        QTimer::singleShot(0, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                shown = box->text();
-                box->accept();
+    const QString example = QStringLiteral("tarnelo:Room_11Room_215001Room_3");
+    struct Case {
+        const char *name;
+        QString storedLang; // empty: no earlier run
+        bool arabic;
+    };
+    const Case cases[] = {
+        {"first run", QString(), false},
+        {"English", QStringLiteral("2"), false},
+        {"Arabic", QStringLiteral("1"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::IsolatedHome home;
+        if (!c.storedLang.isEmpty()) {
+            KeyStore store(settingsKeyPath());
+            store.setValue(QStringLiteral("LANG"), c.storedLang);
+            ASSERT_TRUE(store.sync());
+        }
+        for (const QString &bad : {QString(), QStringLiteral("tarnelo:Room_1117Room_215003")}) {
+            QString shown;
+            Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+            QString okText;
+            QTimer::singleShot(0, [&] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    shown = box->text();
+                    direction = box->layoutDirection();
+                    okText = box->button(QMessageBox::Ok)->text();
+                    box->accept();
+                }
+            });
+            ClientApp startup(Deployment{}, home.path());
+            EXPECT_FALSE(startup.start(args(bad), someMachine()));
+            EXPECT_EQ(shown, badAddressText(c.arabic ? QStringLiteral("1") : QStringLiteral("2")));
+            // The error as it always read, then where rooms come from: the directory
+            // by its name and program, and an address to copy.
+            EXPECT_TRUE(shown.contains(QStringLiteral("Tarnelo_RoomList")));
+            EXPECT_TRUE(shown.endsWith(example));
+            if (c.arabic) {
+                EXPECT_TRUE(shown.startsWith(QStringLiteral("خطأ\rيرجى استخدام رابط غرفة صالح\r\r")));
+                EXPECT_TRUE(shown.contains(QStringLiteral("«غرف Tarnelo»")));
+                EXPECT_FALSE(shown.contains(QStringLiteral("Please")));
+                EXPECT_EQ(direction, Qt::RightToLeft);
+                EXPECT_EQ(okText, QStringLiteral("موافق"));
+            } else {
+                EXPECT_TRUE(shown.startsWith(kBadAddressText + QStringLiteral("\r\r")));
+                EXPECT_TRUE(shown.startsWith(QStringLiteral("Error\rPlease use valid room URL")));
+                EXPECT_TRUE(shown.contains(QStringLiteral("\"Tarnelo Rooms\"")));
+                EXPECT_EQ(direction, Qt::LeftToRight);
+                EXPECT_EQ(okText.remove(QLatin1Char('&')), QStringLiteral("OK"));
             }
-        });
-        ClientApp startup(Deployment{}, home.path());
-        EXPECT_FALSE(startup.start(args(bad), someMachine()));
-        EXPECT_EQ(shown, kBadAddressText);
-        EXPECT_EQ(shown, QStringLiteral("Error\rPlease use valid room URL"));
+        }
     }
 }
 

@@ -7,6 +7,9 @@
 #include "testenv.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -111,6 +114,24 @@ TEST(PictureCheck, WholePicturesWithinTheSizeDecodeAndNothingElse)
     };
     for (const Case &c : cases)
         EXPECT_EQ(service::decodesAs(c.data, c.kind), c.decodes) << c.what;
+}
+
+// Pictures as other programs write them: interlaced PNG, progressive JPEG, animated GIF
+// (the picture fuzzer starts from the same files).
+TEST(PictureCheck, PicturesOfOtherWritersDecode)
+{
+    const QDir seeds(QStringLiteral(TARNELO_PICTURE_SEEDS));
+    const QStringList files = seeds.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty()) << seeds.path().toStdString();
+    for (const QString &name : files) {
+        QFile file(seeds.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray data = file.readAll();
+        const QString kind = service::pictureKind(data);
+        EXPECT_EQ(kind, QFileInfo(name).suffix()) << name.toStdString();
+        EXPECT_TRUE(service::decodesAs(data, kind)) << name.toStdString();
+        EXPECT_FALSE(service::decodesAs(data.left(data.size() - 12), kind)) << name.toStdString() << " cut short";
+    }
 }
 
 struct Upload : ::testing::Test {

@@ -1,6 +1,7 @@
 #include "picturecheck.h"
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstring>
 #include <vector>
@@ -24,6 +25,8 @@ QString pictureKind(const QByteArray &data)
 }
 
 namespace {
+
+constexpr long kMaxDecoderMemory = 128L * 1024 * 1024;
 
 bool sideFits(unsigned long width, unsigned long height)
 {
@@ -79,6 +82,9 @@ bool jpegDecodes(const QByteArray &data)
         return false;
     }
     jpeg_create_decompress(&info);
+    // A progressive picture is held whole while its scans come in; a few bytes can claim
+    // one of the largest sizes. Beyond this the decoder stops with an error.
+    info.mem->max_memory_to_use = kMaxDecoderMemory;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()),
                  static_cast<unsigned long>(data.size()));
     jpeg_read_header(&info, TRUE);
@@ -114,10 +120,26 @@ void pngFail(png_structp png, png_const_charp)
 
 void pngWarn(png_structp, png_const_charp) {}
 
+// The decoder sets memory aside for a chunk (a text, a colour profile) as long as the
+// chunk says it is, before reading it: a few bytes can claim 2 GB. Nothing it needs for an
+// upload is larger than the upload itself or one row of the widest picture.
+png_voidp pngAlloc(png_structp png, png_alloc_size_t size)
+{
+    const auto limit = *static_cast<const size_t *>(png_get_mem_ptr(png));
+    return size <= limit ? std::malloc(size) : nullptr;
+}
+
+void pngRelease(png_structp, png_voidp block)
+{
+    std::free(block);
+}
+
 bool pngDecodes(const QByteArray &data)
 {
     Source source{reinterpret_cast<const unsigned char *>(data.constData()), static_cast<size_t>(data.size())};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngWarn);
+    size_t largestBlock = source.left + size_t(kMaxPictureSide) * 8 + 64 * 1024;
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngWarn, &largestBlock,
+                                               pngAlloc, pngRelease);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);

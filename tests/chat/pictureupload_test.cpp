@@ -15,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace tarnelo;
 using namespace tarnelo::test;
@@ -121,7 +122,8 @@ TEST(PictureCheck, WholePicturesWithinTheSizeDecodeAndNothingElse)
 TEST(PictureCheck, PicturesOfOtherWritersDecode)
 {
     const QDir seeds(QStringLiteral(TARNELO_PICTURE_SEEDS));
-    const QStringList files = seeds.entryList(QDir::Files);
+    const QStringList files = seeds.entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.gif")},
+                                              QDir::Files);
     ASSERT_FALSE(files.isEmpty()) << seeds.path().toStdString();
     for (const QString &name : files) {
         QFile file(seeds.filePath(name));
@@ -132,6 +134,21 @@ TEST(PictureCheck, PicturesOfOtherWritersDecode)
         EXPECT_TRUE(service::decodesAs(data, kind)) << name.toStdString();
         EXPECT_FALSE(service::decodesAs(data.left(data.size() - 12), kind)) << name.toStdString() << " cut short";
     }
+}
+
+// A PNG of 200 bytes whose text chunk claims 1.6 GB: refused without the decoder setting
+// that much memory aside (it did, and filled it, before reading a byte of the chunk).
+TEST(PictureCheck, AChunkThatClaimsMoreThanTheUploadCostsNoMemory)
+{
+    QFile file(QStringLiteral(TARNELO_PICTURE_SEEDS "/huge-text-chunk.png.bin"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    ASSERT_EQ(service::pictureKind(data), QStringLiteral("png"));
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_FALSE(service::decodesAs(data, QStringLiteral("png")));
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "kB more at the peak";
 }
 
 struct Upload : ::testing::Test {

@@ -1,4 +1,6 @@
 #include <QCoreApplication>
+#include "testenv.h"
+
 #include <gtest/gtest.h>
 #include <string_view>
 
@@ -6,6 +8,7 @@ int main(int argc, char **argv)
 {
     // A developer's own deployment file must never steer a test.
     qunsetenv("TARNELO_CONFIG");
+    const tarnelo::test::RuntimeFolder runtime;
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     // The same tests against a service that relays room lines plainly.

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include "testenv.h"
+
 #include <gtest/gtest.h>
 #include <string_view>
 
@@ -13,6 +15,7 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
     // A developer's own deployment file must never steer a test.
     qunsetenv("TARNELO_CONFIG");
+    const tarnelo::test::RuntimeFolder runtime;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // QtWebEngine needs it before the app
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

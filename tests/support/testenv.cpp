@@ -49,4 +49,12 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 
 QString binaryPath(const QString &program) { return QStringLiteral(TARNELO_BIN_DIR "/") + program; }
 
+RuntimeFolder::RuntimeFolder() : m_dir(QDir::tempPath() + QStringLiteral("/tarnelo-test-runtime-XXXXXX"))
+{
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && m_dir.isValid())
+        qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
+    else
+        m_dir.remove();
+}
+
 }  // namespace tarnelo::test

@@ -22,6 +22,17 @@ private:
     QByteArray m_oldConfig, m_oldData, m_oldTarneloConfig;
 };
 
+// Without a session's runtime folder, the sound library, the web engine and Qt each make
+// one of their own in /tmp and leave it there. A test program gets one for its run (and
+// its children's), removed at its end; a runtime folder given from outside stays in use.
+class RuntimeFolder {
+public:
+    RuntimeFolder();
+
+private:
+    QTemporaryDir m_dir;
+};
+
 // Runs the event loop until `done` is true or `timeoutMs` passes; true when done.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
 

@@ -188,9 +188,9 @@ int runAdmin(const AdminDatabase &db, const QStringList &args, QTextStream &out,
 {
     const QString &dbPath = db.path;
     const bool help = args.isEmpty() || args.value(0) == QLatin1String("help");
+    const bool readOnly = isReadOnlyCommand(args);
     if (!help) {
         announceDatabase(db, err);
-        const bool readOnly = isReadOnlyCommand(args);
         if (readOnly && !QFileInfo(dbPath).isFile()) {
             err << "tarnelo-service: no database at " << dbPath << " (nothing was created)";
             if (!db.named && QFileInfo(packagedDbPath()).isFile())
@@ -222,7 +222,7 @@ int runAdmin(const AdminDatabase &db, const QStringList &args, QTextStream &out,
     }
     Store store;
     QString error;
-    if (!(isReadOnlyCommand(args) ? store.openReadOnly(dbPath, &error) : store.open(dbPath, &error)))
+    if (!(readOnly ? store.openReadOnly(dbPath, &error) : store.open(dbPath, &error)))
         return fail(error);
     auto done = [&](bool ok) {
         if (!ok)

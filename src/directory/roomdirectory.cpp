@@ -181,10 +181,8 @@ void RoomDirectory::replyFinished(QNetworkReply *reply, const QString &marker)
 void RoomDirectory::requestFailed(const PageFailure &failure)
 {
     m_failure = failure;
-    m_lastRetryPauseMs = m_nextRetryPauseMs;
+    m_retryTimer.start(m_nextRetryPauseMs);
     m_nextRetryPauseMs = std::min(m_nextRetryPauseMs * 2, m_options.retryMaxMs);
-    m_retryTimer.start(m_lastRetryPauseMs);
-    m_retryDue.setRemainingTime(m_lastRetryPauseMs);
     emit viewChanged();
 }
 
@@ -238,7 +236,7 @@ QString RoomDirectory::retryStatusText() const
         return QString();
     if (!m_retryTimer.isActive())
         return arabic() ? QStringLiteral("جارٍ إعادة المحاولة ...") : QStringLiteral("Trying again ...");
-    const qint64 seconds = std::max<qint64>(1, (m_retryDue.remainingTime() + 999) / 1000);
+    const qint64 seconds = std::max<qint64>(1, (m_retryTimer.remainingTime() + 999) / 1000);
     return arabic() ? QStringLiteral("محاولة جديدة بعد %1 ثانية").arg(seconds)
                     : QStringLiteral("Next try in %1 s").arg(seconds);
 }

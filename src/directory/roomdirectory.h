@@ -9,7 +9,6 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
-#include <QDeadlineTimer>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
@@ -84,7 +83,7 @@ public:
     QString retryCaption() const;    // the button
     QString retryAccessibleName() const;
     bool retryScheduled() const { return m_retryTimer.isActive(); }
-    int lastRetryPauseMs() const { return m_lastRetryPauseMs; }
+    int lastRetryPauseMs() const { return m_retryTimer.interval(); }
     bool languageChoiceVisible() const { return m_languageChoiceVisible; }
     bool resultsVisible() const { return m_resultsVisible; }
     bool resultsTitleVisible() const { return m_resultsTitleVisible; }
@@ -140,10 +139,8 @@ private:
     QTimer m_startTimer;
     QTimer m_refreshTimer;
     QTimer m_retryTimer;
-    QDeadlineTimer m_retryDue;
     std::optional<PageFailure> m_failure;
     int m_nextRetryPauseMs = 0;
-    int m_lastRetryPauseMs = 0;
 
     Favourites m_favourites;
     NetworkTileModel m_networkTiles;

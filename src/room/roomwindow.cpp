@@ -13,6 +13,7 @@
 #include "session/assets.h"
 #include "session/languagetables.h"
 #include "session/screenplace.h"
+#include "session/windowdrag.h"
 #include "session/settingsstore.h"
 #include "userlistview.h"
 #include "usersidepanel.h"
@@ -139,10 +140,13 @@ void TfrmMain::buildTitleStrip()
     lblTitle->setFont(titleFont);
     titleRow->addWidget(imgTitle);
     titleRow->addWidget(lblTitle, 1);
-    // Pressing the strip, its picture or the title moves the window, as a title bar does.
+    // Pressing the strip, its picture or the title moves the window, as a title bar does,
+    // through the platform's own move; a maximised window stays where it is.
+    auto *drag = new WindowDrag(this);
+    drag->setAllowed([this] { return !isMaximized(); });
     for (QWidget *handle :
          {static_cast<QWidget *>(pnlTT), static_cast<QWidget *>(imgTitle), static_cast<QWidget *>(lblTitle)})
-        handle->installEventFilter(this);
+        drag->attach(handle);
 }
 
 void TfrmMain::connectPanels()
@@ -498,18 +502,6 @@ void TfrmMain::showEvent(QShowEvent *event)
         });
     }
     reconnectPanel->centre();
-}
-
-bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress && (watched == pnlTT || watched == imgTitle || watched == lblTitle)) {
-        const auto *press = static_cast<QMouseEvent *>(event);
-        if (press->button() == Qt::LeftButton && windowHandle() && !isMaximized()) {
-            windowHandle()->startSystemMove();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmMain::resizeEvent(QResizeEvent *event)

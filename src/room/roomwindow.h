@@ -211,7 +211,6 @@ signals:
     void audioPanelToggled(bool shown);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // The frame's close button ends the program as File, Exit does.
     void closeEvent(QCloseEvent *event) override;

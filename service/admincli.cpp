@@ -1,6 +1,7 @@
 #include "admincli.h"
 
 #include "directorypages.h"
+#include "filemodes.h"
 
 #include "records.h"
 #include "store.h"
@@ -62,8 +63,9 @@ void printRoom(const RoomInfo &r, QTextStream &out)
 
 bool isAdminCommand(const QString &word)
 {
-    static const QStringList words{QStringLiteral("room"), QStringLiteral("account"), QStringLiteral("name"),
-                                   QStringLiteral("ban"),  QStringLiteral("list"),    QStringLiteral("help")};
+    static const QStringList words{QStringLiteral("room"),  QStringLiteral("account"), QStringLiteral("name"),
+                                   QStringLiteral("ban"),   QStringLiteral("list"),    QStringLiteral("help"),
+                                   QStringLiteral("backup")};
     return words.contains(word) || isDirectoryCommand(word);
 }
 
@@ -97,7 +99,7 @@ QString usage()
                "                       [--write-limit BYTES] [--bot-speech MS] [--line-rate BURST:PER_SECOND]\n"
                "                       [--picture-limits N:BYTES:TOTAL] [--cert FILE --key FILE]\n"
                "                       [--sessions-per-address N] [--password-tries FREE:LOCK:SECONDS]\n"
-               "                       [--upload-limits N:TOTAL] [--frame-memory BYTES:TOTAL]\n"
+               "                       [--upload-limits N:TOTAL[:RATE[:GRACE]]] [--frame-memory BYTES:TOTAL]\n"
                "                       [--plain-relay]\n"
                "       tarnelo-service --version\n"
                "       tarnelo-service [--db PATH] COMMAND\n"
@@ -129,8 +131,12 @@ QString usage()
                "                       checked; after L the address's passwords are refused for S\n"
                "                       seconds (default 3:10:900; 0 turns it off). Other addresses\n"
                "                       and logins without a password are not affected\n"
-               "  --upload-limits N:TOTAL  uploads read at once from one address and in all (default\n"
-               "                       4:32); bodies are read only from addresses with a session\n"
+               "  --upload-limits N:TOTAL[:RATE[:GRACE]]  uploads read at once from one address and in\n"
+               "                       all (default 4:32); bodies are read only from addresses with a\n"
+               "                       session. A body that brings less than RATE bytes a second after\n"
+               "                       GRACE seconds is cut off (default 4096:3; RATE 0: no minimum).\n"
+               "                       When all places are taken, an address holding fewer gets the\n"
+               "                       place of the slowest body of the address holding the most\n"
                "  --frame-memory BYTES:TOTAL  webcam frames held for one address and in all (default\n"
                "                       16777216:268435456); over it the oldest frames go first\n"
                "  --plain-relay        relay every line a client writes about the room to every\n"
@@ -150,7 +156,9 @@ QString usage()
                "  name add NAME PASSWORD | name del NAME    (registered names, protected in every room)\n"
                "  ban add ROOM name|machine|address VALUE [--minutes N] [--reason TEXT]   (ROOM 0: whole program)\n"
                "  ban del ID | ban list [ROOM]\n"
-               "  list\n") +
+               "  list\n"
+               "  backup FILE       a copy of the whole database in the new FILE, while the service runs;\n"
+               "                    like the database it is readable by its owner and group only (0640)\n") +
            directoryUsage() +
            QStringLiteral("running a room for real:\n"
                           "  tarnelo-service --listen 0.0.0.0 --web-port 8443 --room 1:15001 --cert CERT --key KEY\n"
@@ -201,7 +209,7 @@ int runAdmin(const AdminDatabase &db, const QStringList &args, QTextStream &out,
         }
         // A command that writes may start the caller's own database, folder and all.
         if (!readOnly && !db.named)
-            QDir().mkpath(QFileInfo(dbPath).absolutePath());
+            makePrivateFolder(QFileInfo(dbPath).absolutePath(), false);
         if (isDirectoryCommand(args.value(0)))
             return runDirectoryCommand(dbPath, args, out, err, readOnly);
     }
@@ -220,6 +228,8 @@ int runAdmin(const AdminDatabase &db, const QStringList &args, QTextStream &out,
         out << usage();
         return 0;
     }
+    if (w.value(0) == QLatin1String("backup") && !QFileInfo(dbPath).isFile())
+        return fail(QStringLiteral("no database at %1 (nothing was created)").arg(dbPath));
     Store store;
     QString error;
     if (!(readOnly ? store.openReadOnly(dbPath, &error) : store.open(dbPath, &error)))
@@ -361,6 +371,8 @@ int runAdmin(const AdminDatabase &db, const QStringList &args, QTextStream &out,
                     << "\n";
             return 0;
         }
+    } else if (cmd == QLatin1String("backup") && w.size() == 2) {
+        return done(store.backupTo(w[1]));
     } else if (cmd == QLatin1String("list") && w.size() == 1) {
         for (const RoomInfo &r : store.rooms()) {
             printRoom(r, out);

@@ -7,7 +7,7 @@
 //   ... name add NAME PASSWORD | name del NAME
 //   ... ban add ROOM name|machine|address VALUE [--minutes N] [--reason TEXT]  (ROOM 0: the whole program)
 //   ... ban del ID | ban list [ROOM]
-//   ... list | help
+//   ... list | help | backup FILE
 #include <QString>
 #include <QStringList>
 #include <QTextStream>

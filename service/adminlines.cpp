@@ -1,5 +1,6 @@
 #include "adminlines.h"
 
+#include <QDateTime>
 #include <QHash>
 
 #include "logbook.h"
@@ -42,6 +43,11 @@ std::optional<ReportEntry> reportEntry(const QString &token, const QString &line
                                                                          : report::UnblockMachine,
                            field(line, sfile2, 0)};
     return std::nullopt;
+}
+
+int profileScope(const Store &store, int room, const QString &name)
+{
+    return store.registeredNamePassword(name) ? scope::EveryRoom : room;
 }
 
 namespace act {
@@ -90,11 +96,20 @@ bool clearReport(RoomServer &s, ClientConnection &c, const QString &line)
     return clear(s, c, line, true);
 }
 
+bool profileViewed(RoomServer &s, ClientConnection &c, const QString &line)
+{
+    if (s.logBook())
+        s.logBook()->noteProfileView(c.user.address, s.room(), field(line, sfile2, 0),
+                                     QDateTime::currentMSecsSinceEpoch());
+    return true;
+}
+
 bool saveProfile(RoomServer &s, ClientConnection &c, const QString &line)
 {
-    // Profiles are kept by name for every room: only a name that logged in with its own
-    // password (a registered name or an account of the room) has one to save; a guest
-    // or a holder of a shared room password has none.
+    // Only a name that logged in with its own password (a registered name or an account
+    // of the room) has a profile to save; a guest or a holder of a shared room password
+    // has none. A room account's profile is that room's: another room's account of the
+    // same name is somebody else.
     if (!s.logBook() || !(s.store().registeredNamePassword(c.user.name) || s.store().account(s.room(), c.user.name)))
         return false;
     auto f = [&line](int i) { return field(line, sfile2, i); };
@@ -110,7 +125,7 @@ bool saveProfile(RoomServer &s, ClientConnection &c, const QString &line)
     fields[12] = f(5);
     fields[13] = f(6);
     fields[14] = f(8);
-    s.logBook()->saveProfile(c.user.name, fields);
+    s.logBook()->saveProfile(profileScope(s.store(), s.room(), c.user.name), c.user.name, fields);
     return false; // nobody else needs the line
 }
 

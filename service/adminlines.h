@@ -9,6 +9,7 @@
 namespace tarnelo::service {
 
 class RoomServer;
+class Store;
 struct ClientConnection;
 
 struct ReportEntry {
@@ -19,10 +20,16 @@ struct ReportEntry {
 // Account changes are not relayed: the account lines record them once they are stored.
 std::optional<ReportEntry> reportEntry(const QString &token, const QString &line, const QString &target);
 
+// Whose profile and counters a user's are: a registered name's own in every room
+// (scope::EveryRoom), anybody else's in the room they are in.
+int profileScope(const Store &store, int room, const QString &name);
+
 namespace act {
 bool clearLog(RoomServer &s, ClientConnection &c, const QString &line);
 bool clearReport(RoomServer &s, ClientConnection &c, const QString &line);
 bool saveProfile(RoomServer &s, ClientConnection &c, const QString &line);
+// Notes which room a view of a profile comes from, for the page that follows.
+bool profileViewed(RoomServer &s, ClientConnection &c, const QString &line);
 bool accountPassword(RoomServer &s, ClientConnection &c, const QString &line);
 bool rankPassword(RoomServer &s, ClientConnection &c, const QString &line);
 bool masterPassword(RoomServer &s, ClientConnection &c, const QString &line);

@@ -1,5 +1,6 @@
 #include "adminpages.h"
 
+#include "adminlines.h"
 #include "logbook.h"
 #include "opaqueids.h"
 #include "pageaccess.h"
@@ -37,49 +38,94 @@ WebReply preReply(const QString &title, const QString &text)
                               .arg(title, htmlText(text)));
 }
 
-QString profileText(LogBook &log, Store &store, const QString &asked, bool countVisit)
+// Whether a profile address asks for `name`. The address carries the name in the form
+// the clients give it (the same function builds it on both sides).
+bool asksFor(const QString &name, const QString &asked)
 {
-    // The address carries the name in the form the clients give it (the same function
-    // builds it on both sides); the stored names are few. A profile shows only while its
-    // name has a password of its own: a registered name or an account of some room.
-    const auto owned = [&store](const QString &name) {
-        if (store.registeredNamePassword(name))
-            return true;
-        const QList<RoomInfo> rooms = store.rooms();
-        return std::any_of(rooms.begin(), rooms.end(),
-                           [&](const RoomInfo &r) { return store.account(r.number, name).has_value(); });
-    };
-    std::optional<Profile> profile;
-    for (const QString &name : log.profileNames()) {
-        if (!owned(name))
-            continue;
-        const QString addressForm = admin::defaultAddressName(name);
-        if (name.compare(asked, Qt::CaseInsensitive) == 0 || addressForm == asked ||
-            QUrl::fromPercentEncoding(addressForm.toUtf8()) == asked) {
-            profile = log.profile(name);
-            break;
+    if (name.compare(asked, Qt::CaseInsensitive) == 0)
+        return true;
+    const QString addressForm = admin::defaultAddressName(name);
+    return addressForm == asked || QUrl::fromPercentEncoding(addressForm.toUtf8()) == asked;
+}
+
+// The room a profile page is asked from. The page address carries only the name; the
+// room is the one the asking address is in. An address in several rooms (people
+// behind one router, or one person in two rooms) is told apart by the view its client
+// announced just before, else by the room where the asked name is now, else where it
+// has an account.
+std::optional<int> askingRoom(const LogBook &log, const Store &store, const std::function<RoomServer *(int)> &room,
+                              const QHostAddress &peer, const QString &asked)
+{
+    QList<int> in;
+    for (const RoomInfo &r : store.rooms())
+        if (const RoomServer *s = room(r.number); s && s->hasSessionFrom(peer))
+            in << r.number;
+    if (in.size() <= 1)
+        return in.isEmpty() ? std::nullopt : std::optional<int>(in.front());
+    const auto view = log.lastProfileView(plainAddress(peer).toString(), QDateTime::currentMSecsSinceEpoch());
+    if (view && in.contains(view->first) && asksFor(view->second, asked))
+        return view->first;
+    for (const int number : in)
+        for (const UserState *u : room(number)->users())
+            if (asksFor(u->name, asked))
+                return number;
+    for (const int number : in)
+        for (const Account &a : store.accounts(number))
+            if (asksFor(a.name, asked))
+                return number;
+    return in.front();
+}
+
+QString profileText(LogBook &log, Store &store, std::optional<int> room, const QString &asked, bool countVisit)
+{
+    // The owner of the profile: a registered name (one profile in every room), else an
+    // account of the asking room. Anybody else has counters in the room and no texts.
+    std::optional<int> owner;
+    QString name = asked;
+    const auto names = store.registeredNames();
+    for (auto it = names.begin(); it != names.end() && !owner; ++it)
+        if (asksFor(it.key(), asked)) {
+            owner = scope::EveryRoom;
+            name = it.key();
         }
+    if (!owner && room) {
+        for (const Account &a : store.accounts(*room))
+            if (asksFor(a.name, asked)) {
+                owner = *room;
+                name = a.name;
+                break;
+            }
     }
+    std::optional<Profile> profile;
+    if (owner)
+        profile = log.profile(*owner, name);
     QStringList fields(16);
     int visits = 0;
-    QString name = asked;
     if (profile) {
         for (int i = 1; i < 16 && i < profile->fields.size(); ++i)
             fields[i] = profile->fields.at(i);
         visits = profile->visits;
         name = profile->name;
         if (countVisit) {
-            log.countVisit(name);
+            log.countVisit(*owner, name);
             ++visits;
         }
     }
+    // Counters: of the owner, or of a guest's name in the asking room; none without a room.
+    const std::optional<int> counted = owner ? owner : room;
     int bans = 0;
-    for (const Ban &b : store.bans())
-        if (b.byName.compare(name, Qt::CaseInsensitive) != 0 && b.value.compare(name, Qt::CaseInsensitive) == 0)
-            ++bans;
+    qint64 presence = 0, talk = 0;
+    if (counted) {
+        for (const Ban &b : store.bans())
+            if ((*counted == scope::EveryRoom || b.room == *counted || b.room == 0) &&
+                b.byName.compare(name, Qt::CaseInsensitive) != 0 && b.value.compare(name, Qt::CaseInsensitive) == 0)
+                ++bans;
+        presence = log.presenceSeconds(*counted, name, QDateTime::currentSecsSinceEpoch());
+        talk = log.talkSeconds(*counted, name);
+    }
     fields[3] = QString::number(visits);
-    fields[4] = room::durationText(QString::number(log.presenceSeconds(name, QDateTime::currentSecsSinceEpoch())), QStringLiteral("2"));
-    fields[5] = room::durationText(QString::number(log.talkSeconds(name)), QStringLiteral("2"));
+    fields[4] = room::durationText(QString::number(presence), QStringLiteral("2"));
+    fields[5] = room::durationText(QString::number(talk), QStringLiteral("2"));
     fields[6] = QString::number(bans);
     QString text;
     for (int i = 1; i <= 15; ++i)
@@ -150,9 +196,10 @@ void registerAdminPages(WebServer &web, const QString &base, LogBook &log, Store
     for (const bool first : {true, false}) {
         web.addRoute(
             base + (first ? QStringLiteral("/get-setting-color.php") : QStringLiteral("/get-setting-colorNo.php")),
-            [&log, &store, first](const WebRequest &r) {
+            [&log, &store, room, first](const WebRequest &r) {
+                const QString asked = r.value(QStringLiteral("name"));
                 return preReply(QStringLiteral("profile"),
-                                profileText(log, store, r.value(QStringLiteral("name")), first));
+                                profileText(log, store, askingRoom(log, store, room, r.peer, asked), asked, first));
             });
     }
 }

@@ -458,7 +458,8 @@ const QHash<QString, LineRule> &lineRules()
         t.insert(QStringLiteral("**Pupmsg(Pho)**"), {S(2), S(0), {}, 0, 0, false, Scope::Room, act::sharePicture});
         t.insert(QStringLiteral("**Pupmsg(Pub)**"), {S(4), S(3), {}, 6, 0, false, Scope::Room, act::broadcastByRank});
         t.insert(QStringLiteral("**Pupmsg(pri)**"), {S(4), S(3), S(1), 0, 2, false, Scope::Pair});
-        t.insert(QStringLiteral("**ViewdProfile**"), {S2(1), S2(2), S2(0), 0, 0, false, Scope::Pair});
+        t.insert(QStringLiteral("**ViewdProfile**"),
+                 {S2(1), S2(2), S2(0), 0, 0, false, Scope::Pair, nullptr, act::profileViewed});
         // Presence.
         t.insert(QStringLiteral("**Change(Icons)**"), {S(1), S(0), {}, 0, 0, false, Scope::Room, act::changeIcon});
         t.insert(QStringLiteral("**Change(State)**"), {S(1), S(0), {}, 0, 0, false, Scope::Room, act::changeState});

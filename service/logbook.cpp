@@ -3,6 +3,7 @@
 #include "records.h"
 
 #include <QAtomicInt>
+#include <QDebug>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,10 +23,25 @@ const char *const kTables[] = {
     "CREATE TABLE IF NOT EXISTS admin_report (id INTEGER PRIMARY KEY AUTOINCREMENT, room INTEGER NOT NULL,"
     " administrator TEXT NOT NULL, code INTEGER NOT NULL, applied_on TEXT NOT NULL, at INTEGER NOT NULL)",
     "CREATE INDEX IF NOT EXISTS admin_report_room ON admin_report (room, id)",
-    "CREATE TABLE IF NOT EXISTS profiles (name TEXT PRIMARY KEY COLLATE NOCASE, fields TEXT NOT NULL,"
-    " visits INTEGER NOT NULL DEFAULT 0)",
-    "CREATE TABLE IF NOT EXISTS talk_time (name TEXT PRIMARY KEY COLLATE NOCASE, seconds INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS room_profiles (scope INTEGER NOT NULL, name TEXT NOT NULL COLLATE NOCASE,"
+    " fields TEXT NOT NULL, visits INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (scope, name))",
+    "CREATE TABLE IF NOT EXISTS room_talk_time (scope INTEGER NOT NULL, name TEXT NOT NULL COLLATE NOCASE,"
+    " seconds INTEGER NOT NULL, PRIMARY KEY (scope, name))",
 };
+
+// Earlier versions kept one profile and one talk time per name for every room (tables
+// "profiles" and "talk_time"). Each row goes to its owner: a registered name keeps it
+// everywhere; a name with an account in exactly one room gives it to that room; talk
+// time of anybody else goes to the one room the name was ever seen in. What cannot be
+// told stays unclaimed (kept, shown nowhere) rather than let one room's text show in
+// another.
+const char *const kOwnerOfOldRow = "CASE WHEN EXISTS (SELECT 1 FROM registered_names r WHERE r.name = o.name) THEN 0"
+                                   " WHEN (SELECT COUNT(*) FROM accounts a WHERE a.name = o.name) = 1"
+                                   "  THEN (SELECT a.room FROM accounts a WHERE a.name = o.name)"
+                                   " %1 ELSE -1 END";
+const char *const kOnlyRoomSeen =
+    "WHEN (SELECT COUNT(DISTINCT l.room) FROM room_log l WHERE l.name = o.name COLLATE NOCASE) = 1"
+    "  THEN (SELECT l.room FROM room_log l WHERE l.name = o.name COLLATE NOCASE LIMIT 1)";
 
 // Profile fields travel as one text; the unit separator never comes from a client line
 // (the line reader would keep it, so it is taken out of the values first).
@@ -60,6 +76,7 @@ bool LogBook::open(const QString &path, QString *error)
     bool ok = db.open();
     for (const char *sql : kTables)
         ok = ok && exec(QString::fromLatin1(sql));
+    ok = ok && moveProfilesToRooms();
     if (!ok && error)
         *error = QStringLiteral("cannot open the room log in %1: %2").arg(path, db.lastError().text());
     return ok;
@@ -172,10 +189,58 @@ bool LogBook::clearReport(int room)
     return exec(QStringLiteral("DELETE FROM admin_report WHERE room = ?"), {room});
 }
 
-std::optional<Profile> LogBook::profile(const QString &name) const
+bool LogBook::moveProfilesToRooms()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const QStringList tables = db.tables();
+    const bool oldProfiles = tables.contains(QStringLiteral("profiles"));
+    const bool oldTalk = tables.contains(QStringLiteral("talk_time"));
+    if (!oldProfiles && !oldTalk)
+        return true;
+    // The owners are read from the store's tables in the same file.
+    if (!tables.contains(QStringLiteral("registered_names")) || !tables.contains(QStringLiteral("accounts")))
+        return false;
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    const QString owner = QString::fromLatin1(kOwnerOfOldRow);
+    bool ok = true;
+    if (oldProfiles)
+        ok = exec(QStringLiteral("INSERT OR IGNORE INTO room_profiles (scope, name, fields, visits)"
+                                 " SELECT %1, o.name, o.fields, o.visits FROM profiles o")
+                      .arg(owner.arg(QString()))) &&
+             exec(QStringLiteral("DROP TABLE profiles"));
+    if (ok && oldTalk)
+        ok = exec(QStringLiteral("INSERT INTO room_talk_time (scope, name, seconds)"
+                                 " SELECT %1, o.name, o.seconds FROM talk_time o WHERE true"
+                                 " ON CONFLICT (scope, name) DO UPDATE SET seconds = seconds + excluded.seconds")
+                      .arg(owner.arg(QString::fromLatin1(kOnlyRoomSeen)))) &&
+             exec(QStringLiteral("DROP TABLE talk_time"));
+    if (!ok || !exec(QStringLiteral("COMMIT"))) {
+        exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    QSqlQuery q(db);
+    int everywhere = 0, inRooms = 0, unclaimed = 0;
+    if (q.exec(QStringLiteral("SELECT scope, COUNT(*) FROM room_profiles GROUP BY scope")))
+        while (q.next()) {
+            const int n = q.value(1).toInt();
+            const int s = q.value(0).toInt();
+            (s == scope::EveryRoom ? everywhere : s == scope::Unclaimed ? unclaimed : inRooms) += n;
+        }
+    qWarning().noquote() << QStringLiteral("profiles now belong to their room: %1 kept by registered names, %2 given "
+                                           "to the one room of their account, %3 kept unclaimed (the name has "
+                                           "accounts in several rooms or in none)")
+                                .arg(everywhere)
+                                .arg(inRooms)
+                                .arg(unclaimed);
+    return true;
+}
+
+std::optional<Profile> LogBook::profile(int scope, const QString &name) const
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT name, fields, visits FROM profiles WHERE name = ?"));
+    q.prepare(QStringLiteral("SELECT name, fields, visits FROM room_profiles WHERE scope = ? AND name = ?"));
+    q.addBindValue(scope);
     q.addBindValue(name);
     if (!q.exec() || !q.next())
         return std::nullopt;
@@ -186,56 +251,75 @@ std::optional<Profile> LogBook::profile(const QString &name) const
     return p;
 }
 
-QList<QString> LogBook::profileNames() const
+QList<QString> LogBook::profileNames(int scope) const
 {
     QList<QString> names;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (q.exec(QStringLiteral("SELECT name FROM profiles")))
+    q.prepare(QStringLiteral("SELECT name FROM room_profiles WHERE scope = ?"));
+    q.addBindValue(scope);
+    if (q.exec())
         while (q.next())
             names << q.value(0).toString();
     return names;
 }
 
-bool LogBook::saveProfile(const QString &name, const QStringList &fields)
+bool LogBook::saveProfile(int scope, const QString &name, const QStringList &fields)
 {
     QStringList clean;
     for (QString f : fields)
         clean << f.remove(kFieldSeparator);
-    return exec(QStringLiteral("INSERT INTO profiles (name, fields) VALUES (?, ?)"
-                               " ON CONFLICT(name) DO UPDATE SET fields = excluded.fields"),
-                {name, clean.join(kFieldSeparator)});
+    return exec(QStringLiteral("INSERT INTO room_profiles (scope, name, fields) VALUES (?, ?, ?)"
+                               " ON CONFLICT (scope, name) DO UPDATE SET fields = excluded.fields"),
+                {scope, name, clean.join(kFieldSeparator)});
 }
 
-void LogBook::countVisit(const QString &name)
+void LogBook::countVisit(int scope, const QString &name)
 {
-    exec(QStringLiteral("UPDATE profiles SET visits = visits + 1 WHERE name = ?"), {name});
+    exec(QStringLiteral("UPDATE room_profiles SET visits = visits + 1 WHERE scope = ? AND name = ?"), {scope, name});
 }
 
-void LogBook::addTalkSeconds(const QString &name, qint64 seconds)
+void LogBook::addTalkSeconds(int scope, const QString &name, qint64 seconds)
 {
     if (seconds <= 0)
         return;
-    exec(QStringLiteral("INSERT INTO talk_time (name, seconds) VALUES (?, ?)"
-                        " ON CONFLICT (name) DO UPDATE SET seconds = seconds + excluded.seconds"),
-         {name, seconds});
+    exec(QStringLiteral("INSERT INTO room_talk_time (scope, name, seconds) VALUES (?, ?, ?)"
+                        " ON CONFLICT (scope, name) DO UPDATE SET seconds = seconds + excluded.seconds"),
+         {scope, name, seconds});
 }
 
-qint64 LogBook::talkSeconds(const QString &name) const
+qint64 LogBook::talkSeconds(int scope, const QString &name) const
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT seconds FROM talk_time WHERE name = ?"));
+    q.prepare(QStringLiteral("SELECT seconds FROM room_talk_time WHERE scope = ? AND name = ?"));
+    q.addBindValue(scope);
     q.addBindValue(name);
     return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
 }
 
-qint64 LogBook::presenceSeconds(const QString &name, qint64 now) const
+qint64 LogBook::presenceSeconds(int scope, const QString &name, qint64 now) const
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN logout_at > 0 THEN logout_at ELSE ? END - login_at), 0)"
-                             " FROM room_log WHERE name = ? COLLATE NOCASE"));
+                             " FROM room_log WHERE name = ? COLLATE NOCASE AND (? = 0 OR room = ?)"));
     q.addBindValue(now);
     q.addBindValue(name);
+    q.addBindValue(scope);
+    q.addBindValue(scope);
     return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+}
+
+void LogBook::noteProfileView(const QString &address, int room, const QString &name, qint64 nowMs)
+{
+    // One entry per address: the newest view is the one its next page load belongs to.
+    m_views.insert(address, View{room, name, nowMs});
+}
+
+std::optional<std::pair<int, QString>> LogBook::lastProfileView(const QString &address, qint64 nowMs) const
+{
+    const auto it = m_views.constFind(address);
+    if (it == m_views.constEnd() || nowMs - it->atMs > 60 * 1000)
+        return std::nullopt;
+    return std::make_pair(it->room, it->name);
 }
 
 bool LogBook::addHistoryBulk(int room, const QList<HistoryRow> &rows)

@@ -5,11 +5,13 @@
 // SQLite file next to the store's tables, on a connection of its own; the history
 // here is the room's page, which its owner may clear, apart from the store's record
 // of every login attempt, which the bans rely on.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <optional>
+#include <utility>
 
 namespace tarnelo::service {
 
@@ -55,6 +57,17 @@ struct ReportRow {
     qint64 at = 0;
 };
 
+// Whose profile and counters a row is. A room's account is that room's alone: room B
+// may create an account of any name, and what its holder writes must not show in
+// room A under A's account of the same name. A registered name has one password in
+// every room, so it has one profile everywhere.
+namespace scope {
+inline constexpr int EveryRoom = 0; // a registered name
+// Rows from before profiles belonged to a room whose owner could not be told (a name
+// with accounts in several rooms, or in none any more): kept, shown nowhere.
+inline constexpr int Unclaimed = -1;
+} // namespace scope
+
 // The texts of a profile, fields 01 … 15 of the profile page (index 0 unused).
 struct Profile {
     QString name;
@@ -84,17 +97,26 @@ public:
     bool clearHistory(int room);
     bool clearReport(int room);
 
-    std::optional<Profile> profile(const QString &name) const; // name ignoring case
-    QList<QString> profileNames() const;
-    bool saveProfile(const QString &name, const QStringList &fields); // keeps the visits
-    void countVisit(const QString &name);
-    // Seconds the name has spent in any room, by the history (a stay still going counts
-    // up to `now`).
-    qint64 presenceSeconds(const QString &name, qint64 now) const;
+    // Profiles and counters by owner: `scope` is a room number, or scope::EveryRoom.
+    std::optional<Profile> profile(int scope, const QString &name) const; // name ignoring case
+    QList<QString> profileNames(int scope) const;
+    bool saveProfile(int scope, const QString &name, const QStringList &fields); // keeps the visits
+    void countVisit(int scope, const QString &name);
+    // Seconds the name has spent in the room (in every room for scope::EveryRoom), by
+    // the history (a stay still going counts up to `now`).
+    qint64 presenceSeconds(int scope, const QString &name, qint64 now) const;
     // Seconds the name has spoken (holding the microphone or beside the holder), over
     // every turn that has ended.
-    void addTalkSeconds(const QString &name, qint64 seconds);
-    qint64 talkSeconds(const QString &name) const;
+    void addTalkSeconds(int scope, const QString &name, qint64 seconds);
+    qint64 talkSeconds(int scope, const QString &name) const;
+
+    // Which room's session at `address` last asked for the profile of `name` (the
+    // client announces each view of another user's profile on its control connection
+    // just before it loads the page): lets the page tell rooms apart when one address
+    // is in several. Kept in memory for a minute.
+    void noteProfileView(const QString &address, int room, const QString &name, qint64 nowMs);
+    // The room and the name of the address's last view, if it is that recent.
+    std::optional<std::pair<int, QString>> lastProfileView(const QString &address, qint64 nowMs) const;
 
     // Inserts many history entries in one transaction (for figures and tests).
     bool addHistoryBulk(int room, const QList<HistoryRow> &rows);
@@ -102,8 +124,15 @@ public:
 private:
     bool exec(const QString &sql, const QVariantList &values = {}) const;
     int count(const QString &table, int room) const;
+    bool moveProfilesToRooms();
 
+    struct View {
+        int room = 0;
+        QString name;
+        qint64 atMs = 0;
+    };
     QString m_connection;
+    QHash<QString, View> m_views; // by address
 };
 
 } // namespace tarnelo::service

@@ -1,6 +1,7 @@
 // tarnelo-service: the stand-in chat service, or its admin command line.
 #include "admincli.h"
 #include "demo.h"
+#include "filemodes.h"
 #include "service.h"
 #include "session/version.h"
 
@@ -161,13 +162,20 @@ int main(int argc, char **argv)
                  options.passwords.lockAfter >= 0 && options.passwords.lockSeconds > 0 &&
                  (options.passwords.lockAfter == 0 || options.passwords.lockAfter > options.passwords.freeFailures);
         } else if (a == QLatin1String("--upload-limits")) {
-            // PER_ADDRESS:TOTAL request bodies read at once.
+            // PER_ADDRESS:TOTAL[:MIN_BYTES_PER_SECOND[:GRACE_SECONDS]] request bodies read at once,
+            // and how fast each must come.
             ok = value(v);
             const QStringList parts = v.split(QLatin1Char(':'));
-            bool ok1 = false, ok2 = false;
+            bool ok1 = false, ok2 = false, ok3 = true, ok4 = true;
             options.uploads.perAddress = parts.value(0).toInt(&ok1);
             options.uploads.total = parts.value(1).toInt(&ok2);
-            ok = ok && ok1 && ok2 && parts.size() == 2 && options.uploads.perAddress >= 0 && options.uploads.total >= 0;
+            if (parts.size() > 2)
+                options.uploads.minBytesPerSecond = parts[2].toInt(&ok3);
+            if (parts.size() > 3)
+                options.uploads.graceSeconds = parts[3].toInt(&ok4);
+            ok = ok && ok1 && ok2 && ok3 && ok4 && parts.size() >= 2 && parts.size() <= 4 &&
+                 options.uploads.perAddress >= 0 && options.uploads.total >= 0 &&
+                 options.uploads.minBytesPerSecond >= 0 && options.uploads.graceSeconds >= 0;
         } else if (a == QLatin1String("--frame-memory")) {
             // PER_ADDRESS:TOTAL bytes of webcam frames held.
             ok = value(v);
@@ -200,7 +208,7 @@ int main(int argc, char **argv)
     if (!rest.isEmpty())
         return runAdmin({options.dbPath, dbNamed}, rest, out, err);
     if (!dbNamed)
-        QDir().mkpath(QFileInfo(options.dbPath).absolutePath());
+        makePrivateFolder(QFileInfo(options.dbPath).absolutePath(), false);
     if (options.demo && options.bots == 0)
         options.bots = kDemoScriptedUsers;
 

@@ -1,5 +1,7 @@
 #include "pictureupload.h"
 
+#include "filemodes.h"
+
 #include "voicerelay.h"
 #include "webserver.h"
 
@@ -107,7 +109,8 @@ struct Uploads {
 void registerPictureUpload(WebServer &web, const PictureRoutes &routes, const QString &folder, PictureLimits limits,
                            SessionCheck hasSession)
 {
-    QDir().mkpath(folder);
+    if (QString why; !makePrivateFolder(folder, true, &why))
+        qWarning().noquote() << why;
     auto state = std::make_shared<Uploads>();
     state->folder = folder;
     state->limits = limits;
@@ -158,10 +161,8 @@ void registerPictureUpload(WebServer &web, const PictureRoutes &routes, const QS
         QByteArray id(16, Qt::Uninitialized);
         QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(id.data()), 4);
         const QString fileName = QString::fromLatin1(id.toHex()) + QLatin1Char('.') + kind;
-        QFile file(QDir(state->folder).filePath(fileName));
-        if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size())
+        if (!writePrivateFile(QDir(state->folder).filePath(fileName), *data))
             return WebReply::html(QStringLiteral("ERROR"));
-        file.close();
         recent.append({now, data->size()});
         state->stored.insert(fileName, ++state->sequence);
         const QString url =

@@ -590,7 +590,7 @@ void RoomServer::countTalk(UserState &user, qint64 now, bool present)
         user.talkSinceMs = now;
     } else if (!talking && user.talkSinceMs) {
         if (m_log)
-            m_log->addTalkSeconds(user.name, (now - user.talkSinceMs) / 1000);
+            m_log->addTalkSeconds(profileScope(m_store, m_room, user.name), user.name, (now - user.talkSinceMs) / 1000);
         user.talkSinceMs = 0;
     }
 }

@@ -1,8 +1,11 @@
 #include "store.h"
 
+#include "filemodes.h"
+
 #include <QAtomicInt>
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -148,6 +151,12 @@ Store::~Store()
 bool Store::open(const QString &path, QString *error)
 {
     m_path = path;
+    // The file holds passwords: it is made, or kept, readable by the service's own only.
+    if (!prepareDatabaseFile(path, &m_lastError)) {
+        if (error)
+            *error = QStringLiteral("cannot open the database %1: %2").arg(path, m_lastError);
+        return false;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path);
     // Waits for the other process's transaction instead of failing at once.
@@ -198,6 +207,17 @@ bool Store::openReadOnly(const QString &path, QString *error)
                         .arg(version)
                         .arg(kSchemaVersion));
     return true;
+}
+
+bool Store::backupTo(const QString &target)
+{
+    if (!createPrivateFile(target, &m_lastError))
+        return false;
+    // VACUUM INTO fills the empty file made above and keeps its mode.
+    if (exec(QStringLiteral("VACUUM INTO ?"), {target}))
+        return true;
+    QFile::remove(target);
+    return false;
 }
 
 bool Store::exec(const QString &sql, const QVariantList &values)

@@ -103,6 +103,9 @@ public:
     // written (a missing file is an error, not a new database).
     bool openReadOnly(const QString &path, QString *error = nullptr);
     QString path() const { return m_path; }
+    // A consistent copy of the whole database in a new file `target`, made readable by
+    // the service's own user and group only (it holds the passwords too).
+    bool backupTo(const QString &target);
     QString lastError() const { return m_lastError; }
 
     QList<RoomInfo> rooms() const;

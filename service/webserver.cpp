@@ -1,6 +1,9 @@
 #include "webserver.h"
 
+#include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -188,12 +191,24 @@ struct WebServer::Intake {
     qsizetype bodyLength = 0;
     QString uploader; // holds an upload place while not empty
     bool answered = false;
+    QPointer<QTcpSocket> socket;
+    QElapsedTimer bodySince; // from the moment the body was admitted
+    // Body bytes that have come so far (those still in the socket count too: they are
+    // taken only once the whole body is there).
+    qsizetype bodyReceived() const
+    {
+        const qsizetype inHead = headEnd < 0 ? 0 : head.size() - (headEnd + 4);
+        return inHead + (socket ? socket->bytesAvailable() : 0);
+    }
+    // Bytes a second since the body was admitted.
+    double rate() const { return double(bodyReceived()) * 1000.0 / double(std::max<qint64>(1, bodySince.elapsed())); }
 };
 
 void WebServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         auto intake = std::make_shared<Intake>();
+        intake->socket = socket;
         // Until the head has been read and the body admitted, only a head's worth of
         // bytes is taken from the connection: the rest waits in the network.
         socket->setReadBufferSize(kMaxHead);
@@ -227,12 +242,82 @@ bool WebServer::admitBody(const QByteArray &head, const QHostAddress &peer, Inta
     if (m_mayUpload && !m_mayUpload(peer))
         return false;
     const QString key = addressKey(peer);
-    if (m_uploading >= m_uploadLimits.total || m_uploadsFrom.value(key) >= m_uploadLimits.perAddress)
+    const int holds = m_uploadsFrom.value(key);
+    if (holds >= m_uploadLimits.perAddress)
         return false;
+    if (m_uploading >= m_uploadLimits.total) {
+        Intake *drop = bodyToDrop(holds);
+        if (!drop)
+            return false;
+        qWarning().noquote() << QStringLiteral("uploads: all %1 places taken; a body from %2 (%3 bytes in %4 s) is "
+                                               "cut off for %5")
+                                    .arg(m_uploadLimits.total)
+                                    .arg(drop->uploader)
+                                    .arg(drop->bodyReceived())
+                                    .arg(drop->bodySince.elapsed() / 1000)
+                                    .arg(key);
+        dropBody(*drop);
+    }
     ++m_uploading;
     ++m_uploadsFrom[key];
     intake.uploader = key;
+    intake.bodySince.start();
+    m_bodies.append(&intake);
+    if (!m_bodyCheck) {
+        m_bodyCheck = new QTimer(this);
+        m_bodyCheck->setInterval(500);
+        connect(m_bodyCheck, &QTimer::timeout, this, &WebServer::dropSlowBodies);
+    }
+    if (m_uploadLimits.minBytesPerSecond > 0 && !m_bodyCheck->isActive())
+        m_bodyCheck->start();
     return true;
+}
+
+WebServer::Intake *WebServer::bodyToDrop(int holds) const
+{
+    int most = 0;
+    for (auto it = m_uploadsFrom.begin(); it != m_uploadsFrom.end(); ++it)
+        most = std::max(most, it.value());
+    // Taking one from an address that would then hold no fewer than the asker changes
+    // nothing but who waits.
+    if (most <= holds + 1)
+        return nullptr;
+    Intake *slowest = nullptr;
+    for (Intake *b : m_bodies) // oldest first: a tie keeps the older one chosen
+        if (m_uploadsFrom.value(b->uploader) == most && (!slowest || b->rate() < slowest->rate()))
+            slowest = b;
+    return slowest;
+}
+
+void WebServer::dropBody(Intake &intake)
+{
+    intake.answered = true;
+    endBody(intake);
+    if (QTcpSocket *socket = intake.socket)
+        socket->abort();
+}
+
+void WebServer::dropSlowBodies()
+{
+    const qint64 graceMs = qint64(m_uploadLimits.graceSeconds) * 1000;
+    const qint64 rate = m_uploadLimits.minBytesPerSecond;
+    QList<Intake *> slow;
+    for (Intake *b : m_bodies) {
+        const qint64 pastGrace = b->bodySince.elapsed() - graceMs;
+        if (pastGrace > 0 && qint64(b->bodyReceived()) < rate * pastGrace / 1000)
+            slow << b;
+    }
+    for (Intake *b : slow) {
+        qWarning().noquote() << QStringLiteral("uploads: a body from %1 came too slowly (%2 of %3 bytes in %4 s); "
+                                               "cut off")
+                                    .arg(b->uploader)
+                                    .arg(b->bodyReceived())
+                                    .arg(b->bodyLength)
+                                    .arg(b->bodySince.elapsed() / 1000);
+        dropBody(*b);
+    }
+    if (m_bodies.isEmpty() && m_bodyCheck)
+        m_bodyCheck->stop();
 }
 
 void WebServer::endBody(Intake &intake)
@@ -244,6 +329,7 @@ void WebServer::endBody(Intake &intake)
     if (it != m_uploadsFrom.end() && --*it <= 0)
         m_uploadsFrom.erase(it);
     intake.uploader.clear();
+    m_bodies.removeOne(&intake);
 }
 
 void WebServer::onReadable(QTcpSocket *socket, Intake &intake)

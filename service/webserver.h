@@ -13,6 +13,7 @@
 #include <functional>
 
 class QTcpSocket;
+class QTimer;
 
 namespace tarnelo::service {
 
@@ -43,9 +44,19 @@ using WebHandler = std::function<WebReply(const WebRequest &)>;
 // Request bodies (uploads) being read at once. A body is read only from an address the
 // upload check admits, and only within these counts; otherwise the route answers as it
 // does to an empty body, without the body being read.
+//
+// A place is held only while the body keeps coming: after a grace for the start, a body
+// that has brought less than `minBytesPerSecond` for every second since then is cut off.
+// When all places are taken, an address that holds fewer than the one holding the most
+// (by more than the one it asks for) still gets in: the slowest body of that address
+// (the oldest among equally slow ones) is cut off for it. So a few addresses that
+// trickle bodies cannot keep everybody else's pictures out; at worst each address
+// keeps one place, and then only while its body moves.
 struct UploadLimits {
     int perAddress = 4;
     int total = 32;
+    int minBytesPerSecond = 4096;
+    int graceSeconds = 3;
 };
 
 class WebServer : public QObject {
@@ -93,8 +104,15 @@ private:
     QList<QPair<QString, WebHandler>> m_prefixRoutes;
     std::function<bool(const QHostAddress &)> m_mayUpload;
     UploadLimits m_uploadLimits;
+    // The body to cut off so that an address holding `holds` places gets one, if any.
+    Intake *bodyToDrop(int holds) const;
+    void dropBody(Intake &intake);
+    void dropSlowBodies();
+
     QHash<QString, int> m_uploadsFrom; // bodies being read, by address
     int m_uploading = 0;
+    QList<Intake *> m_bodies; // those being read, oldest first
+    QTimer *m_bodyCheck = nullptr;
 };
 
 } // namespace tarnelo::service

@@ -7,6 +7,7 @@
 #include "servicetest.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 namespace tarnelo::test {
 namespace {
@@ -183,6 +184,14 @@ struct HeldUpload {
                      QByteArray::number(length) + "\r\n\r\n");
         return socket.waitForBytesWritten(5000);
     }
+    // True when the service has closed the connection within `ms` (without an answer).
+    bool closed(int ms)
+    {
+        if (socket.state() != QAbstractSocket::UnconnectedState)
+            socket.waitForDisconnected(ms);
+        reply += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    }
     // True when an answer came within `ms`.
     bool answered(int ms)
     {
@@ -198,7 +207,8 @@ struct HeldUpload {
 
 class UploadIntakeTest : public ServiceTest {
 protected:
-    QStringList serviceArgs() const override { return {"--upload-limits", "2:3"}; }
+    // No minimum rate here: the bodies are held back on purpose to keep their places.
+    QStringList serviceArgs() const override { return {"--upload-limits", "2:3:0"}; }
 };
 
 TEST_F(UploadIntakeTest, BodiesAreReadOnlyFromSessionsAndOnlyAFewAtATime)
@@ -227,15 +237,31 @@ TEST_F(UploadIntakeTest, BodiesAreReadOnlyFromSessionsAndOnlyAFewAtATime)
     ASSERT_TRUE(third.start(web, "127.0.0.2", big));
     EXPECT_TRUE(third.answered(3000));
     EXPECT_TRUE(third.reply.endsWith("\r\n\r\nERROR")) << third.reply.toStdString();
-    // In all three: .3 gets the last place, .4 none.
+    // In all three: .3 gets the last place. .4, holding none, still gets one: .2 holds
+    // the most, and of its bodies the slowest goes (both brought nothing: the older).
     HeldUpload fromB, fromC;
     ASSERT_TRUE(fromB.start(web, "127.0.0.3", big));
     EXPECT_FALSE(fromB.answered(300));
     ASSERT_TRUE(fromC.start(web, "127.0.0.4", big));
-    EXPECT_TRUE(fromC.answered(3000));
+    EXPECT_FALSE(fromC.answered(300));
+    EXPECT_TRUE(first.closed(5000));
+    EXPECT_FALSE(second.closed(300));
+    EXPECT_TRUE(logged(service, "is cut off for 127.0.0.4")) << service.output().toStdString();
+    EXPECT_TRUE(service.output().contains("uploads: all 3 places taken; a body from 127.0.0.2 (0 bytes in"))
+        << service.output().toStdString();
+    // Now every address holds one place: nobody's is taken for a second one.
+    for (const char *from : {"127.0.0.3", "127.0.0.4"}) {
+        HeldUpload more;
+        ASSERT_TRUE(more.start(web, from, big));
+        EXPECT_TRUE(more.answered(3000)) << from;
+        EXPECT_TRUE(more.reply.endsWith("\r\n\r\nERROR")) << more.reply.toStdString();
+    }
+    EXPECT_FALSE(second.closed(300));
+    EXPECT_FALSE(fromB.closed(0));
+    EXPECT_FALSE(fromC.closed(0));
 
     // A place given back (the uploader went away) can be taken again.
-    first.socket.abort();
+    fromB.socket.abort();
     ASSERT_TRUE(waitUntil([&] {
         HeldUpload attempt;
         if (!attempt.start(web, "127.0.0.4", 10) || attempt.answered(200))
@@ -244,6 +270,105 @@ TEST_F(UploadIntakeTest, BodiesAreReadOnlyFromSessionsAndOnlyAFewAtATime)
         attempt.socket.write(QByteArray(10, 'x'));
         return attempt.answered(3000) && attempt.reply.endsWith("\r\n\r\nERROR");
     }));
+}
+
+// A picture upload as the client sends it, from a loopback address; the reply's body.
+QByteArray uploadPicture(quint16 web, const QString &from, const QByteArray &picture)
+{
+    QTcpSocket socket;
+    socket.bind(QHostAddress(from));
+    socket.connectToHost(QStringLiteral("127.0.0.1"), web);
+    if (!socket.waitForConnected(5000))
+        return {};
+    const QByteArray body = "--b\r\nContent-Disposition: form-data; name=\"image1\"; filename=\"a.png\"\r\n"
+                            "Content-Type: file\r\n\r\n" +
+                            picture + "\r\n--b--\r\n";
+    socket.write("POST /mndkasda/up.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                 "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    QByteArray reply;
+    waitUntil(
+        [&] {
+            reply += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        10000);
+    reply += socket.readAll();
+    return reply.mid(reply.indexOf("\r\n\r\n") + 4);
+}
+
+QByteArray seedPicture()
+{
+    QFile file(QStringLiteral(TARNELO_PICTURE_SEEDS "/small.png"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class SlowBodiesTest : public ServiceTest {
+protected:
+    // The default places, and a body must bring 4096 bytes a second after 2 s.
+    QStringList serviceArgs() const override { return {"--upload-limits", "4:32:4096:2"}; }
+};
+
+TEST_F(SlowBodiesTest, TricklingBodiesFromManyAddressesDoNotKeepAnotherUsersPictureOut)
+{
+    const quint16 port = service.controlPort(), web = service.webPort();
+    const QByteArray picture = seedPicture();
+    ASSERT_FALSE(picture.isEmpty());
+    // Nine addresses with sessions start five bodies each and send one byte of each.
+    std::vector<std::unique_ptr<LineClient>> sessions;
+    std::vector<std::unique_ptr<HeldUpload>> held;
+    for (int i = 0; i < 9; ++i) {
+        const QString from = QStringLiteral("127.0.0.%1").arg(10 + i);
+        sessions.push_back(connectFrom(port, from));
+        ASSERT_TRUE(sessions.back()->enter(as(QStringLiteral("Slow%1").arg(i))));
+        for (int j = 0; j < 5; ++j) {
+            held.push_back(std::make_unique<HeldUpload>());
+            ASSERT_TRUE(held.back()->start(web, from, 4 * 1024 * 1024));
+            held.back()->socket.write("-");
+        }
+    }
+    auto lina = connectFrom(port, "127.0.0.20");
+    ASSERT_TRUE(lina->enter(as("Lina")));
+
+    // Lina's picture is taken at once, while the trickles are still within their grace.
+    const QByteArray reply = uploadPicture(web, "127.0.0.20", picture);
+    EXPECT_TRUE(reply.startsWith("SFILE00http://127.0.0.1/mndkasda/pics/")) << reply.toStdString();
+
+    // None of the trickles keeps its place: each is cut off once past the grace.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(held.begin(), held.end(),
+                               [](const auto &h) { return h->socket.state() == QAbstractSocket::UnconnectedState; });
+        },
+        30000));
+    EXPECT_TRUE(logged(service, "came too slowly (1 of 4194304 bytes in")) << service.output().toStdString();
+    // And the places are free again.
+    EXPECT_TRUE(uploadPicture(web, "127.0.0.20", picture).startsWith("SFILE00"));
+}
+
+TEST_F(SlowBodiesTest, ABodyThatKeepsComingIsReadWhole)
+{
+    const quint16 port = service.controlPort(), web = service.webPort();
+    const QByteArray picture = seedPicture();
+    ASSERT_FALSE(picture.isEmpty());
+    auto lina = connectFrom(port, "127.0.0.20");
+    ASSERT_TRUE(lina->enter(as("Lina")));
+    // A body sent in pieces over more than the grace, each second well above the rate.
+    const QByteArray body = "--b\r\nContent-Disposition: form-data; name=\"pad\"\r\n\r\n" + QByteArray(40000, 'x') +
+                            "\r\n--b\r\nContent-Disposition: form-data; name=\"image1\"; filename=\"a.png\"\r\n"
+                            "Content-Type: file\r\n\r\n" +
+                            picture + "\r\n--b--\r\n";
+    HeldUpload upload;
+    ASSERT_TRUE(upload.start(web, "127.0.0.20", body.size()));
+    const qsizetype piece = body.size() / 4;
+    for (int i = 0; i < 3; ++i) {
+        upload.socket.write(body.mid(i * piece, piece));
+        upload.socket.waitForBytesWritten(1000);
+        EXPECT_FALSE(upload.answered(900)) << i;
+    }
+    upload.socket.write(body.mid(3 * piece));
+    ASSERT_TRUE(upload.answered(5000)) << upload.reply.toStdString();
+    EXPECT_TRUE(upload.reply.contains("\r\n\r\nSFILE00")) << upload.reply.toStdString();
 }
 
 } // namespace

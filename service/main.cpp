@@ -12,6 +12,7 @@
 #include <QTextStream>
 #include <QSocketNotifier>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tarnelo::service;
@@ -53,6 +54,11 @@ QString defaultDbPath()
 int main(int argc, char **argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
+    // Nothing the service writes is for other local users (the database holds passwords):
+    // the umask it was started with is only ever tightened. The files it makes on purpose
+    // get their modes explicitly; this covers whatever else SQLite or Qt may create.
+    const mode_t startedWith = ::umask(0);
+    ::umask(startedWith | 027);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarnelo-service"));
     QCoreApplication::setApplicationVersion(tarnelo::programVersion());

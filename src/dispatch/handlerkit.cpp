@@ -2,7 +2,6 @@
 
 #include "dispatcher.h"
 
-#include <QCoreApplication>
 
 namespace tarnelo::kit {
 
@@ -78,11 +77,6 @@ QString escapeName(QString name)
     name.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     name.replace(QLatin1Char('>'), QLatin1String("&gt;"));
     return name;
-}
-
-void process()
-{
-    QCoreApplication::processEvents();
 }
 
 } // namespace tarnelo::kit

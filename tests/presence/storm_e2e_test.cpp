@@ -101,13 +101,15 @@ TEST(PresenceStorm, ThousandsOfJoinsAndLeavesLeaveTheRoomAlive)
     EXPECT_GE(r.server.keepAlives() - keepAlivesBefore, 2) << "pairs sent: " << r.server.pairsSent();
     EXPECT_LT(r.server.pairsSent(), cap);
 
-    // The storm is over: one more join, then a chat line.
+    // Every storm line reaches the client; then, a sound's gap later, one more join
+    // and a chat line.
+    ASSERT_TRUE(waitUntil([&] { return r.handled.size() == 2 * r.server.pairsSent(); }, 30000))
+        << "presence lines handled: " << r.handled.size() << " of " << 2 * r.server.pairsSent();
     r.now += SoundGate::kDefaultGapMs;
     r.server.send({StormServer::joinLine(QStringLiteral("Late"), kRoom),
                    StormServer::chatLine(QStringLiteral("Sara"), QStringLiteral("after-the-storm"), kRoom)});
     const chat::ChatDocument &chat = r.room->chat().publicDocument();
-    ASSERT_TRUE(waitUntil([&] { return chat.last().contains(QStringLiteral("after-the-storm")); }, 30000))
-        << "presence lines handled: " << r.handled.size() << " of " << 2 * r.server.pairsSent() + 1;
+    ASSERT_TRUE(waitUntil([&] { return chat.last().contains(QStringLiteral("after-the-storm")); }));
 
     // Every line was handled, in the order it came: each storm user joined and left.
     ASSERT_EQ(r.handled.size(), 2 * r.server.pairsSent() + 1);

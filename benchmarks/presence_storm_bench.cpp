@@ -6,11 +6,10 @@
 //   bench_presence_storm [PAIRS] [--users N] [--give-up S]
 //
 // PAIRS (default 5000) join+leave pairs into a room of N users besides the client
-// (default 0); the run stops waiting after S seconds (default 300). Figures: presence lines handled per second, the longest gap of a
-// 10 ms timer on the window's thread while the storm ran (its longest stall),
-// keep-alives the client sent meanwhile, sounds asked for, the time from the chat
-// line's arrival on the client's side to it being shown, CPU seconds and the
-// client's resident memory before and after.
+// (default 0); the run stops waiting after S seconds (default 300). Figures: presence lines handled per second, the
+// longest gap of a 10 ms timer on the window's thread while the storm ran (its longest stall), keep-alives the client
+// sent meanwhile, sounds asked for, the time from the chat line's arrival on the client's side to it being shown, CPU
+// seconds and the client's resident memory before and after.
 #include "room/chatcontroller.h"
 #include "room/roomwindow.h"
 #include "session/wire.h"
@@ -136,18 +135,16 @@ int main(int argc, char **argv)
     QTimer ticker;
     ticker.setInterval(10);
     ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, tickClock.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, tickClock.restart()); });
 
     QElapsedTimer clock;
     clock.start();
     tickClock.start();
     ticker.start();
-    server.startStorm(roomText, [&] { return server.pairsSent() < pairs; }, 250, 50);
+    server.startStorm(
+        roomText, [&] { return server.pairsSent() < pairs; }, 250, 50);
     const qint64 stormLines = 2 * pairs;
-    const bool stormDone =
-        waitUntil([&] { return handled - handledBefore >= stormLines; }, giveUpS * 1000);
+    const bool stormDone = waitUntil([&] { return handled - handledBefore >= stormLines; }, giveUpS * 1000);
     const qint64 stormMs = clock.elapsed();
     ticker.stop();
     const int keepAlivesDuring = server.keepAlives() - keepAlivesBefore;
@@ -163,8 +160,8 @@ int main(int argc, char **argv)
     out << "longest stall of the window thread " << longestGap << " ms\n";
     out << "keep-alives sent during the storm " << keepAlivesDuring << " (one a second expected)\n";
     out << "sounds asked for " << sounds << "\n";
-    out << "chat line after the storm handled " << (chatDone ? QString::number(chatShownMs) + " ms" : QStringLiteral("never"))
-        << " after it was sent\n";
+    out << "chat line after the storm handled "
+        << (chatDone ? QString::number(chatShownMs) + " ms" : QStringLiteral("never")) << " after it was sent\n";
     out << "users listed " << client.users().count() << "\n";
     out << "CPU " << (cpuSeconds() - cpuBefore) << " s; resident memory " << rssBefore / 1024 << " MB before, "
         << rssAfter / 1024 << " MB after\n";

@@ -2,7 +2,6 @@
 
 #include "dispatcher.h"
 
-
 namespace tarnelo::kit {
 
 bool inRoom(RoomContext &ctx, const QString &roomField)

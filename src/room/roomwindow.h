@@ -39,7 +39,7 @@ class ChatWebView;
 namespace room {
 class SoundPlayer;
 class UserListView;
-}
+} // namespace room
 
 class TfrmMain : public QWidget, public RoomWindowSurface, public chat::ChatHost, public room::TickTarget {
     Q_OBJECT

@@ -600,14 +600,14 @@ TEST(SoundGate, EachSoundStartsAtMostOncePerGap)
     };
     const qint64 gap = SoundGate::kDefaultGapMs;
     const Step steps[] = {
-        {0, "add.wav", true},           // the first of a file always plays
-        {0, "add.wav", false},          // the same moment: dropped
-        {1, "leave.wav", true},         // another file has a gap of its own
-        {gap - 1, "add.wav", false},    // still within the gap of add.wav's start
-        {gap, "add.wav", true},         // the gap has passed
-        {gap, "leave.wav", false},      // leave.wav started at 1: one short
-        {gap + 1, "leave.wav", true},   // now it may
-        {gap + 2, "talk.wav", true},    // a file never heard before
+        {0, "add.wav", true},            // the first of a file always plays
+        {0, "add.wav", false},           // the same moment: dropped
+        {1, "leave.wav", true},          // another file has a gap of its own
+        {gap - 1, "add.wav", false},     // still within the gap of add.wav's start
+        {gap, "add.wav", true},          // the gap has passed
+        {gap, "leave.wav", false},       // leave.wav started at 1: one short
+        {gap + 1, "leave.wav", true},    // now it may
+        {gap + 2, "talk.wav", true},     // a file never heard before
         {2 * gap - 1, "add.wav", false}, // dropped requests do not move the gap
         {2 * gap, "add.wav", true},
     };

@@ -3,10 +3,13 @@
 // sounds played by the window's own player) as fast as the client's socket takes
 // them, then one chat line. Prints figures; never fails.
 //
-//   bench_presence_storm [PAIRS] [--users N] [--give-up S]
+//   bench_presence_storm [PAIRS] [--users N] [--give-up S] [--sound-cost MS] [--every-sound]
 //
 // PAIRS (default 5000) join+leave pairs into a room of N users besides the client
-// (default 0); the run stops waiting after S seconds (default 300). Figures: presence lines handled per second, the
+// (default 0); the run stops waiting after S seconds (default 300). On a desktop
+// whose sound system is busy, starting a sound can hold the window's thread for
+// milliseconds: --sound-cost MS adds that much to every sound started, and
+// --every-sound lets every sound asked for start (no gap between two of a kind). Figures: presence lines handled per second, the
 // longest gap of a 10 ms timer on the window's thread while the storm ran (its longest stall), keep-alives the client
 // sent meanwhile, sounds asked for, the time from the chat line's arrival on the client's side to it being shown, CPU
 // seconds and the client's resident memory before and after.
@@ -25,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -75,10 +79,16 @@ int main(int argc, char **argv)
     qint64 pairs = 5000;
     int giveUpS = 300;
     int present = 0;
+    int soundCostMs = 0;
+    bool everySound = false;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--give-up") && i + 1 < args.size())
             giveUpS = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--sound-cost") && i + 1 < args.size())
+            soundCostMs = std::max(0, args[++i].toInt());
+        else if (args[i] == QLatin1String("--every-sound"))
+            everySound = true;
         else if (args[i] == QLatin1String("--users") && i + 1 < args.size())
             present = std::max(0, args[++i].toInt());
         else if (args[i].toLongLong() > 0)
@@ -92,10 +102,14 @@ int main(int argc, char **argv)
     RoomClient client(deployment, address, QStringLiteral("DISK-BENCH"));
     TfrmMain *room = client.room();
     int sounds = 0;
-    client.session()->setSoundPlayer([room, &sounds](const QString &file) {
+    client.session()->setSoundPlayer([room, &sounds, soundCostMs](const QString &file) {
         ++sounds;
+        if (soundCostMs > 0)
+            QThread::msleep(static_cast<unsigned long>(soundCostMs));
         room->PlaySnd(file);
     });
+    if (everySound)
+        client.session()->soundGate().setGapMs(0);
     qint64 handled = 0;
     QElapsedTimer sinceChat;
     qint64 chatShownMs = -1;

@@ -103,7 +103,7 @@ QString ClientSession::siteAddress() const
 
 void ClientSession::playSound(const QString &file)
 {
-    if (m_play)
+    if (m_play && m_soundGate.admit(file))
         m_play(file);
 }
 

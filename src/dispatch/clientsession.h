@@ -8,6 +8,7 @@
 
 #include "dispatcher.h"
 #include "roomcontext.h"
+#include "soundgate.h"
 #include "session/connectionform.h"
 #include "session/loginpages.h"
 #include "session/processend.h"
@@ -33,6 +34,8 @@ public:
     // How the process ends on the server's close order (tests replace it).
     void setProcessEnd(std::function<void()> end) { m_end = std::move(end); }
     void setSoundPlayer(std::function<void(const QString &)> play) { m_play = std::move(play); }
+    // What decides whether a sound asked for by a line is played (see SoundGate).
+    SoundGate &soundGate() { return m_soundGate; }
 
     // RoomContext
     QString currentRoom() const override;
@@ -72,6 +75,7 @@ private:
     Dispatcher m_dispatcher;
     std::function<void()> m_end;
     std::function<void(const QString &)> m_play;
+    SoundGate m_soundGate;
 };
 
 } // namespace tarnelo

@@ -2,8 +2,6 @@
 
 #include "dispatcher.h"
 
-#include <QCoreApplication>
-
 namespace tarnelo::kit {
 
 bool inRoom(RoomContext &ctx, const QString &roomField)
@@ -78,11 +76,6 @@ QString escapeName(QString name)
     name.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     name.replace(QLatin1Char('>'), QLatin1String("&gt;"));
     return name;
-}
-
-void process()
-{
-    QCoreApplication::processEvents();
 }
 
 } // namespace tarnelo::kit

@@ -40,8 +40,4 @@ QString chatNotice(const QString &name, const QString &tail);
 // "<" and ">" of a received name made harmless before it goes into a notice.
 QString escapeName(QString name);
 
-// `Process()`: lets waiting window events run inside a long handler (paints, clicks,
-// timers); no second received line runs meanwhile.
-void process();
-
 } // namespace tarnelo::kit

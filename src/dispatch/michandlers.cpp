@@ -204,7 +204,6 @@ void release(RoomContext &ctx, MicSurface &s, const QString &line)
                     ownTurnStarts(ctx, s);
                 setTurnFor(ctx, s, users.text(row, UserColumn::Type));
             }
-            kit::process();
         }
     }
     if (!holder) {
@@ -228,7 +227,6 @@ void raised(RoomContext &ctx, MicSurface &s, const QString &line)
         s.setSpeakerLabel(mic::talkerPrefix(ctx.roomLanguage()) + name);
     for (int row : users.rowsOf(name)) {
         users.setText(row, UserColumn::Mic, value);
-        kit::process();
     }
     if (holds) {
         // The new holder's own rank sets the turn on every client.
@@ -271,7 +269,6 @@ void given(RoomContext &ctx, MicSurface &s, const QString &line)
             users.setText(row, UserColumn::Mic, QStringLiteral("0"));
         if (nickname == to)
             users.setText(row, UserColumn::Mic, QStringLiteral("1"));
-        kit::process();
     }
     users.SortNum();
     s.startMicTimer();

@@ -81,6 +81,10 @@ void PictureQueue::tick()
             // stored again and the list does not grow with every entry.
             m_users->setPictureFor(row.nickname, *known);
             m_rows.removeAt(i);
+        } else if (m_users->findRow(row.nickname) < 0 && !(m_downloading && row.url == m_replyUrl)) {
+            // Gone before the picture came: in a room where people come and go by the
+            // thousand the queue would otherwise hold (and fetch) a picture for every visit.
+            m_rows.removeAt(i);
         } else if (!m_downloading) {
             start(i);
         }

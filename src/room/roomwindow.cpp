@@ -15,12 +15,12 @@
 #include "session/screenplace.h"
 #include "session/windowdrag.h"
 #include "session/settingsstore.h"
+#include "soundplayer.h"
 #include "userlistview.h"
 #include "usersidepanel.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QAudioOutput>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -67,6 +67,7 @@ TfrmMain::TfrmMain(const Deployment &deployment, SettingsStore &settings, LoginS
     m_chat->setHistoryLimit(chat::historyLimitFrom(deployment));
     m_ticker = std::make_unique<room::UiTicker>(static_cast<room::TickTarget &>(*this));
     m_voice = std::make_unique<media::VoiceEngine>();
+    m_sounds = new room::SoundPlayer(this);
     m_voice->setSpeakerMutedSource([this] { return isSpeakerMuted(); });
 
     tmrMic.setObjectName(QStringLiteral("tmrMic"));
@@ -256,7 +257,6 @@ bool TfrmMain::SendString(const QString &line)
 {
     if (m_send)
         return m_send(line);
-    QCoreApplication::processEvents();
     return false;
 }
 
@@ -318,23 +318,17 @@ void TfrmMain::ChangeSetting(int group)
 
 void TfrmMain::PlaySnd(const QString &file)
 {
-    if (!m_player) {
-        m_player = new QMediaPlayer(this);
-        m_player->setObjectName(QStringLiteral("mp1"));
-        m_audioOut = new QAudioOutput(m_player);
-        m_player->setAudioOutput(m_audioOut);
-    }
-    // One sound at a time: whatever plays stops first.
-    m_player->stop();
-    m_soundFile.clear();
-    const QString path = assetPath(QStringLiteral("sounds/") + file);
-    if (file.isEmpty() || file.contains(QLatin1String("..")) || !QFileInfo(path).isFile()) {
-        m_player->setSource(QUrl());
-        return;
-    }
-    m_soundFile = file;
-    m_player->setSource(QUrl::fromLocalFile(path));
-    m_player->play();
+    m_sounds->play(file);
+}
+
+QString TfrmMain::playingSound() const
+{
+    return m_sounds->playing();
+}
+
+QMediaPlayer *TfrmMain::mp1() const
+{
+    return m_sounds->mediaPlayer();
 }
 
 void TfrmMain::Flash(bool on)
@@ -739,7 +733,7 @@ bool TfrmMain::hasTickWork() const
 }
 void TfrmMain::beginListUpdates()
 {
-    lv1()->setUpdatesEnabled(false);
+    lv1()->beginBatch();
 }
 void TfrmMain::processPictureQueue()
 {
@@ -747,7 +741,7 @@ void TfrmMain::processPictureQueue()
 }
 void TfrmMain::endListUpdates()
 {
-    lv1()->setUpdatesEnabled(true);
+    lv1()->endBatch();
 }
 
 } // namespace tarnelo

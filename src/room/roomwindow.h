@@ -24,7 +24,6 @@
 #include "session/deployment.h"
 #include "session/surfaces.h"
 
-class QAudioOutput;
 class QFrame;
 class QLabel;
 class QMediaPlayer;
@@ -38,8 +37,9 @@ namespace chat {
 class ChatWebView;
 }
 namespace room {
+class SoundPlayer;
 class UserListView;
-}
+} // namespace room
 
 class TfrmMain : public QWidget, public RoomWindowSurface, public chat::ChatHost, public room::TickTarget {
     Q_OBJECT
@@ -69,7 +69,8 @@ public:
     // ---- Sounds and attention --------------------------------------------------
     // Plays "sounds/<file>"; a new sound cuts off the one playing; a missing file is no sound.
     void PlaySnd(const QString &file);
-    QString playingSound() const { return m_soundFile; }
+    QString playingSound() const;
+    room::SoundPlayer &sounds() { return *m_sounds; }
     // Flashes the task-bar button once when this window is not the active one.
     void Flash(bool on);
     int flashCount() const { return m_flashes; }
@@ -195,7 +196,7 @@ public:
     QTimer tmrTyping; // clears the typing notices (3000 ms), from the first showing
 
     chat::ChatWebView *wb1() const;
-    QMediaPlayer *mp1() const { return m_player; }
+    QMediaPlayer *mp1() const;
 
 signals:
     void exitRequested();                         // File → Exit
@@ -241,9 +242,7 @@ private:
     std::unique_ptr<room::UiTicker> m_ticker;
     std::function<bool(const QString &)> m_send;
 
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_audioOut = nullptr;
-    QString m_soundFile;
+    room::SoundPlayer *m_sounds = nullptr;
     int m_flashes = 0;
 
     std::unique_ptr<media::VoiceEngine> m_voice;

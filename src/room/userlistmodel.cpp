@@ -167,10 +167,13 @@ void UserListModel::removeRowAt(int row)
             if (own->isEmpty())
                 m_byNickname.erase(own);
         }
-        for (QList<int> &rows : m_byNickname)
-            for (int &r : rows)
-                if (r > row)
-                    --r;
+        // Rows after it move up one. A storm of joins and leaves takes the row it has
+        // just appended, the last one: then nothing moves and the index is not walked.
+        if (row < count() - 1)
+            for (QList<int> &rows : m_byNickname)
+                for (int &r : rows)
+                    if (r > row)
+                        --r;
     }
     m_rows.erase(m_rows.begin() + row);
     endRemoveRows();

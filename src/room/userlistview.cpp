@@ -319,6 +319,29 @@ void UserListView::contextMenuEvent(QContextMenuEvent *event)
     popupMenu(event->globalPos());
 }
 
+void UserListView::beginBatch()
+{
+    if (m_batchHeld)
+        return;
+    m_batchHeld = true;
+    setUpdatesEnabled(false);
+}
+
+void UserListView::endBatch()
+{
+    if (!m_batchHeld || m_releaseQueued)
+        return;
+    m_releaseQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_releaseQueued = false;
+            m_batchHeld = false;
+            setUpdatesEnabled(true); // one repaint for everything the batch changed
+        },
+        Qt::QueuedConnection);
+}
+
 void UserListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
     // The list view would move the current row, and with it the selection, to a

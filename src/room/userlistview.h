@@ -92,6 +92,14 @@ public:
     // One tick of the room window's ticker for the list: the picture queue moves on.
     void tick();
 
+    // A batch of list changes by the line handlers. A busy room sends joins and leaves
+    // by the thousand, a slice of them between two turns of the event loop: the list is
+    // drawn again once, when the loop has its turn, not once per line. The model itself
+    // changes at once, so every handler reads the list as it is.
+    void beginBatch();
+    void endBatch();
+    bool inBatch() const { return m_batchHeld; }
+
     // The plan the delegate paints for a row, as the list stands now (at its place in
     // the viewport, or with its top at `top`).
     RowPlan planFor(int row) const;
@@ -125,6 +133,8 @@ private:
     UserListImages m_images;
     QColor m_selectionColor;
     QMenu *m_menu;
+    bool m_batchHeld = false;
+    bool m_releaseQueued = false;
 };
 
 } // namespace tarnelo::room

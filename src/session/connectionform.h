@@ -19,8 +19,9 @@ namespace tarnelo {
 //
 // The control connection is a QTcpSocket on the GUI thread's event loop. Received
 // lines go to the line handler one at a time, in order; while a handler runs
-// (including any modal alert or event processing inside it) or while lines are held,
-// further lines wait in the queue.
+// (including any modal alert inside it) or while lines are held, further lines wait in
+// the queue. Lines are handled in short slices with the event loop between them, and
+// nothing here lets events run in the middle of a line.
 class TfrmSoc : public QObject {
     Q_OBJECT
 public:
@@ -111,7 +112,8 @@ private:
     bool endedByModerator(bool banToo) const;
     void releaseSocket();
     bool writeLine(const QString &line);
-    void letEventsRun();
+    void pushOut();
+    void continueLater(); // the rest of the received lines, once waiting events have run
 
     Deployment m_deployment;
     LoginSurface *m_login = nullptr;
@@ -126,6 +128,11 @@ private:
     QTimer m_replyTimer; // the login line's first answer
     wire::LineReader m_reader;
     bool m_dispatching = false;
+    bool m_continuePending = false;
+    // How long received lines are handled before the event loop gets its turn: well
+    // under a frame, and long enough that thousands of lines a second are handled
+    // without the loop's own cost showing.
+    static constexpr qint64 kDispatchSliceMs = 12;
     int m_hold = 0;
     bool m_muteAfterLogin = false;
     bool m_inRoom = false;            // this connection has reached the room

@@ -3,7 +3,9 @@
 #include "fakes.h"
 #include "testenv.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 #include <memory>
@@ -133,6 +135,70 @@ TEST(Connection, LinesWaitWhileAHandlerRunsOrLinesAreHeld)
     EXPECT_TRUE(rig.soc.hasQueuedLines());
     rig.soc.releaseLines();
     ASSERT_TRUE(waitUntil([&] { return rig.handled.size() == 3; }));
+}
+
+TEST(Connection, SendingFromAHandlerLetsNoEventsRun)
+{
+    // A handler that answers a line must not let waiting events (timers, the next
+    // received lines and their handlers) run in the middle of it.
+    FakeServer server;
+    Rig rig;
+    rig.login.portText = QString::number(server.port());
+    rig.soc.loginAttempt();
+    ASSERT_TRUE(waitUntil([&] { return server.last() && server.lines().size() == 1; }));
+    rig.room.enter();
+    rig.soc.roomEntered();
+    bool timerRan = false;
+    bool ranDuringSend = true;
+    rig.onLine = [&](const QString &line) {
+        if (line != QLatin1String("ask<Mv(@)Mv>"))
+            return;
+        QTimer::singleShot(0, [&] { timerRan = true; });
+        const bool sent = rig.soc.SendString(QStringLiteral("answer<Mv(@)Mv>")) &&
+                          rig.soc.sendFromRoom(QStringLiteral("answer2<Mv(@)Mv>"));
+        ranDuringSend = timerRan || !sent;
+    };
+    server.last()->write("ask<Mv(@)Mv>\n");
+    ASSERT_TRUE(waitUntil([&] { return server.lines().size() == 3; }));
+    EXPECT_FALSE(ranDuringSend);
+    EXPECT_EQ(server.lines().mid(1), (QList<QByteArray>{"answer<Mv(@)Mv>\r", "answer2<Mv(@)Mv>\r"}));
+    EXPECT_TRUE(waitUntil([&] { return timerRan; }));
+}
+
+TEST(Connection, ABurstOfLinesLeavesTheEventLoopItsTurns)
+{
+    // Forty lines in one piece, each a few milliseconds of work: they are handled in
+    // order and one at a time, and the event loop gets its turn before the burst is
+    // over (a timer started by the first line fires in between).
+    FakeServer server;
+    Rig rig;
+    rig.login.portText = QString::number(server.port());
+    rig.soc.loginAttempt();
+    ASSERT_TRUE(waitUntil([&] { return server.last() && server.lines().size() == 1; }));
+    int depth = 0, deepest = 0;
+    qsizetype handledWhenTimerRan = -1;
+    rig.onLine = [&](const QString &line) {
+        deepest = std::max(deepest, ++depth);
+        if (line == QLatin1String("line0<Mv(@)Mv>"))
+            QTimer::singleShot(0, [&] { handledWhenTimerRan = rig.handled.size(); });
+        QElapsedTimer work;
+        work.start();
+        while (work.elapsed() < 3) {
+        }
+        --depth;
+    };
+    QByteArray burst;
+    QStringList expected;
+    for (int i = 0; i < 40; ++i) {
+        burst += QStringLiteral("line%1<Mv(@)Mv>\n").arg(i).toUtf8();
+        expected << QStringLiteral("line%1<Mv(@)Mv>").arg(i);
+    }
+    server.last()->write(burst);
+    ASSERT_TRUE(waitUntil([&] { return rig.handled.size() == 40; }));
+    EXPECT_EQ(rig.handled, expected);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_GE(handledWhenTimerRan, 1);
+    EXPECT_LT(handledWhenTimerRan, 40);
 }
 
 TEST(Connection, PortZeroMeansServerClosed)

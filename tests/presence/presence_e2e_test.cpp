@@ -248,6 +248,10 @@ TEST(RoomEntryWindow, JoinAndLeaveInEveryLanguage)
         {"4", "Oda Sayısı : 2", "<B>Omar</B> odaya katıldı.</div>", "<B>Omar</B> odadan ayrıldı. </div>"},
     };
     Dispatcher &dispatcher = ali.session()->dispatcher();
+    // Each join and leave below comes a sound's gap after the one before, so that every
+    // one of them may sound.
+    qint64 now = 0;
+    ali.session()->soundGate().setClock([&] { return now; });
     const auto record = [&](const QString &country) {
         QStringList v = {QStringLiteral("Omar"), QStringLiteral("1.2.3.4")};
         while (v.size() < 21)
@@ -262,6 +266,7 @@ TEST(RoomEntryWindow, JoinAndLeaveInEveryLanguage)
         wire::LineBuilder(QStringLiteral("**MrM**()"), wire::sfile).add(QStringLiteral("Omar")).build();
     for (const Case &c : cases) {
         ali.room()->setLanguageCode(QString::fromLatin1(c.code));
+        now += SoundGate::kDefaultGapMs;
         dispatcher.handle(record(QStringLiteral("237")));
         EXPECT_EQ(ali.room()->statusBar->btnCount->text(), QString::fromUtf8(c.count)) << c.code;
         EXPECT_TRUE(ali.room()->chat().publicDocument().last().endsWith(QString::fromUtf8(c.joined))) << c.code;
@@ -274,6 +279,7 @@ TEST(RoomEntryWindow, JoinAndLeaveInEveryLanguage)
     EXPECT_EQ(ali.sounds.count(QStringLiteral("add.wav")), 4);
     EXPECT_EQ(ali.sounds.count(QStringLiteral("leave.wav")), 4);
     ali.room()->menus->mnuNoSoundAlerts->setChecked(true);
+    now += SoundGate::kDefaultGapMs;
     dispatcher.handle(record(QStringLiteral("5")));
     dispatcher.handle(leave);
     EXPECT_EQ(ali.sounds.size(), 8);

@@ -3,6 +3,7 @@
 #include "dispatch/dispatcher.h"
 #include "dispatch/presence.h"
 #include "dispatch/roomentry.h"
+#include "dispatch/soundgate.h"
 #include "room/maskedaddress.h"
 
 #include "presencefakes.h"
@@ -585,6 +586,48 @@ TEST(PageLines, AnyLineBreak)
 {
     EXPECT_EQ(entry::pageLines(QStringLiteral("a\r\nb\nc\rd")),
               (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
+}
+
+// ---- Sounds of a busy room ------------------------------------------------------------
+
+TEST(SoundGate, EachSoundStartsAtMostOncePerGap)
+{
+    // Requests in time order: when (ms), which file, and whether it may start.
+    struct Step {
+        qint64 at;
+        const char *file;
+        bool starts;
+    };
+    const qint64 gap = SoundGate::kDefaultGapMs;
+    const Step steps[] = {
+        {0, "add.wav", true},            // the first of a file always plays
+        {0, "add.wav", false},           // the same moment: dropped
+        {1, "leave.wav", true},          // another file has a gap of its own
+        {gap - 1, "add.wav", false},     // still within the gap of add.wav's start
+        {gap, "add.wav", true},          // the gap has passed
+        {gap, "leave.wav", false},       // leave.wav started at 1: one short
+        {gap + 1, "leave.wav", true},    // now it may
+        {gap + 2, "talk.wav", true},     // a file never heard before
+        {2 * gap - 1, "add.wav", false}, // dropped requests do not move the gap
+        {2 * gap, "add.wav", true},
+    };
+    SoundGate gate;
+    qint64 now = 0;
+    gate.setClock([&] { return now; });
+    for (const Step &s : steps) {
+        now = s.at;
+        EXPECT_EQ(gate.admit(QString::fromLatin1(s.file)), s.starts) << s.file << " at " << s.at;
+    }
+}
+
+TEST(SoundGate, AThousandRequestsAtOnceStartOneSound)
+{
+    SoundGate gate;
+    gate.setClock([] { return qint64(5000); });
+    int started = 0;
+    for (int i = 0; i < 1000; ++i)
+        started += gate.admit(QStringLiteral("add.wav")) ? 1 : 0;
+    EXPECT_EQ(started, 1);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "room/picturequeue.h"
 #include "room/roomsettings.h"
 #include "room/roomwindow.h"
+#include "room/soundplayer.h"
 #include "room/userlistmodel.h"
 #include "room/userlistview.h"
 #include "session/connectionform.h"
@@ -44,6 +45,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QSoundEffect>
 #include <gtest/gtest.h>
 
 using namespace tarnelo;
@@ -679,18 +681,37 @@ TEST(Sounds, OneSoundAtATimeAndMissingFilesAreNoSound)
     Room r;
     r.w.PlaySnd(QStringLiteral("add.wav"));
     EXPECT_EQ(r.w.playingSound(), QStringLiteral("add.wav"));
-    ASSERT_NE(r.w.mp1(), nullptr);
-    EXPECT_TRUE(r.w.mp1()->source().toLocalFile().endsWith(QStringLiteral("sounds/add.wav")));
+    QSoundEffect *add = r.w.sounds().effect(QStringLiteral("add.wav"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->source().toLocalFile().endsWith(QStringLiteral("sounds/add.wav")));
     r.w.PlaySnd(QStringLiteral("mention.mp3"));
     EXPECT_EQ(r.w.playingSound(), QStringLiteral("mention.mp3"));
+    ASSERT_NE(r.w.mp1(), nullptr);
     EXPECT_TRUE(r.w.mp1()->source().toLocalFile().endsWith(QStringLiteral("sounds/mention.mp3")));
+    EXPECT_FALSE(add->isPlaying());
     // A missing file stops what played and plays nothing.
     r.w.PlaySnd(QStringLiteral("nothing-here.wav"));
     EXPECT_TRUE(r.w.playingSound().isEmpty());
-    EXPECT_TRUE(r.w.mp1()->source().isEmpty());
     EXPECT_NE(r.w.mp1()->playbackState(), QMediaPlayer::PlayingState);
+    EXPECT_EQ(r.w.sounds().effect(QStringLiteral("nothing-here.wav")), nullptr);
     r.w.PlaySnd(QStringLiteral("../web/1.html"));
     EXPECT_TRUE(r.w.playingSound().isEmpty());
+}
+
+TEST(Sounds, EachFileIsLoadedOnceHoweverOftenItPlays)
+{
+    // A busy room asks for the same few sounds again and again: the effect of a WAV
+    // file and the player's source are made once, not per sound.
+    Room r;
+    const char *sequence[] = {"add.wav", "leave.wav", "add.wav", "mention.mp3", "leave.wav", "mention.mp3", "add.wav"};
+    for (int round = 0; round < 50; ++round)
+        for (const char *file : sequence)
+            r.w.PlaySnd(QString::fromLatin1(file));
+    EXPECT_EQ(r.w.sounds().loads(), 3);
+    EXPECT_EQ(r.w.playingSound(), QStringLiteral("add.wav"));
+    EXPECT_EQ(r.w.sounds().effect(QStringLiteral("add.wav")), r.w.sounds().effect(QStringLiteral("add.wav")));
+    EXPECT_NE(r.w.sounds().effect(QStringLiteral("leave.wav")), nullptr);
+    EXPECT_EQ(r.w.sounds().effect(QStringLiteral("mention.mp3")), nullptr); // not a WAV file
 }
 
 TEST(Sounds, AMentionShowsTheToastPlaysItsSoundAndFlashes)

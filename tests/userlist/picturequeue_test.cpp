@@ -247,3 +247,31 @@ TEST(PictureQueue, AnAddressIsFetchedAndKeptOnce)
     EXPECT_EQ(room.server.requests().size(), 1);
     EXPECT_EQ(room.store.pictureCount(), 1);
 }
+
+TEST(PictureQueue, PicturesOfUsersWhoLeftAreNotFetched)
+{
+    // A room where people come and go by the thousand: a visit that is over before
+    // its picture was fetched leaves nothing queued and asks nothing. A download
+    // already running finishes, and a user still there keeps the place in the queue.
+    Room room;
+    room.server.route("/stay.png", {200, "PIC-stay"});
+    room.server.route("/run.png", {200, "PIC-run"});
+    room.join(QStringLiteral("stays"), room.server.url("/stay.png"));
+    for (int i = 0; i < 100; ++i) {
+        room.join(QStringLiteral("visitor%1").arg(i), room.server.url(QStringLiteral("/v%1.png").arg(i)));
+        room.users.removeUser(QStringLiteral("visitor%1").arg(i));
+    }
+    room.join(QStringLiteral("runner"), room.server.url("/run.png"));
+    EXPECT_EQ(room.queue.rows().size(), 102);
+    room.queue.tick(); // the runner's download starts; the visitors' rows go
+    EXPECT_TRUE(room.queue.WbDown());
+    EXPECT_EQ(room.queue.rows().size(), 2);
+    room.users.removeUser(QStringLiteral("runner")); // leaves while it runs
+    ASSERT_TRUE(room.settle());
+    room.queue.tick(); // the runner's row is done; the one who stayed starts
+    ASSERT_TRUE(room.settle());
+    room.queue.tick();
+    EXPECT_TRUE(room.queue.rows().isEmpty());
+    EXPECT_EQ(room.server.requests(), (QList<QByteArray>{"/run.png", "/stay.png"}));
+    EXPECT_EQ(room.picture(QStringLiteral("stays")), QStringLiteral("1"));
+}

@@ -18,7 +18,7 @@
 namespace tarnelo::service {
 
 Service::Service(ServiceOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_passwords(m_options.passwords)
+    : QObject(parent), m_options(std::move(options)), m_passwords(m_options.passwords), m_logins(m_options.logins)
 {
     // The scripted users all come from the service's own address.
     if (m_options.bots > 0 && m_options.limits.sessionsPerAddress > 0)
@@ -116,6 +116,7 @@ void Service::addPages()
     // Upload bodies are read only from addresses that hold a session, a few at a time.
     m_web.setUploadCheck(hasSession);
     m_web.setUploadLimits(m_options.uploads);
+    m_web.setPendingLimits(m_options.webPending);
     m_webcams.setLimits(m_options.frames);
     registerDirectoryPages(m_web, m_store, [this](int number) -> std::optional<LiveRoom> {
         const RoomServer *r = room(number);
@@ -162,6 +163,7 @@ bool Service::start(QString *error)
             return false;
         server->setLogBook(&m_log);
         server->setPasswordGuard(&m_passwords);
+        server->setLoginGuard(&m_logins);
         m_rooms.push_back(std::move(server));
     }
     QTextStream out(stdout);

@@ -17,7 +17,6 @@ namespace tarnelo::service {
 
 namespace {
 constexpr qsizetype kMaxHead = 16384;
-constexpr int kRequestTimeoutMs = 15000;
 
 QByteArray statusText(int status)
 {
@@ -53,7 +52,11 @@ QByteArray encodeReply(const WebReply &reply, bool withBody)
 }
 } // namespace
 
-WebServer::WebServer(QObject *parent) : QObject(parent) {}
+WebServer::WebServer(QObject *parent) : QObject(parent)
+{
+    m_sweep.setInterval(2000);
+    connect(&m_sweep, &QTimer::timeout, this, [this] { m_refusals.sweep(steadyMs()); });
+}
 WebServer::~WebServer() = default;
 
 void WebServer::addRoute(const QString &path, WebHandler handler)
@@ -129,6 +132,10 @@ bool WebServer::listen(const QHostAddress &address, quint16 port, const QString 
     connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &WebServer::onNewConnection);
     if (!m_server->listen(address, port))
         return fail(QStringLiteral("web port %1: %2").arg(port).arg(m_server->errorString()));
+    const QString name = QStringLiteral("web port %1").arg(m_server->serverPort());
+    new AcceptGuard(m_server, name);
+    m_refusals = RefusalLog(name);
+    m_sweep.start();
     return true;
 }
 
@@ -181,30 +188,6 @@ QByteArray WebServer::respond(const QByteArray &head, const QByteArray &body, co
     return encodeReply(reply, !head_);
 }
 
-// What one connection has sent so far.
-struct WebServer::Intake {
-    QByteArray head; // the head, and whatever came with it
-    qsizetype headEnd = -1;
-    qsizetype bodyLength = 0;
-    QString uploader; // holds an upload place while not empty
-    bool answered = false;
-};
-
-void WebServer::onNewConnection()
-{
-    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        auto intake = std::make_shared<Intake>();
-        // Until the head has been read and the body admitted, only a head's worth of
-        // bytes is taken from the connection: the rest waits in the network.
-        socket->setReadBufferSize(kMaxHead);
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::disconnected, this, [this, intake] { endBody(*intake); });
-        connect(socket, &QObject::destroyed, this, [this, intake] { endBody(*intake); });
-        QTimer::singleShot(kRequestTimeoutMs, socket, [socket] { socket->abort(); });
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, intake] { onReadable(socket, *intake); });
-    }
-}
-
 namespace {
 QString addressKey(const QHostAddress &peer)
 {
@@ -213,6 +196,49 @@ QString addressKey(const QHostAddress &peer)
     return mapped ? QHostAddress(v4).toString() : peer.toString();
 }
 } // namespace
+
+// What one connection has sent so far.
+struct WebServer::Intake {
+    QByteArray head; // the head, and whatever came with it
+    qsizetype headEnd = -1;
+    qsizetype bodyLength = 0;
+    QString uploader; // holds an upload place while not empty
+    QString pending;  // holds a place among its address's unanswered connections while not empty
+    bool answered = false;
+};
+
+void WebServer::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        // A few requests at a time from one address: connections that never finish
+        // their request would otherwise hold descriptors the pages of others need.
+        const QString from = addressKey(socket->peerAddress());
+        if (m_pendingLimits.perAddress > 0 && m_pendingFrom.value(from) >= m_pendingLimits.perAddress) {
+            m_refusals.refused(from,
+                               QStringLiteral("%1 of its requests are not complete yet").arg(m_pendingFrom.value(from)),
+                               steadyMs());
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto intake = std::make_shared<Intake>();
+        intake->pending = from;
+        ++m_pendingFrom[from];
+        // Until the head has been read and the body admitted, only a head's worth of
+        // bytes is taken from the connection: the rest waits in the network.
+        socket->setReadBufferSize(kMaxHead);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::disconnected, this, [this, intake] { endBody(*intake); });
+        connect(socket, &QObject::destroyed, this, [this, intake] {
+            endBody(*intake);
+            endPending(*intake);
+        });
+        // The deadline runs from the connection: bytes trickled in do not extend it.
+        if (m_pendingLimits.deadlineMs > 0)
+            QTimer::singleShot(m_pendingLimits.deadlineMs, socket, [socket] { socket->abort(); });
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, intake] { onReadable(socket, *intake); });
+    }
+}
 
 bool WebServer::admitBody(const QByteArray &head, const QHostAddress &peer, Intake &intake)
 {
@@ -235,6 +261,16 @@ bool WebServer::admitBody(const QByteArray &head, const QHostAddress &peer, Inta
     return true;
 }
 
+void WebServer::endPending(Intake &intake)
+{
+    if (intake.pending.isEmpty())
+        return;
+    auto it = m_pendingFrom.find(intake.pending);
+    if (it != m_pendingFrom.end() && --*it <= 0)
+        m_pendingFrom.erase(it);
+    intake.pending.clear();
+}
+
 void WebServer::endBody(Intake &intake)
 {
     if (intake.uploader.isEmpty())
@@ -255,6 +291,7 @@ void WebServer::onReadable(QTcpSocket *socket, Intake &intake)
     auto answer = [&](const QByteArray &reply) {
         intake.answered = true;
         endBody(intake);
+        endPending(intake);
         socket->write(reply);
         socket->disconnectFromHost();
     };

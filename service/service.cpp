@@ -18,11 +18,25 @@
 namespace tarnelo::service {
 
 Service::Service(ServiceOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_passwords(m_options.passwords), m_logins(m_options.logins)
+    : QObject(parent), m_options(std::move(options)), m_passwords(m_options.passwords)
 {
     // The scripted users all come from the service's own address.
     if (m_options.bots > 0 && m_options.limits.sessionsPerAddress > 0)
         m_options.limits.sessionsPerAddress += m_options.bots;
+    // They all connect at the start and come back now and then: their logins, records and
+    // connections not logged in yet are added to that address's share (each may come
+    // back once a minute), so that a user there is not held up by them.
+    if (m_options.bots > 0) {
+        if (m_options.logins.enabled()) {
+            m_options.logins.burst += m_options.bots;
+            m_options.logins.perSecond += m_options.bots / 60.0;
+        }
+        if (m_options.logins.recordsPerMinute > 0)
+            m_options.logins.recordsPerMinute += 2 * m_options.bots;
+        if (m_options.limits.pending.perAddress > 0)
+            m_options.limits.pending.perAddress += m_options.bots;
+    }
+    m_logins = LoginGuard(m_options.logins);
 }
 
 Service::~Service()

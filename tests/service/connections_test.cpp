@@ -7,6 +7,8 @@
 // as from different machines.
 #include "servicetest.h"
 
+#include "loginguard.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
@@ -348,6 +350,57 @@ TEST(DescriptorShortageTest, EveryPortAcceptsAgainAfterTheServiceRanOutOfDescrip
     for (const QString &port : {control, voice, web})
         EXPECT_TRUE(logged(service, port + " accepts connections again", 30000)) << port.toStdString() << "\n"
                                                                                  << service.output().toStdString();
+}
+
+// The turns of one address, login by login: when each comes (ms) and how long it
+// waits (-1: refused).
+TEST(LoginGuardTest, TurnsAreHandedOutInAdvanceUpToTheLongestWait)
+{
+    struct Step {
+        qint64 atMs;
+        qint64 wait;
+    };
+    struct Case {
+        const char *what;
+        service::LoginLimits limits;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"burst, then one a second, then refused beyond two seconds",
+         {3, 1, 2000, 0},
+         {{0, 0}, {0, 0}, {0, 0}, {0, 1000}, {0, 2000}, {0, -1}, {500, -1}, {1000, 2000}, {1000, -1}}},
+        {"a quiet address has its burst again", {2, 0.5, 5000, 0}, {{0, 0}, {0, 0}, {0, 2000}, {6000, 0}, {6000, 0}}},
+        {"turned off", {0, 0, 0, 0}, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        service::LoginGuard guard(c.limits);
+        int refused = 0;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const auto wait = guard.admit("10.0.0.1", c.steps[i].atMs);
+            EXPECT_EQ(wait.value_or(-1), c.steps[i].wait) << "login " << i;
+            refused += !wait;
+            // Another address is never affected.
+            EXPECT_EQ(guard.admit("10.0.0." + QString::number(100 + i), c.steps[i].atMs).value_or(-1), 0);
+        }
+        EXPECT_EQ(guard.refusedLogins(), refused);
+    }
+}
+
+TEST(LoginGuardTest, RecordsAreBoundedPerAddressAndMinute)
+{
+    service::LoginGuard guard({10, 1, 1000, 3});
+    int kept = 0;
+    for (int i = 0; i < 10; ++i)
+        kept += guard.keepRecord("10.0.0.1", i * 100);
+    EXPECT_EQ(kept, 3);
+    EXPECT_TRUE(guard.keepRecord("10.0.0.2", 1000)) << "another address has its own bound";
+    EXPECT_EQ(guard.droppedRecords(), 7);
+    // A new minute, a new bound.
+    EXPECT_TRUE(guard.keepRecord("10.0.0.1", 60000));
+    guard.sweep(200000);
+    EXPECT_TRUE(guard.keepRecord("10.0.0.1", 200000));
+    EXPECT_TRUE(service::LoginGuard({10, 1, 1000, 0}).keepRecord("10.0.0.1", 0)) << "no bound";
 }
 
 } // namespace

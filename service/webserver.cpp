@@ -55,7 +55,10 @@ QByteArray encodeReply(const WebReply &reply, bool withBody)
 WebServer::WebServer(QObject *parent) : QObject(parent)
 {
     m_sweep.setInterval(2000);
-    connect(&m_sweep, &QTimer::timeout, this, [this] { m_refusals.sweep(steadyMs()); });
+    connect(&m_sweep, &QTimer::timeout, this, [this] {
+        m_refusals.sweep(steadyMs());
+        m_overdue.sweep(steadyMs());
+    });
 }
 WebServer::~WebServer() = default;
 
@@ -135,6 +138,7 @@ bool WebServer::listen(const QHostAddress &address, quint16 port, const QString 
     const QString name = QStringLiteral("web port %1").arg(m_server->serverPort());
     new AcceptGuard(m_server, name);
     m_refusals = RefusalLog(name);
+    m_overdue = RefusalLog(name, QStringLiteral("closed"));
     m_sweep.start();
     return true;
 }
@@ -235,7 +239,14 @@ void WebServer::onNewConnection()
         });
         // The deadline runs from the connection: bytes trickled in do not extend it.
         if (m_pendingLimits.deadlineMs > 0)
-            QTimer::singleShot(m_pendingLimits.deadlineMs, socket, [socket] { socket->abort(); });
+            QTimer::singleShot(m_pendingLimits.deadlineMs, socket, [this, socket, intake, from] {
+                if (!intake->answered)
+                    m_overdue.refused(
+                        from,
+                        QStringLiteral("no complete request within %1 s").arg(m_pendingLimits.deadlineMs / 1000.0),
+                        steadyMs());
+                socket->abort();
+            });
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, intake] { onReadable(socket, *intake); });
     }
 }

@@ -105,6 +105,7 @@ private:
     PendingLimits m_pendingLimits{16, 15000};
     QHash<QString, int> m_pendingFrom; // connections not answered yet, by address
     RefusalLog m_refusals{QStringLiteral("web port")};
+    RefusalLog m_overdue{QStringLiteral("web port"), QStringLiteral("closed")};
     QTimer m_sweep;
 };
 

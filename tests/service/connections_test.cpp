@@ -184,6 +184,28 @@ TEST_F(LoginRecordsTest, ALoginLoopLeavesBoundedRecordsWhileOthersAreStillRecord
     EXPECT_EQ(service.output().count("login records from 127.0.0.2 this minute"), 1);
 }
 
+class TrickleAfterLoginTest : public ServiceTest {
+protected:
+    QStringList serviceArgs() const override { return {"--idle-timeout", "2"}; }
+};
+
+TEST_F(TrickleAfterLoginTest, BytesWithoutALineEndDoNotKeepAUserPresent)
+{
+    auto sami = enter("Sami");
+    auto huda = enter("Huda");
+    const qsizetype from = huda->count();
+    // Huda's keep-alives are whole lines; Sami writes a byte now and then but never a line.
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        sami->sendRaw("x");
+        huda->send("**ChAck**" + sep());
+        gone = huda->waitForLine("**MrM**()" + sep() + "*Sfile*0Sami*Sfile*1", from, 200);
+    }
+    EXPECT_TRUE(gone);
+    EXPECT_TRUE(sami->waitDisconnected());
+    EXPECT_TRUE(huda->connected());
+}
+
 class PreloginTest : public ServiceTest {
 protected:
     QStringList serviceArgs() const override { return {"--prelogin", "3:60", "--web-requests", "3:60"}; }
@@ -256,6 +278,9 @@ TEST_F(DeadlineTest, TrickledBytesDoNotKeepAConnectionThatNeverLogsIn)
         EXPECT_TRUE(closed || closedByService(*s, 10000));
     }
     EXPECT_TRUE(logged(service, "control port: connection from 127.0.0.2 closed (no login within 3 s)"))
+        << service.output().toStdString();
+    EXPECT_TRUE(logged(service, "web port " + QString::number(service.webPort()) +
+                                    ": connection from 127.0.0.2 closed (no complete request within 3 s)"))
         << service.output().toStdString();
     // Once the burst is over its count is said.
     EXPECT_TRUE(logged(service, "control port: 1 connections from 127.0.0.2 closed in all", 20000))

@@ -292,11 +292,10 @@ void RoomServer::handleLine(ClientConnection *client, const QString &line)
 {
     if (!withinBudget(client, line))
         return;
-    if (!client->loggedIn) {
-        if (!client->loginWait) // lines while a login waits for its turn are not looked at
-            handleLogin(client, line);
-    } else
+    if (client->loggedIn)
         handleRoomLine(client, line);
+    else if (!client->loginWait) // lines while a login waits for its turn are not looked at
+        handleLogin(client, line);
 }
 
 void RoomServer::send(ClientConnection *client, const QString &line)
@@ -457,16 +456,12 @@ bool RoomServer::answeredHere(const QString &token)
 {
     // Lines that carry passwords or a profile: the service carries them out and tells
     // the room itself, whatever the relay mode.
-    static const QSet<QString> tokens{QStringLiteral("**Adm(Pri)**"),
-                                      QStringLiteral("**Adm(edt)**"),
-                                      QStringLiteral("**Adm(Del)**"),
-                                      QStringLiteral("**Clear(Log)**"),
-                                      QStringLiteral("**Clear(ALog)**"),
-                                      QStringLiteral("**change(account)**"),
-                                      QStringLiteral("**password(account)**"),
-                                      QStringLiteral("**change(Password)admin**"),
-                                      QStringLiteral("**change(Password)root**"),
-                                      QStringLiteral("**change(Password)master**")};
+    static const QSet<QString> tokens{
+        QStringLiteral("**Adm(Pri)**"),           QStringLiteral("**Adm(edt)**"),
+        QStringLiteral("**Adm(Del)**"),           QStringLiteral("**Clear(Log)**"),
+        QStringLiteral("**Clear(ALog)**"),        QStringLiteral("**change(account)**"),
+        QStringLiteral("**password(account)**"),  QStringLiteral("**change(Password)admin**"),
+        QStringLiteral("**change(Password)root**"), QStringLiteral("**change(Password)master**")};
     return tokens.contains(token);
 }
 

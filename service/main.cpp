@@ -167,6 +167,34 @@ int main(int argc, char **argv)
             ok = ok && ok1 && ok2 && ok3 && parts.size() <= 3 && options.passwords.freeFailures >= 0 &&
                  options.passwords.lockAfter >= 0 && options.passwords.lockSeconds > 0 &&
                  (options.passwords.lockAfter == 0 || options.passwords.lockAfter > options.passwords.freeFailures);
+        } else if (a == QLatin1String("--login-rate")) {
+            // BURST:PER_SECOND[:WAIT_SECONDS] logins from one address; 0 turns it off.
+            ok = value(v);
+            const QStringList parts = v.split(QLatin1Char(':'));
+            bool ok1 = false, ok2 = true, ok3 = true;
+            options.logins.burst = parts.value(0).toDouble(&ok1);
+            options.logins.perSecond = parts.size() > 1 ? parts[1].toDouble(&ok2) : 0;
+            const double wait = parts.size() > 2 ? parts[2].toDouble(&ok3) : options.logins.maxWaitMs / 1000.0;
+            options.logins.maxWaitMs = qint64(wait * 1000);
+            const bool off = parts.size() == 1 && options.logins.burst == 0;
+            ok = ok && ok1 && ok2 && ok3 && parts.size() <= 3 && wait >= 0 &&
+                 (off || (options.logins.burst >= 1 && options.logins.perSecond > 0));
+        } else if (a == QLatin1String("--login-records")) {
+            // Login records of one address a minute; 0: no bound.
+            ok = value(v);
+            options.logins.recordsPerMinute = v.toInt(&ok);
+            ok = ok && options.logins.recordsPerMinute >= 0;
+        } else if (a == QLatin1String("--prelogin") || a == QLatin1String("--web-requests")) {
+            // N:SECONDS connections from one address not logged in (not answered) yet, and
+            // the time each has from its connection; 0 for either: no limit.
+            PendingLimits &limits = a == QLatin1String("--prelogin") ? options.limits.pending : options.webPending;
+            ok = value(v);
+            const QStringList parts = v.split(QLatin1Char(':'));
+            bool ok1 = false, ok2 = false;
+            limits.perAddress = parts.value(0).toInt(&ok1);
+            const double secs = parts.value(1).toDouble(&ok2);
+            limits.deadlineMs = int(secs * 1000);
+            ok = ok && ok1 && ok2 && parts.size() == 2 && limits.perAddress >= 0 && secs >= 0 && secs <= 86400;
         } else if (a == QLatin1String("--upload-limits")) {
             // PER_ADDRESS:TOTAL[:MIN_BYTES_PER_SECOND[:GRACE_SECONDS]] request bodies read at once,
             // and how fast each must come.

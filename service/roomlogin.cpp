@@ -19,6 +19,7 @@
 #include <QDebug>
 #include <QHash>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <limits>
 
@@ -180,6 +181,32 @@ void RoomServer::handleLogin(ClientConnection *client, const QString &line)
         who.privileges = defaultPrivileges(*rank);
     }
 
+    // One address logging in again and again: each login past the burst waits for its
+    // turn, and one that would wait too long is refused as for a full room. Owners are
+    // known here by their checked password (an account or a room password of rank 6 or
+    // more) and never wait: a storm from elsewhere does not keep them out.
+    if (m_logins && who.rank < 6 && !client->loginTurnTaken) {
+        const auto wait = m_logins->admit(who.address, steadyMs());
+        if (!wait) {
+            m_hurriedLogins.refused(who.address, QStringLiteral("logins from there come too fast"), steadyMs());
+            return refuseWith(reply::RoomFull);
+        }
+        client->loginTurnTaken = true;
+        if (*wait > 0) {
+            // The line is looked at again in full when its turn comes: the room may
+            // have changed meanwhile.
+            client->loginWait = std::make_unique<QTimer>();
+            client->loginWait->setSingleShot(true);
+            connect(client->loginWait.get(), &QTimer::timeout, this, [this, client, line] {
+                client->loginWait.release()->deleteLater();
+                if (!client->closing)
+                    handleLogin(client, line);
+            });
+            client->loginWait->start(int(*wait));
+            return;
+        }
+    }
+
     const QStringList s = settings();
     const QString lock = s.value(slot::RoomLock);
     if ((lock == QLatin1String("1") && who.rank < 1) || (lock == QLatin1String("2") && who.rank < 2)) {
@@ -228,8 +255,9 @@ void RoomServer::handleLogin(ClientConnection *client, const QString &line)
     who.loginDate = QDateTime::fromMSecsSinceEpoch(now).toString(QStringLiteral("dd/MM/yyyy"));
     client->user = who;
     client->loggedIn = true;
-    recordLogin(who, who.rank, QStringLiteral("ok"));
-    if (m_log)
+    // The room log follows the login history: a login too many for its address this
+    // minute is in neither.
+    if (recordLogin(who, who.rank, QStringLiteral("ok")) && m_log)
         client->historyId = m_log->loginStarted(m_room, client->user, now / 1000);
 
     send(client, LineBuilder(reply::Accepted, wire::ent).add(who.privileges).add(who.rank).build());

@@ -36,7 +36,9 @@ QString withSeparator(const QString &token)
 // ---------------------------------------------------------------------------------
 
 RoomServer::RoomServer(Store &store, int room, RoomLimits limits, QObject *parent)
-    : QObject(parent), m_store(store), m_room(room), m_limits(limits)
+    : QObject(parent), m_refusedConnections(QStringLiteral("room %1 control port").arg(room)),
+      m_overdueLogins(QStringLiteral("room %1 control port").arg(room), QStringLiteral("closed")),
+      m_hurriedLogins(QStringLiteral("room %1 logins").arg(room)), m_store(store), m_room(room), m_limits(limits)
 {
     m_voice = std::make_unique<VoiceRelay>(
         [this] {
@@ -64,7 +66,10 @@ RoomServer::RoomServer(Store &store, int room, RoomLimits limits, QObject *paren
         limits.writeLimitBytes);
     m_clock.start();
     connect(&m_control, &QTcpServer::newConnection, this, &RoomServer::onNewConnection);
-    m_idleTimer.setInterval(std::clamp(limits.idleTimeoutMs / 4, 100, 1000));
+    new AcceptGuard(&m_control, QStringLiteral("room %1 control port").arg(room));
+    const int shortest = limits.pending.deadlineMs > 0 ? std::min(limits.idleTimeoutMs, limits.pending.deadlineMs)
+                                                       : limits.idleTimeoutMs;
+    m_idleTimer.setInterval(std::clamp(shortest / 4, 100, 1000));
     connect(&m_idleTimer, &QTimer::timeout, this, &RoomServer::checkIdle);
 }
 
@@ -181,11 +186,29 @@ QList<ClientConnection *> RoomServer::roomClients()
 void RoomServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_control.nextPendingConnection()) {
+        // An address gets a few connections that have not logged in yet, enough for the
+        // people behind it who connect at the same moment; more are closed at once, so
+        // that idle connections from one place cannot take the descriptors of all.
+        const QString from = plainAddress(socket->peerAddress()).toString();
+        if (m_limits.pending.perAddress > 0) {
+            const auto waiting = std::count_if(m_clients.begin(), m_clients.end(), [&from](const auto &c) {
+                return !c->loggedIn && !c->closing && c->socket && c->user.address == from;
+            });
+            if (waiting >= m_limits.pending.perAddress) {
+                m_refusedConnections.refused(
+                    from, QStringLiteral("%1 of its connections have not logged in yet").arg(waiting), steadyMs());
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+        }
         auto client = std::make_unique<ClientConnection>();
         client->socket = socket;
+        client->user.address = from; // replaced by the user's record at the login
         socket->setParent(nullptr);
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         client->lastSeen.start();
+        client->connectedAt.start();
         client->guard = FloodGuard(m_limits.flood);
         ClientConnection *raw = client.get();
         m_clients.push_back(std::move(client));
@@ -205,16 +228,19 @@ void RoomServer::onReadyRead(ClientConnection *client)
         return;
     }
     client->reader.feed(client->socket->readAll());
-    client->lastSeen.restart();
+    // Only whole lines show that the client is there: a byte now and then without a
+    // line end does not keep a connection open.
     // Lines the reader skipped for being too long count as strikes too.
     while (client->tooLongSeen < client->reader.droppedLines() && !client->closing) {
         ++client->tooLongSeen;
+        client->lastSeen.restart();
         judge(client, client->guard.strike(m_clock.elapsed()));
     }
     while (!client->closing) {
         auto line = client->reader.next();
         if (!line)
             break;
+        client->lastSeen.restart();
         handleLine(client, *line);
     }
 }
@@ -266,10 +292,10 @@ void RoomServer::handleLine(ClientConnection *client, const QString &line)
 {
     if (!withinBudget(client, line))
         return;
-    if (!client->loggedIn)
-        handleLogin(client, line);
-    else
+    if (client->loggedIn)
         handleRoomLine(client, line);
+    else if (!client->loginWait) // lines while a login waits for its turn are not looked at
+        handleLogin(client, line);
 }
 
 void RoomServer::send(ClientConnection *client, const QString &line)
@@ -296,8 +322,10 @@ void RoomServer::sendToRoom(const QString &line)
         send(c, line);
 }
 
-void RoomServer::recordLogin(const UserState &who, int rank, const QString &result)
+bool RoomServer::recordLogin(const UserState &who, int rank, const QString &result)
 {
+    if (m_logins && !m_logins->keepRecord(who.address, steadyMs()))
+        return false;
     LoginRecord record;
     record.room = m_room;
     record.name = who.name;
@@ -306,6 +334,7 @@ void RoomServer::recordLogin(const UserState &who, int rank, const QString &resu
     record.rank = rank;
     record.result = result;
     m_store.recordLogin(record);
+    return true;
 }
 
 void RoomServer::refuse(ClientConnection *client, const QString &replyLine, const QString &token, const UserState &who)
@@ -611,6 +640,7 @@ void RoomServer::endUser(const QString &name)
     emit userLeft(name);
     if (!who->closing && who->socket)
         closeGracefully(who);
+    m_voice->sessionsChanged();
 }
 
 void RoomServer::reap()
@@ -620,6 +650,7 @@ void RoomServer::reap()
     m_reapQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_reapQueued = false;
+        bool sessionsLeft = false;
         // Leaving may overflow another slow reader, which then closes too: go on until
         // no closing connection is left.
         for (;;) {
@@ -644,7 +675,11 @@ void RoomServer::reap()
             }
             sendToRoom(LineBuilder(QStringLiteral("**MrM**()"), wire::sfile).add(name).build());
             emit userLeft(name);
+            sessionsLeft = true;
         }
+        // Voice connections kept open by sessions that have gone go with them.
+        if (sessionsLeft)
+            m_voice->sessionsChanged();
     });
 }
 
@@ -666,15 +701,30 @@ void RoomServer::endOverdueTurns()
 void RoomServer::checkIdle()
 {
     endOverdueTurns();
+    const qint64 now = steadyMs();
     bool any = false;
     for (auto &c : m_clients) {
-        if (!c->closing && c->lastSeen.elapsed() > m_limits.idleTimeoutMs) {
+        if (c->closing)
+            continue;
+        // A login waiting for its turn is bounded by the longest wait and then decided.
+        const bool overdue = !c->loggedIn && !c->loginWait && m_limits.pending.deadlineMs > 0 &&
+                             c->connectedAt.elapsed() > m_limits.pending.deadlineMs;
+        if (overdue)
+            m_overdueLogins.refused(
+                c->user.address, QStringLiteral("no login within %1 s").arg(m_limits.pending.deadlineMs / 1000.0), now);
+        if (overdue || c->lastSeen.elapsed() > m_limits.idleTimeoutMs) {
             c->closing = true;
             any = true;
         }
     }
     if (any)
         reap();
+    m_refusedConnections.sweep(now);
+    m_overdueLogins.sweep(now);
+    m_hurriedLogins.sweep(now);
+    m_voice->sweep(now);
+    if (m_logins)
+        m_logins->sweep(now);
 }
 
 } // namespace tarnelo::service

@@ -2,7 +2,9 @@
 // One room of the service: its control port (logins, relay of lines, keep-alive,
 // presence) and its voice port (room number + 2500). Everything runs on the thread's
 // event loop; nothing here blocks except short SQLite transactions.
+#include "connectionguard.h"
 #include "floodguard.h"
+#include "loginguard.h"
 #include "passwordguard.h"
 #include "records.h"
 #include "store.h"
@@ -36,13 +38,19 @@ struct RoomLimits {
     int ghostAfterMs = 35000;         // an older connection of the same user silent this long is stale
     FloodLimits flood;                // what one connection may write
     int sessionsPerAddress = 8;       // logged-in users of the room from one address; 0: any number
+    PendingLimits pending;            // connections from one address that have not logged in yet
 };
 
 struct ClientConnection {
     QTcpSocket *socket = nullptr; // owned by the room server
     wire::LineReader reader;
-    QElapsedTimer lastSeen;
+    QElapsedTimer lastSeen;    // since the last complete line
+    QElapsedTimer connectedAt; // the login deadline runs from here, whatever comes in meanwhile
     bool loggedIn = false;
+    // A login waiting for its address's turn: its line is looked at again when the timer
+    // fires (the timer goes with the connection). Its turn is taken once.
+    std::unique_ptr<QTimer> loginWait;
+    bool loginTurnTaken = false;
     bool closing = false;
     UserState user;
     qint64 historyId = 0; // this stay's entry in the room's login history
@@ -95,6 +103,8 @@ public:
     void setPasswordGuard(PasswordGuard *guard) { m_passwords = guard; }
     // Logins refused because their address had sent too many wrong passwords.
     qint64 uncheckedPasswords() const { return m_passwordsUnchecked; }
+    // Logins and login records by address, shared by the rooms of the service; none: no limit.
+    void setLoginGuard(LoginGuard *guard) { m_logins = guard; }
 
     // The room's login history and administration report; none: nothing is recorded.
     void setLogBook(LogBook *log) { m_log = log; }
@@ -143,7 +153,8 @@ private:
     UserState shown(const UserState &user) const; // as the other clients see it
     void refuse(ClientConnection *client, const QString &replyLine, const QString &token, const UserState &who);
     // The login history's entry for an attempt: "ok" or the refusal token as result.
-    void recordLogin(const UserState &who, int rank, const QString &result);
+    // False when the address has left too many records this minute and none was written.
+    bool recordLogin(const UserState &who, int rank, const QString &result);
     void send(ClientConnection *client, const QString &line);
     void closeGracefully(ClientConnection *client); // after what was sent has gone out
     void reap();
@@ -176,6 +187,10 @@ private:
 
     LogBook *m_log = nullptr;
     PasswordGuard *m_passwords = nullptr;
+    LoginGuard *m_logins = nullptr;
+    RefusalLog m_refusedConnections; // over the address's share of connections not logged in
+    RefusalLog m_overdueLogins;      // closed for not logging in within the deadline
+    RefusalLog m_hurriedLogins;      // refused for coming too fast from their address
     qint64 m_passwordsUnchecked = 0;
     QHash<QString, QSet<QString>> m_openVotes;
 

@@ -23,6 +23,20 @@ Service::Service(ServiceOptions options, QObject *parent)
     // The scripted users all come from the service's own address.
     if (m_options.bots > 0 && m_options.limits.sessionsPerAddress > 0)
         m_options.limits.sessionsPerAddress += m_options.bots;
+    // They all connect at the start and come back now and then: their logins, records and
+    // connections not logged in yet are added to that address's share (each may come
+    // back once a minute), so that a user there is not held up by them.
+    if (m_options.bots > 0) {
+        if (m_options.logins.enabled()) {
+            m_options.logins.burst += m_options.bots;
+            m_options.logins.perSecond += m_options.bots / 60.0;
+        }
+        if (m_options.logins.recordsPerMinute > 0)
+            m_options.logins.recordsPerMinute += 2 * m_options.bots;
+        if (m_options.limits.pending.perAddress > 0)
+            m_options.limits.pending.perAddress += m_options.bots;
+    }
+    m_logins = LoginGuard(m_options.logins);
 }
 
 Service::~Service()
@@ -116,6 +130,7 @@ void Service::addPages()
     // Upload bodies are read only from addresses that hold a session, a few at a time.
     m_web.setUploadCheck(hasSession);
     m_web.setUploadLimits(m_options.uploads);
+    m_web.setPendingLimits(m_options.webPending);
     m_webcams.setLimits(m_options.frames);
     registerDirectoryPages(m_web, m_store, [this](int number) -> std::optional<LiveRoom> {
         const RoomServer *r = room(number);
@@ -162,6 +177,7 @@ bool Service::start(QString *error)
             return false;
         server->setLogBook(&m_log);
         server->setPasswordGuard(&m_passwords);
+        server->setLoginGuard(&m_logins);
         m_rooms.push_back(std::move(server));
     }
     QTextStream out(stdout);

@@ -33,10 +33,12 @@ struct ServiceOptions {
     double rate = kDemoChatPerMinute; // --rate: public messages a minute of all scripted users together
     RoomLimits limits;
     PictureLimits pictures;
-    PasswordLimits passwords; // wrong passwords by address, for all rooms together
-    UploadLimits uploads;     // request bodies being read at once
-    FrameLimits frames;       // webcam frame memory
-    bool plainRelay = false; // --plain-relay: room lines go to the whole room as written
+    PasswordLimits passwords;            // wrong passwords by address, for all rooms together
+    UploadLimits uploads;                // request bodies being read at once
+    LoginLimits logins;                  // logins and login records by address, for all rooms together
+    PendingLimits webPending{16, 15000}; // web requests from one address not complete yet
+    FrameLimits frames;                  // webcam frame memory
+    bool plainRelay = false;             // --plain-relay: room lines go to the whole room as written
 };
 
 class Service : public QObject {
@@ -64,6 +66,7 @@ private:
     Store m_store;
     LogBook m_log; // the rooms' login history, administration report and profiles
     PasswordGuard m_passwords;
+    LoginGuard m_logins;
     WebServer m_web;
     WebcamFrames m_webcams;
     std::vector<std::unique_ptr<RoomServer>> m_rooms;

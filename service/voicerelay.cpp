@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QTcpSocket>
+#include <QHash>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -33,6 +34,7 @@ VoiceRelay::VoiceRelay(SpeakerSource speakers, SessionCount sessions, qint64 wri
     : QObject(parent), m_speakers(std::move(speakers)), m_sessions(std::move(sessions)), m_writeLimit(writeLimit)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &VoiceRelay::onNewConnection);
+    new AcceptGuard(&m_server, QStringLiteral("voice port"));
 }
 
 VoiceRelay::~VoiceRelay()
@@ -46,8 +48,12 @@ VoiceRelay::~VoiceRelay()
 
 bool VoiceRelay::listen(const QHostAddress &address, quint16 port, QString *error)
 {
-    if (m_server.listen(address, port))
+    if (m_server.listen(address, port)) {
+        m_refusals = RefusalLog(QStringLiteral("voice port %1").arg(m_server.serverPort()));
+        if (auto *guard = m_server.findChild<AcceptGuard *>())
+            guard->setPort(QStringLiteral("voice port %1").arg(m_server.serverPort()));
         return true;
+    }
     if (error)
         *error = QStringLiteral("voice port %1: %2").arg(port).arg(m_server.errorString());
     return false;
@@ -79,6 +85,11 @@ void VoiceRelay::onNewConnection()
         if (sessions <= 0 || open >= qint64(sessions) * kConnectionsPerSession) {
             // Nobody logged in there, or more than the clients there need: not a listener.
             ++m_refused;
+            m_refusals.refused(from.toString(),
+                               sessions <= 0
+                                   ? QStringLiteral("no session from there")
+                                   : QStringLiteral("%1 already open for %2 sessions").arg(open).arg(sessions),
+                               steadyMs());
             socket->abort();
             socket->deleteLater();
             continue;
@@ -96,6 +107,36 @@ void VoiceRelay::onNewConnection()
             raw->closing = true;
             reap();
         });
+    }
+}
+
+void VoiceRelay::sessionsChanged()
+{
+    if (!m_sessions)
+        return;
+    QHash<QString, qint64> allowed;
+    bool any = false;
+    // Newest first: the connections a client opened last go, those in use longest stay.
+    for (auto it = m_connections.rbegin(); it != m_connections.rend(); ++it) {
+        Connection &c = **it;
+        if (c.closing)
+            continue;
+        const QString key = c.address.toString();
+        if (!allowed.contains(key))
+            allowed.insert(key, qint64(m_sessions(c.address)) * kConnectionsPerSession);
+        qint64 open = 0;
+        for (const auto &o : m_connections)
+            if (!o->closing && o->address == c.address)
+                ++open;
+        if (open > allowed.value(key)) {
+            c.closing = true;
+            c.socket->abort();
+            any = true;
+        }
+    }
+    if (any) {
+        reap();
+        speakersChanged();
     }
 }
 

@@ -13,12 +13,17 @@
 //   after the speaker got the microphone: a connection kept open from before the turn,
 //   or one that writes without a turn, is not heard. When several speakers share that
 //   address, the one who got the microphone last wins.
+// - when a session ends, connections of its address beyond what the sessions still
+//   there may hold are closed (the newest first), so that none outlives its session;
+// - refusals are said in the log once per burst.
 // The sound of the tied connections goes, in order, to every receive connection of the
 // room. One speaker's bytes pass unchanged; two speakers at once are mixed sample by
 // sample (sum with clipping), never interleaved. A connection that has sent audio never
 // receives any, and when a speaker's address is not shared with another user of the
 // room, receive connections from that address (the speaker's own player) are left out
 // as well. A receive connection that falls more than the write limit behind is closed.
+#include "connectionguard.h"
+
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
@@ -55,6 +60,10 @@ public:
     quint16 port() const { return m_server.serverPort(); }
     // The microphone changed hands: send connections of former speakers stop counting.
     void speakersChanged();
+    // A control session ended: connections that no session holds any more are closed.
+    void sessionsChanged();
+    // Says in the log how many connections were refused in bursts that are over.
+    void sweep(qint64 nowMs) { m_refusals.sweep(nowMs); }
 
     qint64 relayedBytes() const { return m_relayedBytes; }
     qint64 refusedConnections() const { return m_refused; }
@@ -85,6 +94,7 @@ private:
     bool m_reapQueued = false;
     qint64 m_relayedBytes = 0;
     qint64 m_refused = 0;
+    RefusalLog m_refusals{QStringLiteral("voice port")};
 };
 
 // Peer addresses compared without the IPv4-mapped IPv6 prefix.

@@ -20,7 +20,6 @@ namespace tarnelo::service {
 
 namespace {
 constexpr qsizetype kMaxHead = 16384;
-constexpr int kRequestTimeoutMs = 15000;
 
 QByteArray statusText(int status)
 {
@@ -56,7 +55,14 @@ QByteArray encodeReply(const WebReply &reply, bool withBody)
 }
 } // namespace
 
-WebServer::WebServer(QObject *parent) : QObject(parent) {}
+WebServer::WebServer(QObject *parent) : QObject(parent)
+{
+    m_sweep.setInterval(2000);
+    connect(&m_sweep, &QTimer::timeout, this, [this] {
+        m_refusals.sweep(steadyMs());
+        m_overdue.sweep(steadyMs());
+    });
+}
 WebServer::~WebServer() = default;
 
 void WebServer::addRoute(const QString &path, WebHandler handler)
@@ -132,6 +138,11 @@ bool WebServer::listen(const QHostAddress &address, quint16 port, const QString 
     connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &WebServer::onNewConnection);
     if (!m_server->listen(address, port))
         return fail(QStringLiteral("web port %1: %2").arg(port).arg(m_server->errorString()));
+    const QString name = QStringLiteral("web port %1").arg(m_server->serverPort());
+    new AcceptGuard(m_server, name);
+    m_refusals = RefusalLog(name);
+    m_overdue = RefusalLog(name, QStringLiteral("closed"));
+    m_sweep.start();
     return true;
 }
 
@@ -184,12 +195,22 @@ QByteArray WebServer::respond(const QByteArray &head, const QByteArray &body, co
     return encodeReply(reply, !head_);
 }
 
+namespace {
+QString addressKey(const QHostAddress &peer)
+{
+    bool mapped = false;
+    const quint32 v4 = peer.toIPv4Address(&mapped);
+    return mapped ? QHostAddress(v4).toString() : peer.toString();
+}
+} // namespace
+
 // What one connection has sent so far.
 struct WebServer::Intake {
     QByteArray head; // the head, and whatever came with it
     qsizetype headEnd = -1;
     qsizetype bodyLength = 0;
     QString uploader; // holds an upload place while not empty
+    QString pending;  // holds a place among its address's unanswered connections while not empty
     bool answered = false;
     QPointer<QTcpSocket> socket;
     QElapsedTimer bodySince; // from the moment the body was admitted
@@ -207,27 +228,43 @@ struct WebServer::Intake {
 void WebServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        // A few requests at a time from one address: connections that never finish
+        // their request would otherwise hold descriptors the pages of others need.
+        const QString from = addressKey(socket->peerAddress());
+        if (m_pendingLimits.perAddress > 0 && m_pendingFrom.value(from) >= m_pendingLimits.perAddress) {
+            m_refusals.refused(from,
+                               QStringLiteral("%1 of its requests are not complete yet").arg(m_pendingFrom.value(from)),
+                               steadyMs());
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto intake = std::make_shared<Intake>();
         intake->socket = socket;
+        intake->pending = from;
+        ++m_pendingFrom[from];
         // Until the head has been read and the body admitted, only a head's worth of
         // bytes is taken from the connection: the rest waits in the network.
         socket->setReadBufferSize(kMaxHead);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::disconnected, this, [this, intake] { endBody(*intake); });
-        connect(socket, &QObject::destroyed, this, [this, intake] { endBody(*intake); });
-        QTimer::singleShot(kRequestTimeoutMs, socket, [socket] { socket->abort(); });
+        connect(socket, &QObject::destroyed, this, [this, intake] {
+            endBody(*intake);
+            endPending(*intake);
+        });
+        // The deadline runs from the connection: bytes trickled in do not extend it.
+        if (m_pendingLimits.deadlineMs > 0)
+            QTimer::singleShot(m_pendingLimits.deadlineMs, socket, [this, socket, intake, from] {
+                if (!intake->answered)
+                    m_overdue.refused(
+                        from,
+                        QStringLiteral("no complete request within %1 s").arg(m_pendingLimits.deadlineMs / 1000.0),
+                        steadyMs());
+                socket->abort();
+            });
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, intake] { onReadable(socket, *intake); });
     }
 }
-
-namespace {
-QString addressKey(const QHostAddress &peer)
-{
-    bool mapped = false;
-    const quint32 v4 = peer.toIPv4Address(&mapped);
-    return mapped ? QHostAddress(v4).toString() : peer.toString();
-}
-} // namespace
 
 bool WebServer::admitBody(const QByteArray &head, const QHostAddress &peer, Intake &intake)
 {
@@ -320,6 +357,16 @@ void WebServer::dropSlowBodies()
         m_bodyCheck->stop();
 }
 
+void WebServer::endPending(Intake &intake)
+{
+    if (intake.pending.isEmpty())
+        return;
+    auto it = m_pendingFrom.find(intake.pending);
+    if (it != m_pendingFrom.end() && --*it <= 0)
+        m_pendingFrom.erase(it);
+    intake.pending.clear();
+}
+
 void WebServer::endBody(Intake &intake)
 {
     if (intake.uploader.isEmpty())
@@ -341,6 +388,7 @@ void WebServer::onReadable(QTcpSocket *socket, Intake &intake)
     auto answer = [&](const QByteArray &reply) {
         intake.answered = true;
         endBody(intake);
+        endPending(intake);
         socket->write(reply);
         socket->disconnectFromHost();
     };

@@ -3,12 +3,15 @@
 // connection, routes from a table of absolute paths. HTTPS when given a certificate
 // and key. Paths are compared after collapsing repeated slashes, so the client's
 // "base//getsetting.php" finds "/base/getsetting.php".
+#include "connectionguard.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
+#include <QTimer>
 #include <QUrlQuery>
 #include <functional>
 
@@ -76,6 +79,9 @@ public:
     // Who may send a body at all (the service: an address with a session); none: anyone.
     void setUploadCheck(std::function<bool(const QHostAddress &)> check) { m_mayUpload = std::move(check); }
     void setUploadLimits(UploadLimits limits) { m_uploadLimits = limits; }
+    // Connections from one address whose request has not been answered yet, and how long
+    // a request (head and body) has from the moment its connection was accepted.
+    void setPendingLimits(PendingLimits limits) { m_pendingLimits = limits; }
     int uploadsInProgress() const { return m_uploading; }
 
     // TLS when both files are given.
@@ -96,6 +102,7 @@ private:
     // Whether a POST with this head may send its body now; takes an upload place if so.
     bool admitBody(const QByteArray &head, const QHostAddress &peer, Intake &intake);
     void endBody(Intake &intake);
+    void endPending(Intake &intake);
 
     QTcpServer *m_server = nullptr;
     bool m_secure = false;
@@ -113,6 +120,11 @@ private:
     int m_uploading = 0;
     QList<Intake *> m_bodies; // those being read, oldest first
     QTimer *m_bodyCheck = nullptr;
+    PendingLimits m_pendingLimits{16, 15000};
+    QHash<QString, int> m_pendingFrom; // connections not answered yet, by address
+    RefusalLog m_refusals{QStringLiteral("web port")};
+    RefusalLog m_overdue{QStringLiteral("web port"), QStringLiteral("closed")};
+    QTimer m_sweep;
 };
 
 } // namespace tarnelo::service

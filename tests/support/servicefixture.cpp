@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace tarnelo::test {
 
@@ -100,16 +101,28 @@ bool ServiceFixture::launch(quint16 controlPort, quint16 webPort)
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     // A test process that dies (a crash, a timeout) takes its service with it.
-    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    m_process->setChildProcessModifier([limit = m_fileLimit] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (limit > 0) {
+            struct rlimit files = {};
+            files.rlim_cur = files.rlim_max = rlim_t(limit);
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
+    });
     QStringList args{QStringLiteral("--db"),       dbPath(),
                      QStringLiteral("--listen"),   QStringLiteral("127.0.0.1"),
                      QStringLiteral("--web-port"), QString::number(webPort),
                      QStringLiteral("--room"),     QStringLiteral("%1:%2").arg(m_room).arg(controlPort)};
     // Every client of a test comes from 127.0.0.1, and tests try wrong passwords on
     // purpose: the limits per address are raised (a test may set its own after these).
-    args += QStringList{QStringLiteral("--sessions-per-address"), QStringLiteral("1000"),
-                        QStringLiteral("--password-tries"),       QStringLiteral("100:200:900"),
-                        QStringLiteral("--upload-limits"),        QStringLiteral("64:256")};
+    // Logins and their records from 127.0.0.1 are not limited at all.
+    const std::pair<const char *, const char *> raised[] = {
+        {"--sessions-per-address", "1000"}, {"--password-tries", "100:200:900"},
+        {"--upload-limits", "64:256"},      {"--login-rate", "0"},
+        {"--login-records", "0"},           {"--prelogin", "1000:20"},
+        {"--web-requests", "1000:15"}};
+    for (const auto &[option, value] : raised)
+        args << QString::fromLatin1(option) << QString::fromLatin1(value);
     if (plainRelay())
         args << QStringLiteral("--plain-relay");
     args += m_extraArgs;

@@ -9,9 +9,10 @@
 //   ...
 //   service.restart();   // same database, same room and (when still free) the same ports
 //
-// The limits per address (sessions in a room, wrong passwords, uploads at once) are
-// raised, as all clients of a test share 127.0.0.1; a test that checks one of them
-// passes its own value in `extraArgs`.
+// The limits per address (sessions in a room, wrong passwords, uploads at once, logins
+// and their records, connections not logged in, web requests at once) are raised or
+// off, as all clients of a test share 127.0.0.1; a test that checks one of them passes
+// its own value in `extraArgs`.
 // With the environment variable TARNELO_PLAIN_RELAY=1 (the test mains set it for the
 // argument --plain-relay) every service starts with --plain-relay: it relays room lines
 // to the whole room as written, and the clients must pick out what is theirs.
@@ -38,6 +39,9 @@ public:
     // the service after the fixture's own options (for example {"--idle-timeout", "2"}).
     // The same arguments are used again by restart(). True when the service is ready.
     bool start(const QStringList &extraArgs = {});
+    // Open files (descriptors) the service may hold, set before it starts; 0: as
+    // inherited. For the next start() or restart().
+    void setFileLimit(int descriptors) { m_fileLimit = descriptors; }
     // Whether the services of this test run relay plainly.
     static bool plainRelay();
 
@@ -88,6 +92,7 @@ private:
     quint16 m_voicePort = 0;
     quint16 m_webPort = 0;
     QString m_webBase;
+    int m_fileLimit = 0;
 };
 
 } // namespace tarnelo::test

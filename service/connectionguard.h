@@ -1,0 +1,84 @@
+#pragma once
+// What every listening port of the service needs against connections that cost it
+// without using it: a log of refused connections that says a burst once (and its count
+// when it is over) rather than once per connection, and a listener that keeps
+// accepting after the process ran out of descriptors.
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QTcpServer;
+
+namespace tarnelo::service {
+
+// Monotonic milliseconds, the same for every room and port of the process (limits
+// shared between rooms must not mix clocks, and the wall clock may jump).
+qint64 steadyMs();
+
+// Connections from one address that have not shown who they are (not logged in, no
+// complete request yet): how many may be open at once, and how long one has from the
+// moment it connected (bytes trickled in do not give it more time).
+struct PendingLimits {
+    int perAddress = 4;
+    int deadlineMs = 20000;
+};
+
+class RefusalLog {
+public:
+    // `port` names the port in the log ("room 5 control port"), `verb` what was done to
+    // the connection ("refused", "closed").
+    explicit RefusalLog(QString port, QString verb = QStringLiteral("refused"))
+        : m_port(std::move(port)), m_verb(std::move(verb))
+    {
+    }
+    // A connection from `address` was refused (closed); `why` is said with the first of a burst.
+    void refused(const QString &address, const QString &why, qint64 nowMs);
+    // Says how many were refused in bursts that have been over for a while.
+    void sweep(qint64 nowMs);
+    qint64 total() const { return m_total; }
+    static constexpr qint64 kQuietMs = 10000; // a burst is over after this long without refusals
+
+private:
+    struct Burst {
+        qint64 count = 0;
+        qint64 lastMs = 0;
+    };
+    QString m_port;
+    QString m_verb;
+    QHash<QString, Burst> m_bursts;
+    qint64 m_total = 0;
+};
+
+// Keeps a listener accepting after the process ran out of descriptors. Qt does not
+// always tell: once a listener has emptied its queue, a failed accept() looks like an
+// empty queue to it, and it tries again and again without a word (using the processor)
+// until descriptors are free; in other cases it stops listening for good and emits
+// acceptError. So the guard also looks for itself: connections waiting in the queue
+// while none has been taken for a whole check means accepting is stuck. Either way it
+// says so once in the log, pauses the listener, tries again every `retryMs` and says
+// when connections are taken again.
+class AcceptGuard : public QObject {
+    Q_OBJECT
+public:
+    AcceptGuard(QTcpServer *server, QString port, int retryMs = 1000);
+    void setPort(QString port) { m_port = std::move(port); }
+    bool shortOfDescriptors() const { return m_short; }
+
+private:
+    void check();
+    void retry();
+    void stuck(const QString &why);
+    bool queueWaiting() const;
+
+    QTcpServer *m_server;
+    QString m_port;
+    QTimer m_check;
+    QTimer m_recheck;
+    bool m_short = false;       // accepting failed and has not succeeded since
+    qint64 m_accepted = 0;      // connections taken so far
+    qint64 m_acceptedSeen = -1; // at the last check, when the queue was waiting then
+    qint64 m_retries = 0;
+};
+
+} // namespace tarnelo::service

@@ -99,12 +99,9 @@ QString usage()
                "                       [--write-limit BYTES] [--bot-speech MS] [--line-rate BURST:PER_SECOND]\n"
                "                       [--picture-limits N:BYTES:TOTAL] [--cert FILE --key FILE]\n"
                "                       [--sessions-per-address N] [--password-tries FREE:LOCK:SECONDS]\n"
-                "                       [--upload-limits N:TOTAL[:RATE[:GRACE]]] [--frame-memory BYTES:TOTAL]
-"
-                "                       [--login-rate B:R[:WAIT]] [--login-records N] [--prelogin N:SECONDS]
-"
-                "                       [--web-requests N:SECONDS] [--plain-relay]
-"
+               "                       [--upload-limits N:TOTAL[:RATE[:GRACE]]] [--frame-memory BYTES:TOTAL]\n"
+               "                       [--login-rate B:R[:WAIT]] [--login-records N] [--prelogin N:SECONDS]\n"
+               "                       [--web-requests N:SECONDS] [--plain-relay]\n"
                "       tarnelo-service --version\n"
                "       tarnelo-service [--db PATH] COMMAND\n"
                "options:\n"

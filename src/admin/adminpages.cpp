@@ -76,6 +76,7 @@ quint64 AdminPageFetcher::request(const QString &marker, const QString &path, co
         m_reply->deleteLater();
         m_reply = nullptr;
     }
+    m_failureCap = 0;
     emit loading(marker);
     const QUrl url =
         listUrl(m_base, path, m_room ? m_room() : QString(), requestStamp(QDateTime::currentDateTime()), extraQuery);

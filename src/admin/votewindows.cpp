@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,12 +51,20 @@ QString breakableText(const QString &text)
     return out;
 }
 
+// The composer sends questions of at most 200 letters and names are short: a longer
+// text is cut, so that the window also keeps a height that fits on a screen.
+QString shownText(const QString &text, int longest)
+{
+    return breakableText(text.size() > longest ? text.left(longest) + QChar(0x2026) : text);
+}
+constexpr int kLongestQuestion = 400;
+constexpr int kLongestName = 100;
+
 QLabel *wrappedLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(breakableText(text), parent);
+    auto *label = new QLabel(shownText(text, kLongestQuestion), parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
@@ -120,7 +129,8 @@ TfrmSendVote::TfrmSendVote(AdminContext context, QWidget *parent) : QWidget(pare
 void TfrmSendVote::applyLanguage()
 {
     if (!m_asker.isEmpty())
-        lblBy->setText(breakableText(askerLine(lang::voteRequestDialogRows(), m_ctx, m_asker, false)));
+        lblBy->setText(shownText(askerLine(lang::voteRequestDialogRows(), m_ctx, m_asker.left(kLongestName), false),
+                                 kLongestQuestion));
 }
 
 void TfrmSendVote::resetForCompose()
@@ -279,7 +289,15 @@ TfrmGotVote::TfrmGotVote(AdminContext context, const QString &question, const st
 
 void TfrmGotVote::applyLanguage()
 {
-    lblBy->setText(breakableText(askerLine(lang::receivedVoteDialogRows(), m_ctx, By, true)));
+    lblBy->setText(shownText(askerLine(lang::receivedVoteDialogRows(), m_ctx, By.left(kLongestName), true),
+                             kLongestQuestion));
+}
+
+void TfrmGotVote::showEvent(QShowEvent *event)
+{
+    // A window takes the height its wrapped texts need at its width only when asked.
+    resize(width(), qMax(height(), heightForWidth(width())));
+    QWidget::showEvent(event);
 }
 
 void TfrmGotVote::vote()

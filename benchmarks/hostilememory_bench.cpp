@@ -155,8 +155,8 @@ int main(int argc, char **argv)
         const qint64 stoppedMs = clock.elapsed();
         settle(1000);
         out << "endless user list page (cap " << pages.wb2().maxBytes() / (1024 * 1024) << " MB)\n"
-            << "  stopped after " << stoppedMs << " ms: "
-            << (failure ? pageFailureReason(*failure, false) : QStringLiteral("still reading")) << "\n"
+            << "  stopped after " << stoppedMs
+            << " ms: " << (failure ? pageFailureReason(*failure, false) : QStringLiteral("still reading")) << "\n"
             << "  server sent " << server.bytesSent() / (1024 * 1024) << " MB, streams open " << server.openStreams()
             << "\n"
             << QStringLiteral("  client RSS: before %1 MB, peak %2 MB (VmHWM %3 MB), after %4 MB\n")
@@ -197,8 +197,8 @@ int main(int argc, char **argv)
                 true, {});
     view.flushPending();
     const int expected = copies * int(files.size());
-    test::waitUntil(
-        [&] { return chat::ChatPictureScheme::s_served + chat::ChatPictureScheme::s_refused >= expected; }, 60000);
+    test::waitUntil([&] { return chat::ChatPictureScheme::s_served + chat::ChatPictureScheme::s_refused >= expected; },
+                    60000);
     settle(3000);
     out << "picture bombs in the chat: " << copies << " of each of " << files.size() << " pictures\n"
         << "  served " << chat::ChatPictureScheme::s_served << ", refused " << chat::ChatPictureScheme::s_refused

@@ -289,8 +289,8 @@ TfrmGotVote::TfrmGotVote(AdminContext context, const QString &question, const st
 
 void TfrmGotVote::applyLanguage()
 {
-    lblBy->setText(shownText(askerLine(lang::receivedVoteDialogRows(), m_ctx, By.left(kLongestName), true),
-                             kLongestQuestion));
+    lblBy->setText(
+        shownText(askerLine(lang::receivedVoteDialogRows(), m_ctx, By.left(kLongestName), true), kLongestQuestion));
 }
 
 void TfrmGotVote::showEvent(QShowEvent *event)

@@ -173,16 +173,17 @@ std::atomic<int> ChatPictureScheme::s_refused{0};
 QUrl ChatPictureScheme::address(const QUrl &source)
 {
     return QUrl(QString::fromLatin1(kName) + QLatin1Char(':') +
-                QString::fromLatin1(source.toEncoded().toBase64(QByteArray::Base64UrlEncoding |
-                                                                QByteArray::OmitTrailingEquals)));
+                QString::fromLatin1(
+                    source.toEncoded().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
 }
 
 std::optional<QUrl> ChatPictureScheme::sourceOf(const QUrl &address)
 {
     if (address.scheme() != QLatin1String(kName))
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(address.path(QUrl::FullyEncoded).toLatin1(),
-                                                        QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(address.path(QUrl::FullyEncoded).toLatin1(),
+                                       QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     const QUrl source = QUrl::fromEncoded(*decoded, QUrl::StrictMode);

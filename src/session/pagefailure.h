@@ -22,8 +22,8 @@ struct PageFailure {
     };
     QUrl url;
     Kind kind = Kind::Other;
-    int status = 0;    // the HTTP status of an HttpError
-    int timeoutMs = 0; // the time allowed, for NoAnswer
+    int status = 0;      // the HTTP status of an HttpError
+    int timeoutMs = 0;   // the time allowed, for NoAnswer
     qint64 maxBytes = 0; // the cap, for TooLarge
 };
 

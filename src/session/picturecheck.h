@@ -21,8 +21,8 @@ constexpr int kMaxSide = 8192;
 struct PictureCheck {
     enum class Verdict { Fine, TooLarge, TooManyPixels, Unreadable };
     Verdict verdict = Verdict::Unreadable;
-    QSize size;              // from the header, when it could be read
-    QByteArray format;       // "png", "jpeg", "gif" …
+    QSize size;        // from the header, when it could be read
+    QByteArray format; // "png", "jpeg", "gif" …
     bool ok() const { return verdict == Verdict::Fine; }
 };
 

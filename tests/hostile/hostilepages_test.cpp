@@ -41,12 +41,30 @@ QByteArray userRecord(int n)
     const QByteArray arabicName = QUrl::toPercentEncoding(QStringLiteral("زائر_محمد_%1").arg(n));
     const QByteArray values[26] = {arabicName,
                                    "192.168." + QByteArray::number(n % 250) + "." + QByteArray::number(n % 200),
-                                   "1", "0", "0", "1",
+                                   "1",
+                                   "0",
+                                   "0",
+                                   "1",
                                    QUrl::toPercentEncoding(QStringLiteral("مشغول قليلاً")),
                                    "https://pictures.example.net/PCUPC/pics/" + QByteArray::number(n) + "_photo.jpg",
-                                   "$00FF8800", "12", "3", "2", "111111110000000", "0", "0", "1", "0", "0", "0", "0",
-                                   "0", "64",
-                                   QUrl::toPercentEncoding(QStringLiteral("السعودية")), "Saudi%20Arabia", "0", "1"};
+                                   "$00FF8800",
+                                   "12",
+                                   "3",
+                                   "2",
+                                   "111111110000000",
+                                   "0",
+                                   "0",
+                                   "1",
+                                   "0",
+                                   "0",
+                                   "0",
+                                   "0",
+                                   "0",
+                                   "64",
+                                   QUrl::toPercentEncoding(QStringLiteral("السعودية")),
+                                   "Saudi%20Arabia",
+                                   "0",
+                                   "1"};
     QByteArray line;
     for (int f = 0; f < 26; ++f)
         line += "Sf(" + QByteArray::number(f).rightJustified(2, '0') + ")le" + values[f];
@@ -262,7 +280,9 @@ TEST(HostileProfile, TheViewerSaysWhyAndShowsTheNextProfile)
         const struct {
             const char *path;
             bool shown;
-        } cases[] = {{"/endless", false}, {"/profile/pic/bomb.png", false}, {"/profile/endless.png", false},
+        } cases[] = {{"/endless", false},
+                     {"/profile/pic/bomb.png", false},
+                     {"/profile/endless.png", false},
                      {"/profile/pic/ok.png", true}};
         auto *viewer = new admin::TfrmUserProfile(ctx);
         for (const auto &c : cases) {
@@ -286,6 +306,6 @@ TEST(HostileProfile, TheViewerSaysWhyAndShowsTheNextProfile)
         viewer->close();
     }
     // Three endless replies, each stopped at its cap (a page of 1 MB, pictures of 8 MB).
-    EXPECT_LT(server.bytesSent(), 2 * (replycap::kProfilePage + replycap::kPictureBytes) + 2 * 2 * bomb.size() +
-                                      12 * 8 * replycap::kMiB);
+    EXPECT_LT(server.bytesSent(),
+              2 * (replycap::kProfilePage + replycap::kPictureBytes) + 2 * 2 * bomb.size() + 12 * 8 * replycap::kMiB);
 }

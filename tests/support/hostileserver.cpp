@@ -85,8 +85,8 @@ void HostileServer::serve()
             request->clear();
             paths << path;
             const HostileReply reply = handler(path);
-            const QByteArray status = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\nContent-Type: " +
-                                      reply.contentType + "\r\nConnection: close\r\n";
+            const QByteArray status = "HTTP/1.1 " + QByteArray::number(reply.status) +
+                                      " X\r\nContent-Type: " + reply.contentType + "\r\nConnection: close\r\n";
             switch (reply.kind) {
             case HostileReply::Kind::Body:
                 socket->write(status + "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n");

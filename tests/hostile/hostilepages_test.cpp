@@ -3,6 +3,7 @@
 // normal page works again.
 
 #include "admin/adminpages.h"
+#include "admin/banlistpage.h"
 #include "admin/profileviewer.h"
 #include "hostileserver.h"
 #include "session/loginpages.h"
@@ -14,6 +15,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <gtest/gtest.h>
 
@@ -308,4 +310,28 @@ TEST(HostileProfile, TheViewerSaysWhyAndShowsTheNextProfile)
     // Three endless replies, each stopped at its cap (a page of 1 MB, pictures of 8 MB).
     EXPECT_LT(server.bytesSent(),
               2 * (replycap::kProfilePage + replycap::kPictureBytes) + 2 * 2 * bomb.size() + 12 * 8 * replycap::kMiB);
+}
+
+// The ban lists read through the same kind of loader: a list too large to read
+// leaves the list empty with the reason under it, in the interface's language.
+TEST(HostilePages, BanListsSayWhyTheyAreEmpty)
+{
+    HostileServer server(hostile);
+    QNetworkAccessManager network;
+    for (const char *lang : {"1", "2"}) {
+        SCOPED_TRACE(lang);
+        admin::BanListHooks hooks;
+        hooks.webBase = server.base() + QStringLiteral("/endless/");
+        hooks.language = [lang] { return QString::fromLatin1(lang); };
+        admin::BanListPage page(&network, hooks);
+        auto *state = page.findChild<QLabel *>(QStringLiteral("lblListState"));
+        ASSERT_NE(state, nullptr);
+        page.open();
+        ASSERT_TRUE(test::waitUntil([&] { return !state->isHidden(); }, 60000));
+        EXPECT_EQ(arabicScript(state->text()), QLatin1String(lang) == QLatin1String("1"))
+            << state->text().toStdString();
+        EXPECT_EQ(state->textFormat(), Qt::PlainText);
+        ASSERT_TRUE(test::waitUntil([&] { return server.openStreams() == 0; }, 10000));
+    }
+    EXPECT_LT(server.bytesSent(), 2 * (replycap::kAdminPage + 8 * replycap::kMiB));
 }

@@ -135,7 +135,10 @@ public:
             }
             const QByteArray bytes = reply->readAll();
             const PictureCheck check = checkPicture(bytes, replycap::kPictureBytes);
-            if (!check.ok()) {
+            // The formats the page decodes itself; any other (a vector picture has
+            // no size to check) is not handed over.
+            static const QList<QByteArray> shown{"png", "jpeg", "gif", "webp", "bmp", "ico"};
+            if (!check.ok() || !shown.contains(check.format)) {
                 ++ChatPictureScheme::s_refused;
                 waiting->fail(QWebEngineUrlRequestJob::RequestDenied);
                 return;

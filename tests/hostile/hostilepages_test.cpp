@@ -25,6 +25,8 @@ using test::HostileServer;
 
 namespace {
 
+constexpr qint64 kInFlight = test::kInFlightBytes;
+
 QByteArray smallPng()
 {
     QImage image(3, 5, QImage::Format_RGB32);
@@ -126,7 +128,7 @@ TEST(HostilePages, ThePageLoaderStopsAtItsCapAndGoesOn)
     EXPECT_FALSE(loader.isLoading());
     // Stopped at the cap: what the server got onto the wire beyond it is its own
     // queue and the socket buffers, never the page.
-    EXPECT_LT(server.bytesSent(), cap + 8 * replycap::kMiB);
+    EXPECT_LT(server.bytesSent(), cap + kInFlight);
     ASSERT_TRUE(test::waitUntil([&] { return server.openStreams() == 0; }, 10000)) << "the client kept reading";
     const qint64 sentThen = server.bytesSent();
     test::waitUntil([] { return false; }, 300);
@@ -203,7 +205,7 @@ TEST(HostilePages, AdministrationListsStopAtTheirCap)
     fetcher.request(admin::kAccountsMarker, QStringLiteral("/endless?room="));
     ASSERT_TRUE(test::waitUntil([&] { return failures == 1; }, 60000));
     EXPECT_EQ(fetcher.lastFailureCap(), replycap::kAdminPage);
-    EXPECT_LT(server.bytesSent(), replycap::kAdminPage + 8 * replycap::kMiB);
+    EXPECT_LT(server.bytesSent(), replycap::kAdminPage + kInFlight);
     ASSERT_TRUE(test::waitUntil([&] { return server.openStreams() == 0; }, 10000));
     int loaded = 0;
     QObject::connect(&fetcher, &admin::AdminPageFetcher::loaded, [&] { ++loaded; });
@@ -309,7 +311,7 @@ TEST(HostileProfile, TheViewerSaysWhyAndShowsTheNextProfile)
     }
     // Three endless replies, each stopped at its cap (a page of 1 MB, pictures of 8 MB).
     EXPECT_LT(server.bytesSent(),
-              2 * (replycap::kProfilePage + replycap::kPictureBytes) + 2 * 2 * bomb.size() + 12 * 8 * replycap::kMiB);
+              2 * (replycap::kProfilePage + replycap::kPictureBytes + 2 * kInFlight) + 2 * bomb.size());
 }
 
 // The ban lists read through the same kind of loader: a list too large to read
@@ -333,5 +335,6 @@ TEST(HostilePages, BanListsSayWhyTheyAreEmpty)
         EXPECT_EQ(state->textFormat(), Qt::PlainText);
         ASSERT_TRUE(test::waitUntil([&] { return server.openStreams() == 0; }, 10000));
     }
-    EXPECT_LT(server.bytesSent(), 2 * (replycap::kAdminPage + 8 * replycap::kMiB));
+    // Opening asks once for the list, and the first tab asks again.
+    EXPECT_LT(server.bytesSent(), 4 * (replycap::kAdminPage + kInFlight));
 }

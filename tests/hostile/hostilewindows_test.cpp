@@ -120,12 +120,38 @@ TEST(HostileChatPictures, OnlyPicturesWithinTheCapsReachThePage)
     EXPECT_EQ(chat::ChatPictureScheme::s_served - servedBefore, 1);
     EXPECT_EQ(chat::ChatPictureScheme::s_refused - refusedBefore, 3);
     ASSERT_TRUE(test::waitUntil([&] { return server.openStreams() == 0; }, 10000)) << "the client kept reading";
-    EXPECT_LT(server.bytesSent(), ok.size() + bomb.size() + replycap::kPictureBytes + 8 * replycap::kMiB);
+    EXPECT_LT(server.bytesSent(), ok.size() + bomb.size() + replycap::kPictureBytes + test::kInFlightBytes);
     // The page asked for nothing on http itself: every request came through the
     // client, once per picture.
     EXPECT_EQ(server.paths.size(), 4) << server.paths.join(' ').toStdString();
+    // The page asks for each picture by the address the client gives it.
+    EXPECT_EQ(
+        js(view, QStringLiteral("document.getElementById('bomb').getAttribute('src')")).toString(),
+        chat::ChatPictureScheme::address(QUrl(server.base() + QStringLiteral("/mndkasda/pics/bomb.png"))).toString());
     // The document keeps the addresses as they came; only the page routes them.
     EXPECT_TRUE(chat.publicDocument().last().contains(server.base() + QStringLiteral("/mndkasda/pics/ok.png")));
+}
+
+// The picture address of the page carries its source and nothing else can be read
+// out of it.
+TEST(HostileChatPictures, PictureAddressesCarryTheirSource)
+{
+    using S = chat::ChatPictureScheme;
+    const QUrl sources[] = {QUrl(QStringLiteral("http://127.0.0.1:8380/mndkasda/pics/a%20b.png?x=1&y=2")),
+                            QUrl(QStringLiteral("https://pictures.example.net/PCUPC/%D8%B5%D9%88%D8%B1%D8%A9.jpg"))};
+    for (const QUrl &source : sources) {
+        SCOPED_TRACE(source.toString().toStdString());
+        const QUrl address = S::address(source);
+        EXPECT_EQ(address.scheme(), QLatin1String(S::kName));
+        ASSERT_TRUE(S::sourceOf(address));
+        EXPECT_EQ(*S::sourceOf(address), source);
+    }
+    const char *refused[] = {"tarnelo-picture:!!not-base64!!", "http://127.0.0.1:8380/x.png",
+                             "tarnelo-picture:", "tarnelo-picture:aHR0cDovLyBzcGFjZSBpbiBob3N0"};
+    for (const char *address : refused) {
+        SCOPED_TRACE(address);
+        EXPECT_FALSE(S::sourceOf(QUrl(QString::fromLatin1(address))));
+    }
 }
 
 // A question of one endless word, long options and a long name keep the answer

@@ -44,6 +44,12 @@ private:
     int m_streams = 0;
 };
 
+// What a server gets onto the wire beyond the point where a client stops reading:
+// the socket buffers of both ends and what the client's network thread has read
+// ahead of it, generous for a loaded machine. A client that kept reading an endless
+// reply would be gigabytes past it by the time a test gives up.
+constexpr qint64 kInFlightBytes = 32 * 1024 * 1024;
+
 // A real PNG of `width` × `height` pixels, one bit of grey each, all white: a few
 // kilobytes for a picture of hundreds of megabytes once decoded.
 QByteArray pngOfSize(int width, int height);

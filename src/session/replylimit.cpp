@@ -27,6 +27,11 @@ void checkReply(QNetworkReply *reply, qint64 maxBytes, qint64 received)
 void limitReply(QNetworkReply *reply, qint64 maxBytes)
 {
     reply->setProperty(kLimitProperty, maxBytes);
+    // The network thread reads ahead of us into queued signals, as fast as the
+    // server sends, however busy this thread is: a read buffer makes it wait. The
+    // buffer is larger than the cap, so that what waits in it always goes over the
+    // cap (the thread stops short of a full buffer) and the check below sees it.
+    reply->setReadBufferSize(maxBytes + qMax<qint64>(maxBytes / 8, replycap::kMiB));
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
                      [reply, maxBytes] { checkReply(reply, maxBytes, 0); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,

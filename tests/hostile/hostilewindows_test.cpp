@@ -96,6 +96,7 @@ TEST(HostileChatPictures, OnlyPicturesWithinTheCapsReachThePage)
     view.resize(480, 320);
     view.show();
     ASSERT_TRUE(test::waitUntil([&] { return view.isShellReady(); }, 30000));
+    chat.publicDocument().setRightToLeft(false); // the English interface
     const int refusedBefore = chat::ChatPictureScheme::s_refused;
     const int servedBefore = chat::ChatPictureScheme::s_served;
 
@@ -117,6 +118,10 @@ TEST(HostileChatPictures, OnlyPicturesWithinTheCapsReachThePage)
         EXPECT_EQ(js(view, QStringLiteral("document.getElementById('%1').naturalWidth").arg(QLatin1String(id))).toInt(),
                   0);
     }
+    // A picture not shown says so, in the interface's language (the page's direction).
+    EXPECT_EQ(js(view, QStringLiteral("document.getElementById('bomb').alt")).toString(),
+              QStringLiteral("Picture not shown"));
+    EXPECT_EQ(js(view, QStringLiteral("document.getElementById('ok').alt")).toString(), QString());
     EXPECT_EQ(chat::ChatPictureScheme::s_served - servedBefore, 1);
     EXPECT_EQ(chat::ChatPictureScheme::s_refused - refusedBefore, 3);
     ASSERT_TRUE(test::waitUntil([&] { return server.openStreams() == 0; }, 10000)) << "the client kept reading";
@@ -130,6 +135,17 @@ TEST(HostileChatPictures, OnlyPicturesWithinTheCapsReachThePage)
         chat::ChatPictureScheme::address(QUrl(server.base() + QStringLiteral("/mndkasda/pics/bomb.png"))).toString());
     // The document keeps the addresses as they came; only the page routes them.
     EXPECT_TRUE(chat.publicDocument().last().contains(server.base() + QStringLiteral("/mndkasda/pics/ok.png")));
+
+    // In the Arabic interface the page runs right to left, and says it in Arabic.
+    chat.publicDocument().setRightToLeft(true);
+    chat.publicDocument().append(
+        QStringLiteral("<img id=\"bomb2\" src=\"%1/mndkasda/pics/again/bomb.png\">").arg(server.base()), false, {});
+    const auto altOf = [&](const char *id) {
+        return js(view, QStringLiteral("var i = document.getElementById('%1'); i ? i.alt : ''").arg(QLatin1String(id)))
+            .toString();
+    };
+    test::waitUntil([&] { return !altOf("bomb2").isEmpty(); }, 30000);
+    EXPECT_EQ(altOf("bomb2"), QStringLiteral("لم تُعرض الصورة"));
 }
 
 // The picture address of the page carries its source and nothing else can be read

@@ -1,6 +1,7 @@
 #include "adminpages.h"
 
 #include "session/pagetext.h"
+#include "session/replylimit.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -75,6 +76,7 @@ quint64 AdminPageFetcher::request(const QString &marker, const QString &path, co
         m_reply->deleteLater();
         m_reply = nullptr;
     }
+    m_failureCap = 0;
     emit loading(marker);
     const QUrl url =
         listUrl(m_base, path, m_room ? m_room() : QString(), requestStamp(QDateTime::currentDateTime()), extraQuery);
@@ -86,6 +88,7 @@ quint64 AdminPageFetcher::request(const QString &marker, const QString &path, co
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setTransferTimeout(60000);
     QNetworkReply *reply = m_network->get(req);
+    limitReply(reply, replycap::kAdminPage);
     m_reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
         reply->deleteLater();
@@ -93,7 +96,7 @@ quint64 AdminPageFetcher::request(const QString &marker, const QString &path, co
             m_reply = nullptr;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || (status != 0 && (status < 200 || status >= 300))) {
-            deliverFailure(generation, reply->errorString());
+            deliverFailure(generation, reply->errorString(), replyOverLimit(reply) ? replyLimit(reply) : 0);
             return;
         }
         // A list of thousands of lines is read out of its page away from the window,
@@ -141,13 +144,14 @@ void AdminPageFetcher::deliverRead(quint64 generation, int lineCount, const std:
     emit loaded(marker, lineCount);
 }
 
-void AdminPageFetcher::deliverFailure(quint64 generation, const QString &error)
+void AdminPageFetcher::deliverFailure(quint64 generation, const QString &error, qint64 overCap)
 {
     if (generation != m_generation) {
         ++m_dropped;
         return;
     }
     m_awaiting = 0;
+    m_failureCap = overCap;
     emit failed(m_marker, error);
 }
 

@@ -56,13 +56,15 @@ public:
     quint64 generation() const { return m_generation; }
     bool isLoading() const { return m_awaiting != 0; }
     qint64 droppedReplies() const { return m_dropped; }
+    // The cap the last failed page went over, 0 when it failed for another reason.
+    qint64 lastFailureCap() const { return m_failureCap; }
 
     // Hands a page's body text to the parser of the current marker, as a reply of
     // generation `generation` (tests and the network path both come through here).
     void deliver(quint64 generation, const QString &bodyText);
     void deliverLines(quint64 generation, const QStringList &lines);
     void deliverRead(quint64 generation, int lineCount, const std::any &read);
-    void deliverFailure(quint64 generation, const QString &error);
+    void deliverFailure(quint64 generation, const QString &error, qint64 overCap = 0);
 
 signals:
     void loading(const QString &marker);
@@ -83,6 +85,7 @@ private:
     quint64 m_awaiting = 0; // the generation whose page has not been handed over yet
     QPointer<QNetworkReply> m_reply;
     qint64 m_dropped = 0;
+    qint64 m_failureCap = 0;
     // Pages are read into lines on a worker thread; the lines come back through this
     // object, which lives on this thread and outlasts the fetcher while work is out.
     std::shared_ptr<QObject> m_relay;

@@ -63,6 +63,11 @@ BanListPage::BanListPage(QNetworkAccessManager *network, BanListHooks hooks, QWi
     for (const BanListColumn hidden : {BanListColumn::Hdd, BanListColumn::Cpu, BanListColumn::IdCon})
         lstBans->setColumnHidden(col(hidden), true);
     stack->addWidget(lstBans);
+    lblListState = new QLabel(this);
+    lblListState->setObjectName(QStringLiteral("lblListState"));
+    lblListState->setTextFormat(Qt::PlainText);
+    lblListState->setWordWrap(true);
+    lblListState->hide();
 
     // The countries tab: the room's servers keep no country rule, so its controls are
     // shown greyed with a note that says so, rather than taking clicks that do nothing.
@@ -92,6 +97,7 @@ BanListPage::BanListPage(QNetworkAccessManager *network, BanListHooks hooks, QWi
         control->setEnabled(control == lblCountriesNote);
     stack->addWidget(pnlCountries);
     column->addWidget(stack, 1);
+    column->addWidget(lblListState);
 
     auto *buttons = new QHBoxLayout;
     btnRefresh = new QPushButton(this);
@@ -125,6 +131,15 @@ BanListPage::BanListPage(QNetworkAccessManager *network, BanListHooks hooks, QWi
     connect(mnuOther, &QAction::triggered, this, &BanListPage::banOtherKind);
     connect(mnuServer, &QAction::triggered, this, &BanListPage::serverBan);
     connect(&m_loader, &PageLoader::loaded, this, &BanListPage::takeReply);
+    // A list too large to read is said so; other failures leave the list empty, as
+    // they always did.
+    connect(&m_loader, &PageLoader::failed, this, [this](const PageFailure &failure) {
+        if (failure.kind != PageFailure::Kind::TooLarge)
+            return;
+        lstBans->clear();
+        lblListState->setText(pageFailureReason(failure, arabic(language())));
+        lblListState->show();
+    });
     setLanguage(language());
     updateControls();
 }
@@ -189,6 +204,7 @@ void BanListPage::request()
 {
     const Sender s = m_hooks.sender ? m_hooks.sender() : Sender{};
     const QString stamp = QTime::currentTime().toString(QStringLiteral("hhmmsszzz"));
+    lblListState->hide();
     m_loader.navigate(QUrl(m_hooks.webBase + banListPath(s.room, stamp, kind())));
 }
 
@@ -255,7 +271,8 @@ bool BanListPage::unbanSelected()
     if (items.isEmpty())
         return false;
     const QString name = items.first()->text(col(BanListColumn::Username));
-    const QString question = tr2(language(), "الغاء حظر ", "Unban ") + name + tr2(language(), "\rمتاكد ؟", "\rAre you sure?");
+    const QString question =
+        tr2(language(), "الغاء حظر ", "Unban ") + name + tr2(language(), "\rمتاكد ؟", "\rAre you sure?");
     if (m_hooks.confirm && !m_hooks.confirm(question))
         return false;
     // The selection may have gone while the question was open.

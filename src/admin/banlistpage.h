@@ -69,6 +69,7 @@ public:
     QTreeWidget *lstBans = nullptr;
     QWidget *pnlCountries = nullptr;
     QLabel *lblCountriesNote = nullptr;
+    QLabel *lblListState = nullptr; // why the list is not shown
     QPushButton *btnDelete = nullptr;
     QPushButton *btnRefresh = nullptr;
     QMenu *mnuBans = nullptr;

@@ -3,6 +3,7 @@
 #include "columnfit.h"
 #include "session/assets.h"
 #include "session/pagetext.h"
+#include "session/replylimit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,6 +71,12 @@ TLogPage::TLogPage(LogKind kind, AdminContext context, QWidget *parent)
         lvLogs->setColumnHidden(4, true);
     }
     layout->addWidget(lvLogs, 1);
+    lblLogState = new QLabel(this);
+    lblLogState->setObjectName(QStringLiteral("lblLogState"));
+    lblLogState->setTextFormat(Qt::PlainText);
+    lblLogState->setWordWrap(true);
+    lblLogState->hide();
+    layout->addWidget(lblLogState);
 
     auto *bar = new QHBoxLayout;
     lblCountCaption = new QLabel(this);
@@ -137,7 +144,16 @@ void TLogPage::applyLanguage()
     }
     lvLogs->setHorizontalHeaderLabels(headers);
     fitColumns(lvLogs);
+    if (m_overCap > 0 && lblLogState->isVisibleTo(this))
+        showOverCap();
     setLayoutDirection(m_ctx.language && m_ctx.language() == QLatin1String("1") ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+void TLogPage::showOverCap()
+{
+    lblLogState->setText(
+        overLimitText(LimitedContent::Page, m_overCap, m_ctx.language && m_ctx.language() == QLatin1String("1")));
+    lblLogState->show();
 }
 
 void TLogPage::open()
@@ -158,12 +174,23 @@ void TLogPage::requestPage(PageRange range)
     btnNext->setEnabled(false);
     m_loading = true;
     const quint64 generation = ++m_generation;
+    lblLogState->hide();
     QNetworkReply *reply = m_net->get(QNetworkRequest(QUrl(m_ctx.webBase + m_lastRequest)));
+    limitReply(reply, replycap::kAdminPage);
     connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
         reply->deleteLater();
         if (generation != m_generation)
             return; // a later request replaced this one
         m_loading = false;
+        if (replyOverLimit(reply)) {
+            lvLogs->setRowCount(0);
+            m_overCap = replyLimit(reply);
+            showOverCap();
+            btnPrev->setEnabled(m_paging.previousEnabled);
+            btnNext->setEnabled(m_paging.nextEnabled);
+            return;
+        }
+        m_overCap = 0;
         const QByteArray body = reply->readAll();
         applyReply(pageBodyText(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()));
     });

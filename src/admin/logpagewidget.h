@@ -58,6 +58,7 @@ public:
     QLabel *lblPage = nullptr;
     QLabel *lblCountCaption = nullptr;
     QLabel *lblPageCaption = nullptr;
+    QLabel *lblLogState = nullptr; // why the last page is not shown
     QPushButton *btnPrev = nullptr;
     QPushButton *btnNext = nullptr;
     QMenu *menu = nullptr;
@@ -71,6 +72,8 @@ signals:
     void replyApplied();
 
 private:
+    void showOverCap();
+    qint64 m_overCap = 0; // the cap the last page went over
     void fillHistory(const HistoryPage &page);
     void fillReport(const ReportPage &page);
     void showCounters(const LogHeader &header);

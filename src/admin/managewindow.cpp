@@ -5,6 +5,7 @@
 #include "admintexts.h"
 #include "columnfit.h"
 #include "privileges.h"
+#include "session/replylimit.h"
 #include "session/screenplace.h"
 #include "session/settingsstore.h"
 #include "settingseditor.h"
@@ -140,7 +141,9 @@ TfrmManage::TfrmManage(SettingsStore &settings, QNetworkAccessManager *network, 
     });
     connect(m_fetcher, &AdminPageFetcher::failed, this, [this](const QString &, const QString &) {
         m_stateKind = QStringLiteral("failed");
-        setListState(panelText(PanelText::LoadFailed, lang()));
+        const qint64 cap = m_fetcher->lastFailureCap();
+        setListState(cap > 0 ? overLimitText(LimitedContent::Page, cap, lang() == QLatin1String("1"))
+                             : panelText(PanelText::LoadFailed, lang()));
     });
 
     auto *outer = new QVBoxLayout(this);
@@ -697,7 +700,9 @@ void TfrmManage::setLanguageCode(const QString &code)
     if (m_stateKind == QLatin1String("loading"))
         setListState(panelText(PanelText::Loading, code));
     else if (m_stateKind == QLatin1String("failed"))
-        setListState(panelText(PanelText::LoadFailed, code));
+        setListState(m_fetcher->lastFailureCap() > 0
+                         ? overLimitText(LimitedContent::Page, m_fetcher->lastFailureCap(), arabic)
+                         : panelText(PanelText::LoadFailed, code));
     if (m_editor)
         m_editor->setLanguageCode(code);
 }

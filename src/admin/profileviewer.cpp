@@ -2,7 +2,10 @@
 
 #include "profile.h"
 #include "room/chatsafety.h"
+#include "session/pagefailure.h"
 #include "session/pagetext.h"
+#include "session/picturecheck.h"
+#include "session/replylimit.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -92,10 +95,16 @@ TfrmUserProfile::TfrmUserProfile(AdminContext context, QWidget *parent) : QWidge
     white.setColor(QPalette::Window, Qt::white);
     pnlLoading->setPalette(white);
     auto *loadingLayout = new QVBoxLayout(pnlLoading);
-    auto *busy = new QProgressBar(pnlLoading);
+    busy = new QProgressBar(pnlLoading);
     busy->setRange(0, 0);
+    lblLoadState = plainLabel(pnlLoading);
+    lblLoadState->setObjectName(QStringLiteral("lblLoadState"));
+    lblLoadState->setWordWrap(true);
+    lblLoadState->setAlignment(Qt::AlignCenter);
+    lblLoadState->hide();
     loadingLayout->addStretch(1);
     loadingLayout->addWidget(busy);
+    loadingLayout->addWidget(lblLoadState);
     loadingLayout->addStretch(1);
     pnlLoading->installEventFilter(this);
     pnlLoading->setGeometry(rect());
@@ -140,14 +149,22 @@ void TfrmUserProfile::load(const QString &nickname, const QString &url)
     Url = url;
     Img.clear();
     tmrPicture.stop();
+    lblLoadState->hide();
+    lblLoadState->clear();
+    busy->show();
     pnlLoading->show();
     pnlLoading->raise();
     const quint64 generation = ++m_generation;
     QNetworkReply *reply = m_net->get(QNetworkRequest(QUrl(url)));
+    limitReply(reply, replycap::kProfilePage);
     connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
         reply->deleteLater();
-        if (generation != m_generation || reply->error() != QNetworkReply::NoError)
+        if (generation != m_generation)
             return;
+        if (reply->error() != QNetworkReply::NoError) {
+            showLoadState(pageFailureReason(pageFailureOf(*reply, 0), arabic()));
+            return;
+        }
         applyPage(pageBodyText(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()));
     });
     show();
@@ -180,15 +197,48 @@ void TfrmUserProfile::loadPicture()
     }
     const quint64 generation = m_generation;
     QNetworkReply *reply = m_net->get(QNetworkRequest(QUrl(Img)));
+    limitReply(reply, replycap::kPictureBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
         reply->deleteLater();
         if (generation != m_generation)
             return;
-        QImage picture;
-        if (reply->error() == QNetworkReply::NoError && picture.loadFromData(reply->readAll()))
-            resizeimage(picture);
-        // A picture that cannot be shown leaves the panel until it is double-clicked.
+        // A picture that cannot be shown leaves the panel, saying why, until it is
+        // double-clicked.
+        if (replyOverLimit(reply)) {
+            PictureCheck tooLarge;
+            tooLarge.verdict = PictureCheck::Verdict::TooLarge;
+            showLoadState(pictureRefusalText(tooLarge, replycap::kPictureBytes, arabic()));
+            return;
+        }
+        if (reply->error() != QNetworkReply::NoError) {
+            showLoadState(pageFailureReason(pageFailureOf(*reply, 0), arabic()));
+            return;
+        }
+        PictureCheck check;
+        const QImage picture = decodeCheckedPicture(reply->readAll(), replycap::kPictureBytes, &check);
+        if (picture.isNull()) {
+            showLoadState(pictureRefusalText(check, replycap::kPictureBytes, arabic()));
+            return;
+        }
+        resizeimage(picture);
     });
+}
+
+bool TfrmUserProfile::arabic() const
+{
+    return m_ctx.language && m_ctx.language() == QLatin1String("1");
+}
+
+void TfrmUserProfile::showLoadState(const QString &text)
+{
+    busy->hide();
+    lblLoadState->setText(text);
+    lblLoadState->show();
+}
+
+QString TfrmUserProfile::loadState() const
+{
+    return lblLoadState->isHidden() ? QString() : lblLoadState->text();
 }
 
 void TfrmUserProfile::resizeimage(const QImage &picture)

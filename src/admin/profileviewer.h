@@ -12,6 +12,7 @@
 class QLabel;
 class QNetworkAccessManager;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace tarnelo::admin {
@@ -28,6 +29,8 @@ public:
     // Shows a picture fitted into the 160 × 160 box and unfitted in the header.
     void resizeimage(const QImage &picture);
     bool isLoading() const;
+    // What the loading panel says when the page or the picture could not be shown.
+    QString loadState() const;
     QImage boxPicture() const { return m_box; }
 
     QString Url;
@@ -42,6 +45,7 @@ public:
     QPlainTextEdit *mmoAbout = nullptr;
     QPushButton *btnOk = nullptr;
     QWidget *pnlLoading = nullptr;
+    QLabel *lblLoadState = nullptr;
 
 signals:
     void pageApplied();
@@ -53,6 +57,10 @@ protected:
 
 private:
     void loadPicture();
+    void showLoadState(const QString &text);
+    bool arabic() const;
+
+    QProgressBar *busy = nullptr;
 
     AdminContext m_ctx;
     QNetworkAccessManager *m_net = nullptr;

@@ -1,4 +1,6 @@
 #include "profilewindow.h"
+
+#include "session/replylimit.h"
 #include "titlestrip.h"
 
 #include "session/loginwindow.h"
@@ -209,9 +211,15 @@ void TfrmProfile::open()
                       QStringLiteral("&time=") + QTime::currentTime().toString(QStringLiteral("hhmmss"));
     const quint64 generation = ++m_generation;
     QNetworkReply *reply = m_net->get(QNetworkRequest(QUrl(lastPageRequest)));
+    limitReply(reply, replycap::kProfilePage);
     connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
         reply->deleteLater();
-        if (generation != m_generation || reply->error() != QNetworkReply::NoError)
+        if (generation != m_generation)
+            return;
+        if (replyOverLimit(reply) && m_hooks.notice)
+            m_hooks.notice(overLimitText(LimitedContent::Page, replyLimit(reply),
+                                         m_ctx.language && m_ctx.language() == QLatin1String("1")));
+        if (reply->error() != QNetworkReply::NoError)
             return;
         applyPage(pageBodyText(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()));
     });
@@ -340,6 +348,7 @@ void TfrmProfile::uploadPicture(const QString &file)
     source->setParent(multi);
     multi->append(part);
     QNetworkReply *reply = m_net->post(QNetworkRequest(QUrl(m_ctx.uploadBase + kPictureUploadPath)), multi);
+    limitReply(reply, replycap::kUploadAnswer);
     multi->setParent(reply);
     m_uploading = true;
     btnUpload->setEnabled(false);

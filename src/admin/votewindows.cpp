@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "session/plaintooltip.h"
 #include "session/windowrows.h"
 
 namespace tarnelo::admin {
@@ -28,6 +30,44 @@ QString askerLine(const lang::WindowRows &rows, const AdminContext &ctx, const Q
     const QString words = lang::rowText(rows, QStringLiteral("lblBy"), arabic(ctx));
     return arabic(ctx) && nameFirstInArabic ? asker + words : words + asker;
 }
+// A question, an option or a name comes from another client and may be one long
+// word: the windows keep their width and wrap it, breaking a word where it has to.
+constexpr int kVoteWindowWidth = 420;
+constexpr int kWordRun = 24; // letters before a break may fall inside a word
+
+QString breakableText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / kWordRun);
+    int run = 0;
+    for (const QChar c : text) {
+        out += c;
+        run = c.isSpace() ? 0 : run + 1;
+        if (run >= kWordRun && !c.isHighSurrogate()) {
+            out += QChar(0x200B); // a zero-width space: a break opportunity, nothing drawn
+            run = 0;
+        }
+    }
+    return out;
+}
+
+// The composer sends questions of at most 200 letters and names are short: a longer
+// text is cut, so that the window also keeps a height that fits on a screen.
+QString shownText(const QString &text, int longest)
+{
+    return breakableText(text.size() > longest ? text.left(longest) + QChar(0x2026) : text);
+}
+constexpr int kLongestQuestion = 400;
+constexpr int kLongestName = 100;
+
+QLabel *wrappedLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(shownText(text, kLongestQuestion), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
 template <typename T> T *named(T *widget, const char *name)
 {
     widget->setObjectName(QString::fromLatin1(name));
@@ -70,8 +110,7 @@ TfrmSendVote::TfrmSendVote(AdminContext context, QWidget *parent) : QWidget(pare
     }
     connect(txtMessage, &QLineEdit::textChanged, this, &TfrmSendVote::updateSend);
     CheckBox2 = named(new QCheckBox(this), "CheckBox2");
-    lblBy = named(new QLabel(this), "lblBy");
-    lblBy->setTextFormat(Qt::PlainText);
+    lblBy = named(wrappedLabel(QString(), this), "lblBy");
     grid->addWidget(CheckBox2, 5, 1, 1, 3);
     grid->addWidget(lblBy, 6, 0, 1, 4);
     auto *buttons = new QHBoxLayout;
@@ -90,7 +129,8 @@ TfrmSendVote::TfrmSendVote(AdminContext context, QWidget *parent) : QWidget(pare
 void TfrmSendVote::applyLanguage()
 {
     if (!m_asker.isEmpty())
-        lblBy->setText(askerLine(lang::voteRequestDialogRows(), m_ctx, m_asker, false));
+        lblBy->setText(shownText(askerLine(lang::voteRequestDialogRows(), m_ctx, m_asker.left(kLongestName), false),
+                                 kLongestQuestion));
 }
 
 void TfrmSendVote::resetForCompose()
@@ -215,18 +255,23 @@ TfrmGotVote::TfrmGotVote(AdminContext context, const QString &question, const st
     auto *layout = new QVBoxLayout(this);
     lblTitle = titleStrip(this, QStringLiteral("lblTitle"));
     layout->addWidget(lblTitle);
-    lblQ = named(new QLabel(question, this), "lblQ");
-    lblQ->setTextFormat(Qt::PlainText);
-    lblQ->setWordWrap(true);
+    lblQ = named(wrappedLabel(question, this), "lblQ");
     layout->addWidget(lblQ);
     for (int i = 0; i < 3; ++i) {
-        opt[i] = new QRadioButton(options[i], this);
+        // A radio button does not wrap: its text is the option cut to the window, and
+        // the option whole is written beside it, wrapped.
+        opt[i] = new QRadioButton(this);
         opt[i]->setObjectName(QStringLiteral("opt%1").arg(i + 1));
+        opt[i]->setAccessibleName(options[i]);
+        opt[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        const QString shown = opt[i]->fontMetrics().elidedText(options[i], Qt::ElideRight, kVoteWindowWidth - 60);
+        opt[i]->setText(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        if (shown != options[i])
+            opt[i]->setToolTip(plainToolTip(options[i]));
         layout->addWidget(opt[i]);
         connect(opt[i], &QRadioButton::toggled, this, [this] { btnOK->setEnabled(true); });
     }
-    lblBy = named(new QLabel(this), "lblBy");
-    lblBy->setTextFormat(Qt::PlainText);
+    lblBy = named(wrappedLabel(QString(), this), "lblBy");
     layout->addWidget(lblBy);
     auto *buttons = new QHBoxLayout;
     btnOK = named(new QPushButton(this), "btnOK");
@@ -238,12 +283,21 @@ TfrmGotVote::TfrmGotVote(AdminContext context, const QString &question, const st
     layout->addLayout(buttons);
     connect(btnOK, &QPushButton::clicked, this, &TfrmGotVote::vote);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+    setFixedWidth(kVoteWindowWidth);
     applyLanguage();
 }
 
 void TfrmGotVote::applyLanguage()
 {
-    lblBy->setText(askerLine(lang::receivedVoteDialogRows(), m_ctx, By, true));
+    lblBy->setText(
+        shownText(askerLine(lang::receivedVoteDialogRows(), m_ctx, By.left(kLongestName), true), kLongestQuestion));
+}
+
+void TfrmGotVote::showEvent(QShowEvent *event)
+{
+    // A window takes the height its wrapped texts need at its width only when asked.
+    resize(width(), qMax(height(), heightForWidth(width())));
+    QWidget::showEvent(event);
 }
 
 void TfrmGotVote::vote()

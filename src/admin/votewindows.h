@@ -86,6 +86,10 @@ public:
     QPushButton *btnOK = nullptr; // "Vote"
     QPushButton *btnCancel = nullptr;
 
+protected:
+    // Takes the height the wrapped texts need at the window's fixed width.
+    void showEvent(QShowEvent *event) override;
+
 private:
     AdminContext m_ctx;
 };

@@ -1,6 +1,7 @@
 #include "roomdirectory.h"
 
 #include "session/keystore.h"
+#include "session/replylimit.h"
 #include "session/roomaddress.h"
 #include "session/usersettings.h"
 
@@ -148,6 +149,7 @@ void RoomDirectory::request(const QString &marker)
     req.setTransferTimeout(m_options.requestTimeoutMs);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply *reply = m_network.get(req);
+    limitReply(reply, replycap::kDirectoryPage);
     m_reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply, marker] { replyFinished(reply, marker); });
 }
@@ -164,7 +166,7 @@ void RoomDirectory::replyFinished(QNetworkReply *reply, const QString &marker)
     const bool failed = reply->error() != QNetworkReply::NoError || (status != 0 && (status < 200 || status >= 300));
     if (failed || marker != m_pending) {
         if (failed && marker == m_pending)
-            requestFailed(pageFailureOf(reply->error(), status, reply->url(), m_options.requestTimeoutMs));
+            requestFailed(pageFailureOf(*reply, m_options.requestTimeoutMs));
         emit requestFinished(false);
         return;
     }

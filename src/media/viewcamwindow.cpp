@@ -1,6 +1,7 @@
 #include "viewcamwindow.h"
 
 #include "session/assets.h"
+#include "session/picturecheck.h"
 #include "session/windowdrag.h"
 
 #include <QCloseEvent>
@@ -149,9 +150,10 @@ void TfrmViewCam::showState()
 
 void TfrmViewCam::showFrame(const QByteArray &jpeg)
 {
-    QImage image;
-    if (!image.loadFromData(jpeg, "JPG"))
-        return; // not a picture: the last good one stays
+    // A frame's header is read before the frame: a small file may claim a huge picture.
+    const QImage image = decodeCheckedPicture(jpeg, jpeg.size());
+    if (image.isNull())
+        return; // not a picture we show: the last good one stays
     m_picture = image;
     imgVideo->setPixmap(QPixmap::fromImage(image));
 }

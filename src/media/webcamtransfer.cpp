@@ -1,5 +1,6 @@
 #include "webcamtransfer.h"
 
+#include "session/replylimit.h"
 #include "webcam.h"
 
 #include <QFile>
@@ -63,6 +64,7 @@ bool FrameUploader::post(const QByteArray &jpeg)
     QNetworkRequest request(m_url);
     request.setTransferTimeout(kTransferTimeoutMs);
     m_reply = m_network.post(request, form);
+    limitReply(m_reply, replycap::kUploadAnswer);
     form->setParent(m_reply);
     m_bytes += jpeg.size();
     connect(m_reply, &QNetworkReply::finished, this, &FrameUploader::finished);
@@ -170,10 +172,7 @@ bool FrameFetcher::fetchNext()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     m_reply = m_network.get(request);
     m_reply->setProperty("reference", reference);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-        if (received > kMaxFrameBytes && m_reply)
-            m_reply->abort();
-    });
+    limitReply(m_reply, kMaxFrameBytes);
     connect(m_reply, &QNetworkReply::finished, this, &FrameFetcher::finished);
     return true;
 }

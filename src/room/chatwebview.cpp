@@ -2,6 +2,15 @@
 
 #include "chatsafety.h"
 #include "session/assets.h"
+#include "session/picturecheck.h"
+#include "session/replylimit.h"
+
+#include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -38,6 +47,12 @@ public:
         }
     }
 
+    bool allowsPicture(const QUrl &url)
+    {
+        const QMutexLocker lock(&m_mutex);
+        return isAllowedPicture(url, m_origins);
+    }
+
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
         const QUrl url = info.requestUrl();
@@ -45,10 +60,10 @@ public:
         bool allow = false;
         if (scheme == u"file") {
             allow = isAsset(url.toLocalFile());
-        } else if (scheme == u"http" || scheme == u"https") {
-            const QMutexLocker lock(&m_mutex);
-            allow =
-                info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeImage && isAllowedPicture(url, m_origins);
+        } else if (scheme == QLatin1String(ChatPictureScheme::kName)) {
+            // Pictures of the network come only this way, where their size is
+            // checked; the page never reads http or https itself.
+            allow = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeImage;
         } else if (scheme == u"data") {
             allow = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeImage;
         }
@@ -70,6 +85,77 @@ private:
 
 ChatRequestGuard *g_guard = nullptr;
 
+// The scheme must be known before the web engine starts, that is before any
+// application object exists in some programs: registered when the program loads.
+const bool g_pictureSchemeRegistered = [] {
+    QWebEngineUrlScheme scheme(ChatPictureScheme::kName);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+    return true;
+}();
+
+// Reads a chat picture for the page: only from the installation's origins, without
+// redirects, at most replycap::kPictureBytes of it, and hands it over only when its
+// header gives a size within the picture caps. Anything else fails the request,
+// and the page shows nothing for that picture.
+class ChatPictureHandler : public QWebEngineUrlSchemeHandler {
+public:
+    explicit ChatPictureHandler(QObject *parent) : QWebEngineUrlSchemeHandler(parent), m_network(this) {}
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        const std::optional<QUrl> source = ChatPictureScheme::sourceOf(job->requestUrl());
+        if (!source || !g_guard || !g_guard->allowsPicture(*source)) {
+            ++ChatPictureScheme::s_refused;
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        QNetworkRequest request(*source);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setTransferTimeout(kTransferTimeoutMs);
+        QNetworkReply *reply = m_network.get(request);
+        limitReply(reply, replycap::kPictureBytes);
+        const QPointer<QWebEngineUrlRequestJob> waiting(job);
+        // A page that goes away takes its requests with it: stop reading for them.
+        connect(job, &QObject::destroyed, reply, [reply] {
+            if (reply->isRunning())
+                reply->abort();
+        });
+        connect(reply, &QNetworkReply::finished, this, [reply, waiting] {
+            reply->deleteLater();
+            if (!waiting)
+                return;
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+                ++ChatPictureScheme::s_refused;
+                waiting->fail(replyOverLimit(reply) ? QWebEngineUrlRequestJob::RequestDenied
+                                                    : QWebEngineUrlRequestJob::RequestFailed);
+                return;
+            }
+            const QByteArray bytes = reply->readAll();
+            const PictureCheck check = checkPicture(bytes, replycap::kPictureBytes);
+            // The formats the page decodes itself; any other (a vector picture has
+            // no size to check) is not handed over.
+            static const QList<QByteArray> shown{"png", "jpeg", "gif", "webp", "bmp", "ico"};
+            if (!check.ok() || !shown.contains(check.format)) {
+                ++ChatPictureScheme::s_refused;
+                waiting->fail(QWebEngineUrlRequestJob::RequestDenied);
+                return;
+            }
+            auto *body = new QBuffer(waiting.data());
+            body->setData(bytes);
+            body->open(QIODevice::ReadOnly);
+            ++ChatPictureScheme::s_served;
+            waiting->reply(QByteArray("image/") + check.format, body);
+        });
+    }
+
+private:
+    static constexpr int kTransferTimeoutMs = 20000;
+    QNetworkAccessManager m_network;
+};
+
 QString jsString(const QString &text)
 {
     // A JSON array of one string is a valid JavaScript expression; take its element.
@@ -81,6 +167,33 @@ QString jsString(const QString &text)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- pictures
+
+std::atomic<int> ChatPictureScheme::s_served{0};
+std::atomic<int> ChatPictureScheme::s_refused{0};
+
+QUrl ChatPictureScheme::address(const QUrl &source)
+{
+    return QUrl(QString::fromLatin1(kName) + QLatin1Char(':') +
+                QString::fromLatin1(
+                    source.toEncoded().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
+}
+
+std::optional<QUrl> ChatPictureScheme::sourceOf(const QUrl &address)
+{
+    if (address.scheme() != QLatin1String(kName))
+        return std::nullopt;
+    const auto decoded =
+        QByteArray::fromBase64Encoding(address.path(QUrl::FullyEncoded).toLatin1(),
+                                       QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    const QUrl source = QUrl::fromEncoded(*decoded, QUrl::StrictMode);
+    if (!source.isValid())
+        return std::nullopt;
+    return source;
+}
 
 // ---------------------------------------------------------------- page
 
@@ -113,6 +226,7 @@ QWebEngineProfile *ChatWebView::chatProfile()
         p->setSpellCheckEnabled(false);
         g_guard = new ChatRequestGuard(p);
         p->setUrlRequestInterceptor(g_guard);
+        p->installUrlSchemeHandler(ChatPictureScheme::kName, new ChatPictureHandler(p));
         QWebEngineSettings *s = p->settings();
         s->setAttribute(QWebEngineSettings::JavascriptEnabled, true); // the shell's click channel
         s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);

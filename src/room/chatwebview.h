@@ -12,13 +12,28 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <atomic>
 #include <deque>
+#include <optional>
 
 #include "chatdocument.h"
 
 class QWebEngineProfile;
 
 namespace tarnelo::chat {
+
+// The way the chat page reads pictures of the network: the shell rewrites each
+// http or https picture address into this scheme, and the client fetches it with
+// a size cap and checks its dimensions before the page may decode it.
+struct ChatPictureScheme {
+    static constexpr const char *kName = "tarnelo-picture";
+    // "tarnelo-picture:" and the source address in URL-safe Base64, as the shell writes it.
+    static QUrl address(const QUrl &source);
+    static std::optional<QUrl> sourceOf(const QUrl &address);
+    // Pictures handed to the page and refused since the program started.
+    static std::atomic<int> s_served;
+    static std::atomic<int> s_refused;
+};
 
 // The page of a chat view: stays on the shell, opens nothing.
 class ChatWebPage : public QWebEnginePage {

@@ -1,6 +1,7 @@
 #include "composer.h"
 
 #include "dispatch/michandlers.h"
+#include "session/replylimit.h"
 #include "session/wire.h"
 
 #include <QHttpMultiPart>
@@ -259,6 +260,7 @@ void uploadPicture(QNetworkAccessManager &network, const QString &uploadBase, co
     part.setBody(data);
     form->append(part);
     QNetworkReply *reply = network.post(QNetworkRequest(url), form);
+    limitReply(reply, replycap::kUploadAnswer);
     form->setParent(reply);
     QObject::connect(reply, &QNetworkReply::finished, context, [reply, done = std::move(done)] {
         reply->deleteLater();

@@ -3,6 +3,7 @@
 #include "roomrules.h"
 #include "roomwidgets.h"
 #include "session/languagetables.h"
+#include "session/plaintooltip.h"
 #include "session/version.h"
 
 #include <QHBoxLayout>
@@ -50,7 +51,7 @@ void RoomStatusBar::showFitted(QPushButton *button)
     const int room = button->width() - 12;
     QString shown =
         room > 0 && button->isVisible() ? button->fontMetrics().elidedText(full, Qt::ElideRight, room) : full;
-    button->setToolTip(shown == full ? QString() : full);
+    button->setToolTip(shown == full ? QString() : plainToolTip(full));
     button->setText(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 

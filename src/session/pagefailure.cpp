@@ -1,5 +1,7 @@
 #include "pagefailure.h"
 
+#include "replylimit.h"
+
 namespace tarnelo {
 
 PageFailure pageFailureOf(QNetworkReply::NetworkError error, int httpStatus, const QUrl &url, int timeoutMs)
@@ -41,6 +43,19 @@ PageFailure pageFailureOf(QNetworkReply::NetworkError error, int httpStatus, con
     return f;
 }
 
+PageFailure pageFailureOf(const QNetworkReply &reply, int timeoutMs)
+{
+    if (replyOverLimit(&reply)) {
+        PageFailure f;
+        f.url = reply.url();
+        f.kind = PageFailure::Kind::TooLarge;
+        f.maxBytes = replyLimit(&reply);
+        return f;
+    }
+    return pageFailureOf(reply.error(), reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply.url(),
+                         timeoutMs);
+}
+
 QString pageAddress(const QUrl &url)
 {
     return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
@@ -73,6 +88,8 @@ QString pageFailureReason(const PageFailure &failure, bool arabic)
     case Kind::Secure:
         return arabic ? QStringLiteral("تعذر إنشاء اتصال آمن بالخادم.")
                       : QStringLiteral("A secure connection to the server could not be set up.");
+    case Kind::TooLarge:
+        return overLimitText(LimitedContent::Page, failure.maxBytes, arabic);
     case Kind::Other:
         break;
     }

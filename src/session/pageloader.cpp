@@ -35,6 +35,7 @@ void PageLoader::navigate(const QUrl &url)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setTransferTimeout(m_timeoutMs);
     QNetworkReply *reply = m_network->get(request);
+    limitReply(reply, m_maxBytes);
     m_reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
@@ -42,7 +43,7 @@ void PageLoader::navigate(const QUrl &url)
             m_reply = nullptr;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || (status != 0 && (status < 200 || status >= 300))) {
-            emit failed(pageFailureOf(reply->error(), status, reply->url(), m_timeoutMs));
+            emit failed(pageFailureOf(*reply, m_timeoutMs));
             return;
         }
         emit loaded(pageBodyText(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()));

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "pagefailure.h"
+#include "replylimit.h"
 
 namespace tarnelo {
 
@@ -26,6 +27,9 @@ public:
     // A page that sends nothing for this long has failed.
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     int timeoutMs() const { return m_timeoutMs; }
+    // A page longer than this is dropped as soon as that is known, and fails as TooLarge.
+    void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
+    qint64 maxBytes() const { return m_maxBytes; }
 
 signals:
     void loaded(const QString &bodyText);
@@ -33,6 +37,7 @@ signals:
 
 private:
     int m_timeoutMs = 20000;
+    qint64 m_maxBytes = replycap::kAdminPage;
     QNetworkAccessManager *m_network;
     QPointer<QNetworkReply> m_reply;
     QUrl m_url;

@@ -21,6 +21,7 @@
 #include "room/privatetabs.h"
 #include "room/roomwindow.h"
 #include "session/keystore.h"
+#include "session/plaintooltip.h"
 #include "session/usersettings.h"
 #include "clientprogram.h"
 #include "languagecheck.h"
@@ -202,7 +203,7 @@ TEST(RoomWindowFit, EveryControlStaysUsableAtTheSmallestSize)
         }
         // A long name is elided and kept whole in the hint.
         EXPECT_TRUE(bar.btnRoomName->text().endsWith(QChar(0x2026)));
-        EXPECT_EQ(bar.btnRoomName->toolTip(), room::RoomStatusBar::plainText(bar.btnRoomName));
+        EXPECT_EQ(bar.btnRoomName->toolTip(), plainToolTip(room::RoomStatusBar::plainText(bar.btnRoomName)));
         room.hide();
     }
 }

@@ -4,7 +4,9 @@
 
 #include "dispatch/chathandlers.h"
 #include "room/chatcontroller.h"
+#include "room/chatannouncer.h"
 #include "room/chatmenu.h"
+#include "room/chatnotice.h"
 #include "room/chatsafety.h"
 #include "room/chatwebview.h"
 #include "session/assets.h"
@@ -501,3 +503,140 @@ TEST_F(WebFixture, LongHistoryKeepsItsLookAndEnd)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- screen readers
+
+struct ReaderFixture : ::testing::Test {
+    void SetUp() override
+    {
+        chat.setRightToLeft(false); // an English interface
+        view = new ChatWebView(chat.publicDocument(), {}, &frame);
+        frame.resize(480, 320);
+        view->resize(480, 320);
+        frame.show();
+        ASSERT_TRUE(test::waitUntil([&] { return view->isShellReady(); }, 30000));
+        QObject::connect(view, &ChatWebView::announced, [this](const QString &text) { heard << text; });
+    }
+    QStringList notices() const
+    {
+        QStringList out;
+        for (const ChatNotice *notice : frame.findChildren<ChatNotice *>())
+            out << notice->text();
+        return out;
+    }
+    int entries() { return js(*view, QStringLiteral("document.body.childElementCount")).toInt(); }
+
+    Host host;
+    ChatController chat{host, ChatPaths::fromAssetRoot(), {}};
+    QWidget frame;
+    ChatWebView *view = nullptr;
+    QStringList heard;
+};
+
+TEST_F(ReaderFixture, ANewMessageIsReadAsSenderAndTextInTheLiveRegionAndAsANotice)
+{
+    EXPECT_EQ(view->accessibleName(), QStringLiteral("Chat"));
+    chat.MsgAll(line(QStringLiteral("Sara"), QStringLiteral("hello <B>all</B> :)")));
+    ASSERT_TRUE(test::waitUntil([&] { return !heard.isEmpty(); }, 10000));
+    EXPECT_EQ(heard, QStringList{QStringLiteral("Sara: hello all")});
+    EXPECT_EQ(notices(), QStringList{QStringLiteral("Sara: hello all")});
+    // The page's own polite log holds the same reading, outside the entries.
+    EXPECT_EQ(js(*view, QStringLiteral("var r = document.getElementById('said');"
+                                       "[r.getAttribute('role'), r.getAttribute('aria-live'), "
+                                       "r.lastElementChild.textContent, r.parentElement === document.body].join('|')"))
+                  .toString(),
+              QStringLiteral("log|polite|Sara: hello all|false"));
+    EXPECT_EQ(entries(), 1);
+    // What readers skip: the avatar (no text), the white filler letter; the name is a button.
+    EXPECT_EQ(js(*view, QStringLiteral("var e = document.body.lastElementChild;"
+                                       "[e.querySelector('img.pe').getAttribute('alt'),"
+                                       " e.querySelector('[data-sender] + a').getAttribute('aria-hidden'),"
+                                       " e.querySelector('[data-sender]').getAttribute('role'),"
+                                       " e.querySelector('[data-sender]').tabIndex].join('|')"))
+                  .toString(),
+              QStringLiteral("|true|button|0"));
+    // A message that only looks like a name gets nothing of that.
+    chat.MsgAll(line(QStringLiteral("Omar"), QStringLiteral("<span onclick=\"document.title=('x')\">x</span>")));
+    ASSERT_TRUE(test::waitUntil([&] { return heard.size() == 2; }, 10000));
+    EXPECT_EQ(js(*view, QStringLiteral("document.querySelectorAll('[data-sender]').length")).toInt(), 2);
+    EXPECT_EQ(js(*view, QStringLiteral("document.querySelectorAll('[tabindex=\"0\"]').length")).toInt(), 1);
+}
+
+TEST_F(ReaderFixture, AFloodIsOneCountNotAReadingPerMessage)
+{
+    constexpr int kFlood = 60;
+    for (int i = 1; i <= kFlood; ++i)
+        chat.MsgAll(line(QStringLiteral("Omar"), QStringLiteral("wave %1").arg(i)));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !heard.isEmpty() && heard.last().endsWith(QStringLiteral(" new messages")); }, 15000))
+        << heard.join(QLatin1Char('\n')).toStdString();
+    test::waitUntil([] { return false; }, ChatAnnouncer::kGatherMs * 2);
+    // However the page took the lines in, every message is read or counted, and the
+    // flood takes a few readings at most.
+    int counted = 0, oneByOne = 0;
+    for (const QString &reading : heard) {
+        if (reading.endsWith(QStringLiteral(" new messages")))
+            counted += reading.section(QLatin1Char(' '), 0, 0).toInt();
+        else if (reading.startsWith(QStringLiteral("Omar: wave ")))
+            ++oneByOne;
+    }
+    EXPECT_EQ(counted + oneByOne, kFlood) << heard.join(QLatin1Char('\n')).toStdString();
+    EXPECT_LE(heard.size(), 4) << heard.join(QLatin1Char('\n')).toStdString();
+    EXPECT_LE(notices().size(), 4); // older notices go
+    EXPECT_EQ(entries(), kFlood);   // every message stays readable in the document
+
+    // Drawing the document anew (clearing) is not read out.
+    const int before = view->announcements();
+    chat.clearOwnView();
+    ASSERT_TRUE(test::waitUntil([&] { return view->isShellReady() && entries() == 1; }, 30000));
+    test::waitUntil([] { return false; }, ChatAnnouncer::kGatherMs * 2);
+    EXPECT_EQ(view->announcements(), before);
+}
+
+TEST_F(ReaderFixture, SenderNamesAreOneTabStopWalkedWithTheArrowsAndOpenedWithEnter)
+{
+    QStringList clicked;
+    QObject::connect(view, &ChatWebView::nameClicked, [&](const QString &n) { clicked << n; });
+    for (const char *name : {"Sara", "Omar", "Layla"})
+        chat.MsgAll(line(QString::fromLatin1(name), QStringLiteral("hi")));
+    ASSERT_TRUE(test::waitUntil([&] { return entries() == 3; }, 10000));
+    const QString focused = QStringLiteral("document.activeElement.textContent.trim()");
+    auto key = [&](const QString &k) {
+        return js(*view, QStringLiteral("document.activeElement.dispatchEvent(new KeyboardEvent('keydown', "
+                                        "{key: '%1', bubbles: true, cancelable: true})); %2")
+                             .arg(k, focused))
+            .toString();
+    };
+    // The tab stop is the newest name.
+    EXPECT_EQ(js(*view, QStringLiteral("var n = document.querySelector('[data-sender][tabindex=\"0\"]'); n.focus(); ") +
+                            focused)
+                  .toString(),
+              QStringLiteral("Layla"));
+    EXPECT_EQ(key(QStringLiteral("ArrowUp")), QStringLiteral("Omar"));
+    EXPECT_EQ(key(QStringLiteral("Home")), QStringLiteral("Sara"));
+    EXPECT_EQ(key(QStringLiteral("ArrowUp")), QStringLiteral("Sara")); // stays at the first
+    EXPECT_EQ(key(QStringLiteral("ArrowDown")), QStringLiteral("Omar"));
+    EXPECT_EQ(js(*view, QStringLiteral("document.querySelectorAll('[data-sender][tabindex=\"0\"]').length")).toInt(), 1);
+    // A new message does not take the tab stop from the name the reader is on.
+    chat.MsgAll(line(QStringLiteral("Huda"), QStringLiteral("hey")));
+    ASSERT_TRUE(test::waitUntil([&] { return entries() == 4; }, 10000));
+    EXPECT_EQ(js(*view, QStringLiteral("document.querySelector('[data-sender][tabindex=\"0\"]').textContent.trim()"))
+                  .toString(),
+              QStringLiteral("Omar"));
+    key(QStringLiteral("Enter"));
+    ASSERT_TRUE(test::waitUntil([&] { return clicked.size() == 1; }, 10000));
+    EXPECT_EQ(clicked, QStringList{QStringLiteral("Omar")});
+}
+
+TEST_F(ReaderFixture, AnArabicInterfaceNamesAndCountsInArabic)
+{
+    chat.setRightToLeft(true);
+    EXPECT_EQ(view->accessibleName(), QStringLiteral("المحادثة"));
+    for (int i = 1; i <= 12; ++i)
+        chat.MsgAll(line(QStringLiteral("Omar"), QStringLiteral("wave %1").arg(i)));
+    ASSERT_TRUE(test::waitUntil([&] { return !heard.isEmpty() && heard.last().startsWith(QStringLiteral("رسائل")); },
+                                15000))
+        << heard.join(QLatin1Char('\n')).toStdString();
+    for (const QString &reading : heard)
+        EXPECT_FALSE(reading.contains(QStringLiteral("new messages"))) << reading.toStdString();
+}

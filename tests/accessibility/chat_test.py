@@ -5,8 +5,8 @@ A real service and two real clients (a11y_roomhost); the reader's room window is
 through the AT-SPI bus while an assistive technology is marked active on it:
 - every message (sender and text, public and private) is text in the tree;
 - a new message is announced once, as "sender: text"; a flood is one count;
-- the sender's name is a button the keyboard reaches, Enter opens the user menu,
-  the arrows go from name to name.
+- each message is one keyboard stop named by its text: the arrows go from message to
+  message, Enter opens its sender's user menu; the sender's name is a button.
 """
 
 import argparse
@@ -31,10 +31,16 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", required=True)
     parser.add_argument("--lang", choices=sorted(TEXTS), default="en")
+    parser.add_argument("--orca", metavar="LOG", help="also run the Orca screen reader, its debug output to LOG")
     args = parser.parse_args()
     t = TEXTS[args.lang]
 
     at.enable_assistive_technology()
+    orca = None
+    if args.orca:
+        orca = subprocess.Popen(["orca", "--replace", "--debug-file", args.orca], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        at.pump(8)
     import pyatspi
 
     events = []
@@ -74,7 +80,11 @@ def main():
             return None
 
         def document_texts(doc):
-            return [at.text_of(n) for n in at.descendants(doc)] if doc is not None else []
+            """What a reader walking the document meets: the objects' names and texts."""
+            out = []
+            for n in at.descendants(doc) if doc is not None else []:
+                out += [x for x in (at.name(n), at.text_of(n)) if x]
+            return out
 
         def readable(text):
             doc = chat_document()
@@ -98,27 +108,28 @@ def main():
         at.pump(1.5)
         at.check(readings(mark).count(spoken) == 1, "it is announced once: %r" % readings(mark))
         doc = chat_document()
-        at.check(any(line == spoken for line in document_texts(doc)),
-                 "the page's live region holds the same reading")
+        # The page's own log: the same words as a line of text (not the focusable message).
+        at.check(any((at.name(n) == spoken or at.text_of(n) == spoken) and not at.has_state(n, pyatspi.STATE_FOCUSABLE)
+                     for n in at.descendants(doc)), "the page's live region holds the same reading")
         names = [n for n in at.descendants(doc) if at.role(n) == "push button" and at.name(n).strip() == TALKER]
         at.check(len(names) == 1, "the sender's name is a button named '%s'" % TALKER)
+        stops = [n for n in at.descendants(doc) if at.name(n) == spoken]
+        at.check(len(stops) == 1 and at.has_state(stops[0], pyatspi.STATE_FOCUSABLE),
+                 "the message is one focusable object named '%s'" % spoken)
 
-        # ---- the sender's name from the keyboard
-        if names:
-            button = names[0]
-            at.check(at.has_state(button, pyatspi.STATE_FOCUSABLE), "the sender's name takes the focus")
-            window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", re.escape(title)],
-                                    capture_output=True, text=True, timeout=30).stdout.split()
-            if window:
-                subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], timeout=30)
-            button.queryComponent().grabFocus()
-            at.check(at.pump(10, lambda: at.has_state(button, pyatspi.STATE_FOCUSED)),
-                     "the sender's name has the focus")
+        # ---- the message from the keyboard: Enter acts on its sender
+        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", re.escape(title)],
+                                capture_output=True, text=True, timeout=30).stdout.split()
+        if window:
+            subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], timeout=30)
+        if stops:
+            stops[0].queryComponent().grabFocus()
+            at.check(at.pump(10, lambda: at.has_state(stops[0], pyatspi.STATE_FOCUSED)), "the message has the focus")
             subprocess.run(["xdotool", "key", "Return"], timeout=30)
             opened = []
             at.pump(10, lambda: opened.append(host.ask("popup")) or opened[-1] != "ok popup none")
-            at.check(opened and opened[-1] != "ok popup none",
-                     "Enter on the name opens the user menu (%s)" % (opened[-1] if opened else "no answer"))
+            at.check(bool(opened) and opened[-1] != "ok popup none",
+                     "Enter on the message opens its sender's menu (%s)" % (opened[-1] if opened else "no answer"))
             subprocess.run(["xdotool", "key", "Escape"], timeout=30)
             at.pump(10, lambda: host.ask("popup") == "ok popup none")
 
@@ -138,18 +149,19 @@ def main():
         missing = [i for i in range(1, count + 1) if "%s %d" % (t["flood"], i) not in texts]
         at.check(not missing, "every message of the flood is readable (missing %s)" % missing[:5])
 
-        # ---- the arrows go from name to name
-        names = [n for n in at.descendants(chat_document()) if at.role(n) == "push button"
-                 and at.name(n).strip() == TALKER]
-        if at.check(len(names) == count + 1, "each message's sender is a button (%d)" % len(names)):
-            names[-1].queryComponent().grabFocus()
-            at.pump(10, lambda: at.has_state(names[-1], pyatspi.STATE_FOCUSED))
+        # ---- the arrows go from message to message
+        doc = chat_document()
+        last = [n for n in at.descendants(doc) if at.name(n) == "%s: %s %d" % (TALKER, t["flood"], count)]
+        before = [n for n in at.descendants(doc) if at.name(n) == "%s: %s %d" % (TALKER, t["flood"], count - 1)]
+        if at.check(len(last) == 1 and len(before) == 1, "the newest messages are objects named by their text"):
+            last[0].queryComponent().grabFocus()
+            at.pump(10, lambda: at.has_state(last[0], pyatspi.STATE_FOCUSED))
             subprocess.run(["xdotool", "key", "Up"], timeout=30)
-            at.check(at.pump(10, lambda: at.has_state(names[-2], pyatspi.STATE_FOCUSED)),
-                     "Up moves to the name before")
+            at.check(at.pump(10, lambda: at.has_state(before[0], pyatspi.STATE_FOCUSED)),
+                     "Up moves to the message before")
             subprocess.run(["xdotool", "key", "Down"], timeout=30)
-            at.check(at.pump(10, lambda: at.has_state(names[-1], pyatspi.STATE_FOCUSED)),
-                     "Down moves back to the newest name")
+            at.check(at.pump(10, lambda: at.has_state(last[0], pyatspi.STATE_FOCUSED)),
+                     "Down moves back to the newest message")
 
         # ---- a private message is readable in its own tab
         answer = host.ask("private " + t["private"])
@@ -159,6 +171,9 @@ def main():
         print("figures: %d readings for %d flood messages" % (len(heard), count))
     finally:
         host.close()
+        if orca is not None:
+            orca.terminate()
+            orca.wait(20)
 
 
 if __name__ == "__main__":

@@ -86,9 +86,10 @@ def main():
                 out += [x for x in (at.name(n), at.text_of(n)) if x]
             return out
 
-        def readable(text):
-            doc = chat_document()
-            return any(text in line for line in document_texts(doc))
+        def readable(text, anywhere=False):
+            docs = [chat_document()] if not anywhere else [
+                n for n in at.descendants(frame) if at.role(n) == "document web"]
+            return any(text in line for doc in docs for line in document_texts(doc))
 
         views = [n for n in at.descendants(frame, limit=30) if at.name(n) == t["view"]]
         at.check(len(views) >= 1, "the chat view is named '%s'" % t["view"])
@@ -113,28 +114,34 @@ def main():
                      for n in at.descendants(doc)), "the page's live region holds the same reading")
         names = [n for n in at.descendants(doc) if at.role(n) == "push button" and at.name(n).strip() == TALKER]
         at.check(len(names) == 1, "the sender's name is a button named '%s'" % TALKER)
-        stops = [n for n in at.descendants(doc) if at.name(n) == spoken]
-        at.check(len(stops) == 1 and at.has_state(stops[0], pyatspi.STATE_FOCUSABLE),
-                 "the message is one focusable object named '%s'" % spoken)
+        stops = [n for n in at.descendants(doc) if at.name(n) == spoken and at.has_state(n, pyatspi.STATE_FOCUSABLE)]
+        at.check(len(stops) == 1, "the message is one focusable object named '%s'" % spoken)
 
-        # ---- the message from the keyboard: Enter acts on its sender
+        # ---- the message from the keyboard: Tab reaches the chat, the newest message
+        # has the focus, Enter acts on its sender
         window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", re.escape(title)],
                                 capture_output=True, text=True, timeout=30).stdout.split()
         if window:
             subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], timeout=30)
+        tabs = 0
+        while host.ask("focus") != "ok focus chat" and tabs < 40:
+            subprocess.run(["xdotool", "key", "Tab"], timeout=30)
+            tabs += 1
+            at.pump(0.2)
+        at.check(host.ask("focus") == "ok focus chat", "Tab reaches the chat (%d presses)" % tabs)
         if stops:
-            stops[0].queryComponent().grabFocus()
-            at.check(at.pump(10, lambda: at.has_state(stops[0], pyatspi.STATE_FOCUSED)), "the message has the focus")
+            at.check(at.pump(10, lambda: at.has_state(stops[0], pyatspi.STATE_FOCUSED)),
+                     "the newest message has the focus")
             subprocess.run(["xdotool", "key", "Return"], timeout=30)
             opened = []
             at.pump(10, lambda: opened.append(host.ask("popup")) or opened[-1] != "ok popup none")
             at.check(bool(opened) and opened[-1] != "ok popup none",
                      "Enter on the message opens its sender's menu (%s)" % (opened[-1] if opened else "no answer"))
             subprocess.run(["xdotool", "key", "Escape"], timeout=30)
-            at.pump(10, lambda: host.ask("popup") == "ok popup none")
+            at.check(at.pump(10, lambda: host.ask("popup") == "ok popup none"), "Escape closes the menu")
 
         # ---- a flood: one count, every message readable
-        count = 40
+        count = 18  # the service lets no more lines through at once
         mark = len(events)
         at.check(host.ask("flood %d %s" % (count, t["flood"])) == "ok flood", "the other client flooded the room")
         at.pump(8)
@@ -154,8 +161,10 @@ def main():
         last = [n for n in at.descendants(doc) if at.name(n) == "%s: %s %d" % (TALKER, t["flood"], count)]
         before = [n for n in at.descendants(doc) if at.name(n) == "%s: %s %d" % (TALKER, t["flood"], count - 1)]
         if at.check(len(last) == 1 and len(before) == 1, "the newest messages are objects named by their text"):
+            if host.ask("focus") != "ok focus chat":
+                subprocess.run(["xdotool", "key", "Tab"], timeout=30)
             last[0].queryComponent().grabFocus()
-            at.pump(10, lambda: at.has_state(last[0], pyatspi.STATE_FOCUSED))
+            at.check(at.pump(10, lambda: at.has_state(last[0], pyatspi.STATE_FOCUSED)), "the newest message has the focus")
             subprocess.run(["xdotool", "key", "Up"], timeout=30)
             at.check(at.pump(10, lambda: at.has_state(before[0], pyatspi.STATE_FOCUSED)),
                      "Up moves to the message before")
@@ -166,7 +175,7 @@ def main():
         # ---- a private message is readable in its own tab
         answer = host.ask("private " + t["private"])
         at.check(answer == "ok private", "a private conversation opened: " + answer)
-        at.check(at.pump(30, lambda: readable(t["private"])), "the private message is text in its chat document")
+        at.check(at.pump(30, lambda: readable(t["private"], anywhere=True)), "the private message is text in its chat document")
 
         print("figures: %d readings for %d flood messages" % (len(heard), count))
     finally:

@@ -10,7 +10,9 @@
 //   private TEXT    the other client opens a private conversation and says TEXT;
 //                   the reader's client shows that conversation's tab
 //   public          the reader's client shows the public chat again
-//   popup           the name of the menu the reader's client shows, or "none"
+//   popup           the class of the menu the reader's client shows, or "none"
+//   focus           "chat" when the public chat view has the keyboard focus, else the
+//                   class of the widget that has it (or "none")
 //   quit
 
 #include "dispatch/clientsession.h"
@@ -18,6 +20,7 @@
 #include "room/chatdocument.h"
 #include "room/chataccessibility.h"
 #include "room/chatsidepanel.h"
+#include "room/chatwebview.h"
 #include "room/privatechats.h"
 #include "room/privatetabs.h"
 #include "room/roomwindow.h"
@@ -118,6 +121,15 @@ struct Room {
         if (verb == u"public") {
             tabs->setCurrentIndex(0);
             return QStringLiteral("ok public");
+        }
+        if (verb == u"focus") {
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus)
+                return QStringLiteral("ok focus none");
+            QWidget *chatView = reader->room()->wb1();
+            if (chatView && (focus == chatView || chatView->isAncestorOf(focus)))
+                return QStringLiteral("ok focus chat");
+            return QStringLiteral("ok focus ") + QString::fromLatin1(focus->metaObject()->className());
         }
         if (verb == u"popup") {
             QWidget *popup = QApplication::activePopupWidget();

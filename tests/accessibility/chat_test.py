@@ -64,6 +64,8 @@ def main():
         if not at.check(ready.startswith("ready "), "the room is ready: " + ready):
             return
         title = ready[len("ready "):]
+        if orca is not None:
+            at.pump(25)  # the reader digests the room's start before the first message
         app = at.application(host.proc.pid)
         if not at.check(app is not None, "the program is on the accessibility bus"):
             return

@@ -6,7 +6,12 @@ namespace tarnelo::chat {
 
 void enableWebAccessibility()
 {
-    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+    // This web engine looks only at whether the variable is set, whatever its value:
+    // "0", the user's way to keep the pages out of the tree, must leave it unset.
+    const QByteArray value = qgetenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY");
+    if (value == "0")
+        qunsetenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY");
+    else if (value.isEmpty())
         qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
 }
 

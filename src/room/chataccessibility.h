@@ -10,8 +10,8 @@ namespace tarnelo::chat {
 // The web engine on Linux keeps its pages out of the accessibility tree unless told
 // otherwise, even while a screen reader runs: the chat would be a blank box to it.
 // With this the tree is built as soon as an assistive technology is active (and only
-// then). A value the user set in QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY stays. Must
-// run before the application object is made.
+// then). QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY=0 keeps them out. Must run before the
+// application object is made.
 void enableWebAccessibility();
 
 struct ChatReaderTexts {

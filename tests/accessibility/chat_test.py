@@ -175,16 +175,20 @@ def main():
                      "Down moves back to the newest message")
 
         doc = chat_document()
-        messages = [n for n in at.descendants(doc) if at.has_state(n, pyatspi.STATE_FOCUSABLE) and at.name(n)]
-        at.check(len(messages) == count + 1, "every public message is one named object (%d)" % len(messages))
+        stops = [n for n in at.descendants(doc) if at.has_state(n, pyatspi.STATE_FOCUSABLE) and at.name(n)
+                 and at.role(n) != "push button"]
+        messages = [n for n in stops if at.name(n).startswith(TALKER + ": ")]
+        at.check(len(messages) == count + 1, "every message of the talker is one named stop (%d of %d)"
+                 % (len(messages), count + 1))
 
         # ---- a private message is readable in its own tab
         answer = host.ask("private " + t["private"])
         at.check(answer == "ok private", "a private conversation opened: " + answer)
         at.check(at.pump(30, lambda: readable(t["private"], anywhere=True)), "the private message is text in its chat document")
 
-        print("figures: %d public messages readable as named objects; 1 reading for 1 message; "
-              "%d reading(s) for %d at once; chat reached with %d Tab presses" % (len(messages), len(heard), count, tabs))
+        print("figures: %d entries of the public chat readable as named stops (%d messages, %d notices); "
+              "1 reading for 1 message; %d reading(s) for %d at once; chat reached with %d Tab presses"
+              % (len(stops), len(messages), len(stops) - len(messages), len(heard), count, tabs))
     finally:
         host.close()
         if orca is not None:

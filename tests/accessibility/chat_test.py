@@ -141,6 +141,15 @@ def main():
                      "Enter on the message opens its sender's menu (%s)" % (opened[-1] if opened else "no answer"))
             subprocess.run(["xdotool", "key", "Escape"], timeout=30)
             at.check(at.pump(10, lambda: host.ask("popup") == "ok popup none"), "Escape closes the menu")
+            # No trap: one Tab leaves the chat (all its messages are one stop), Shift+Tab
+            # comes back to the message.
+            if at.pump(5, lambda: host.ask("focus") == "ok focus chat"):
+                subprocess.run(["xdotool", "key", "Tab"], timeout=30)
+                at.check(at.pump(10, lambda: host.ask("focus") != "ok focus chat"), "one Tab leaves the chat")
+                subprocess.run(["xdotool", "key", "shift+Tab"], timeout=30)
+                at.check(at.pump(10, lambda: host.ask("focus") == "ok focus chat"), "Shift+Tab comes back to it")
+                at.check(at.pump(10, lambda: at.has_state(stops[0], pyatspi.STATE_FOCUSED)),
+                         "and to the message it left")
 
         # ---- a flood: one count, every message readable
         count = 18  # the service lets no more lines through at once
@@ -190,6 +199,8 @@ def main():
               "1 reading for 1 message; %d reading(s) for %d at once; chat reached with %d Tab presses"
               % (len(stops), len(messages), len(stops) - len(messages), len(heard), count, tabs))
     finally:
+        if orca is not None:
+            at.pump(30)  # the reader catches up with what it was told
         host.close()
         if orca is not None:
             orca.terminate()

@@ -568,6 +568,20 @@ TEST_F(ReaderFixture, ANewMessageIsReadAsSenderAndTextInTheLiveRegionAndAsANotic
     EXPECT_TRUE(heard.last().startsWith(QStringLiteral("Omar: <span onclick="))) << heard.last().toStdString();
 }
 
+TEST_F(ReaderFixture, TheBubbleLayoutIsReadTheSameWithoutItsTime)
+{
+    host.settings[kSettingChatStyle] = QStringLiteral("1");
+    chat.MsgAll(line(QStringLiteral("Sara"), QStringLiteral("hello <I>all</I>")));
+    ASSERT_TRUE(test::waitUntil([&] { return !heard.isEmpty(); }, 10000));
+    EXPECT_EQ(heard, QStringList{QStringLiteral("Sara: hello all")});
+    EXPECT_EQ(js(*view, QStringLiteral("var e = document.body.lastElementChild;"
+                                       "[e.querySelector('.Q2') !== null, e.getAttribute('aria-label'),"
+                                       " e.querySelector('.n2 [data-sender]').getAttribute('role'),"
+                                       " e.querySelector('img.p').getAttribute('alt')].join('|')"))
+                  .toString(),
+              QStringLiteral("true|Sara: hello all|button|"));
+}
+
 TEST_F(ReaderFixture, AFloodIsOneCountNotAReadingPerMessage)
 {
     constexpr int kFlood = 60;

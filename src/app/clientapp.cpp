@@ -15,6 +15,7 @@
 #include "media/mycamwindow.h"
 #include "media/webcamwindows.h"
 #include "room/alertwindows.h"
+#include "room/chataccessibility.h"
 #include "room/chatmenu.h"
 #include "room/chatsidepanel.h"
 #include "room/composerbar.h"
@@ -543,6 +544,7 @@ void quietenWebEngineStart()
 int runClient(int argc, char **argv)
 {
     quietenWebEngineStart();
+    chat::enableWebAccessibility(); // the chat is read to screen readers
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // QtWebEngine needs it before the app
     // The chat views draw through Qt Quick. With its OpenGL renderer the whole room
     // window is composed with OpenGL at every repaint (a caret blink, the status

@@ -1,5 +1,8 @@
 #include "chatwebview.h"
 
+#include "chataccessibility.h"
+#include "chatannouncer.h"
+#include "chatnotice.h"
 #include "chatsafety.h"
 #include "session/assets.h"
 #include "session/picturecheck.h"
@@ -25,6 +28,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
+#include <utility>
 
 namespace tarnelo::chat {
 
@@ -281,6 +285,9 @@ ChatWebView::ChatWebView(ChatDocument &document, const QStringList &pictureOrigi
     connect(&document, &ChatDocument::appended, this, &ChatWebView::onAppended);
     connect(&document, &ChatDocument::reloaded, this, &ChatWebView::onReloaded);
     connect(&document, &ChatDocument::directionChanged, this, &ChatWebView::onDirection);
+    m_announcer = new ChatAnnouncer(this);
+    connect(m_announcer, &ChatAnnouncer::announce, this, &ChatWebView::announce);
+    textsForReaders();
     loadShell();
 }
 
@@ -304,15 +311,17 @@ QString ChatWebView::coloursJson() const
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-void ChatWebView::run(const QString &script)
+void ChatWebView::run(const QString &script, void (ChatWebView::*onResult)(const QVariant &))
 {
     m_inFlight = true;
     const quint64 generation = m_generation;
     QPointer<ChatWebView> self(this);
-    page()->runJavaScript(script, [self, generation](const QVariant &) {
+    page()->runJavaScript(script, [self, generation, onResult](const QVariant &result) {
         if (!self || generation != self->m_generation)
             return;
         self->m_inFlight = false;
+        if (onResult)
+            (self.data()->*onResult)(result);
         if (!self->m_pending.empty() || self->m_replace ||
             (self->m_document && self->m_pageCount < self->m_document->count()))
             self->scheduleFlush();
@@ -341,10 +350,44 @@ void ChatWebView::renderNewest(qsizetype count)
     const auto &snippets = m_document->snippets();
     count = std::min<qsizetype>(count, m_document->count());
     m_pageCount = count;
+    m_announcer->drop(); // a document drawn anew is not read out
     run(QStringLiteral("window.tarneloChat && tarneloChat.reset(%1, %2, %3, %4);")
             .arg(jsonList(snippets.end() - count, snippets.end()), coloursJson(),
                  QString::number(m_document->historyLimit()),
                  m_document->isRightToLeft() ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+void ChatWebView::textsForReaders()
+{
+    const ChatReaderTexts texts = chatReaderTexts(m_document && m_document->isRightToLeft());
+    setAccessibleName(texts.view);
+    m_announcer->setManyText(texts.many);
+}
+
+void ChatWebView::onNewEntriesRead(const QVariant &result)
+{
+    const QVariantMap answer = result.toMap();
+    m_announcer->arrived(answer.value(QStringLiteral("texts")).toStringList(),
+                         answer.value(QStringLiteral("unseen")).toLongLong());
+}
+
+void ChatWebView::announce(const QString &text)
+{
+    // Only the chat in front speaks: a conversation in a tab behind has its own signs.
+    if (!isVisible())
+        return;
+    if (m_ready)
+        page()->runJavaScript(QStringLiteral("window.tarneloChat && tarneloChat.say(%1);").arg(jsString(text)));
+    if (QWidget *beside = parentWidget()) {
+        m_notices.push_back(new ChatNotice(text, beside));
+        while (m_notices.size() > kNotices) {
+            if (m_notices.front())
+                m_notices.front()->deleteLater();
+            m_notices.pop_front();
+        }
+    }
+    ++m_announcements;
+    emit announced(text);
 }
 
 ChatWebView::~ChatWebView()
@@ -358,6 +401,7 @@ ChatWebView::~ChatWebView()
 
 void ChatWebView::loadShell()
 {
+    m_unread = 0;
     m_pending.clear();
     m_pendingScroll = false;
     m_replace = false;
@@ -433,14 +477,17 @@ void ChatWebView::onAppended(const QString &snippet, bool scroll)
     if (m_flooded)
         m_quiet->start();
     m_pendingScroll = m_pendingScroll || scroll;
-    if (m_replace)
+    if (m_replace) {
+        ++m_unread;
         return; // the next batch draws the newest entries as they are then
+    }
     // A busy room sends many lines while the page still draws the last batch; they
     // wait and go together. Once more are waiting than a large batch (or than the
     // document holds), the page gets the newest entries anew instead: a batch the
     // page takes long to draw would hold back the newest line.
     m_pending.push_back(snippet);
     if (static_cast<qsizetype>(m_pending.size()) > std::min<qsizetype>(m_document->historyLimit(), kLargestBatch)) {
+        m_unread += qsizetype(m_pending.size());
         m_pending.clear();
         m_replace = true;
     }
@@ -469,6 +516,7 @@ void ChatWebView::sendBatch()
     if (!m_ready || !m_document) {
         m_pending.clear();
         m_replace = false;
+        m_unread = 0;
         return;
     }
     if (m_replace) {
@@ -479,7 +527,9 @@ void ChatWebView::sendBatch()
         ++m_replacements;
         markFlooded();
         m_quiet->start();
+        const qsizetype unread = std::exchange(m_unread, 0);
         renderNewest(kQuickDraw);
+        m_announcer->arrived({}, unread); // readers hear how many came, never each one
         return;
     }
     if (!m_pending.empty()) {
@@ -492,7 +542,8 @@ void ChatWebView::sendBatch()
         m_pendingScroll = false;
         run(QStringLiteral("window.tarneloChat && tarneloChat.addMany([%1], %2, %3, %4);")
                 .arg(list.join(QLatin1Char(',')), scroll ? QStringLiteral("true") : QStringLiteral("false"),
-                     coloursJson(), QString::number(m_document->historyLimit())));
+                     coloursJson(), QString::number(m_document->historyLimit())),
+            &ChatWebView::onNewEntriesRead);
         return;
     }
     // Older entries the page does not hold yet, in front of what it holds.
@@ -514,6 +565,7 @@ void ChatWebView::onReloaded()
 
 void ChatWebView::onDirection(bool rtl)
 {
+    textsForReaders();
     if (m_ready)
         page()->runJavaScript(QStringLiteral("window.tarneloChat && tarneloChat.setDirection(%1);")
                                   .arg(rtl ? QStringLiteral("true") : QStringLiteral("false")));

@@ -35,6 +35,9 @@ struct ChatPictureScheme {
     static std::atomic<int> s_refused;
 };
 
+class ChatAnnouncer;
+class ChatNotice;
+
 // The page of a chat view: stays on the shell, opens nothing.
 class ChatWebPage : public QWebEnginePage {
     Q_OBJECT
@@ -92,8 +95,13 @@ public:
     static QWebEngineProfile *chatProfile();
     static void allowPictureOrigins(const QStringList &origins);
 
+    // Readings for screen readers so far (new messages, or counts of many).
+    int announcements() const { return m_announcements; }
+
 signals:
     void shellLoaded(bool ok);
+    // A reading for screen readers: one new message, or how many came at once.
+    void announced(const QString &text);
     // A click on a sender's name: the raw name as it came in the message.
     void nameClicked(const QString &rawName);
     // The document asked for the chat menu (right button).
@@ -111,8 +119,15 @@ private:
     void markFlooded(); // give the page up once the room is quiet again
     void scheduleFlush();
     void sendBatch();
-    void run(const QString &script); // one batch, answered when the page has drawn it
+    // One batch, answered when the page has drawn it (with what the script returned).
+    void run(const QString &script, void (ChatWebView::*onResult)(const QVariant &) = nullptr);
     QString coloursJson() const;
+    // Screen readers: the view's name and the count's wording in the interface's
+    // language; the readable texts of new entries go to the announcer, its readings to
+    // the page's live region and to the notice beside the view.
+    void textsForReaders();
+    void onNewEntriesRead(const QVariant &result);
+    void announce(const QString &text);
 
     QPointer<ChatDocument> m_document;
     bool m_ready = false;
@@ -130,6 +145,12 @@ private:
     qsizetype m_burst = 0;     // entries since the last pause of kQuietMs
     QElapsedTimer m_burstClock;
     QTimer *m_quiet = nullptr; // fires once the document is quiet after a flood
+    ChatAnnouncer *m_announcer = nullptr;
+    // The newest readings' notices; older ones go.
+    static constexpr std::size_t kNotices = 4;
+    std::deque<QPointer<ChatNotice>> m_notices;
+    int m_announcements = 0;
+    qsizetype m_unread = 0; // entries of a backlog the page is given anew, never one by one
 };
 
 } // namespace tarnelo::chat

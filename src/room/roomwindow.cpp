@@ -506,9 +506,13 @@ void TfrmMain::resizeEvent(QResizeEvent *event)
 
 void TfrmMain::wireChatView(chat::ChatWebView *view)
 {
-    connect(view, &chat::ChatWebView::nameClicked, this, [this](const QString &name) {
+    connect(view, &chat::ChatWebView::nameClicked, this, [this, view](const QString &name) {
+        // A name chosen from the keyboard (Enter on a message) gets its menu over the
+        // chat, not wherever the mouse pointer happens to be.
+        const QPoint pointer = QCursor::pos();
+        const bool overChat = view->rect().contains(view->mapFromGlobal(pointer));
         if (lv1()->selectUser(name))
-            lv1()->popupMenu(QCursor::pos());
+            lv1()->popupMenu(overChat ? pointer : view->mapToGlobal(view->rect().center()));
     });
     connect(view, &chat::ChatWebView::chatMenuRequested, this, [this, view](const QPoint &at) {
         QTabBar *tabs = chatSide->PTab;

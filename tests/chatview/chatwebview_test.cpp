@@ -4,7 +4,9 @@
 
 #include "dispatch/chathandlers.h"
 #include "room/chatcontroller.h"
+#include "room/chatannouncer.h"
 #include "room/chatmenu.h"
+#include "room/chatnotice.h"
 #include "room/chatsafety.h"
 #include "room/chatwebview.h"
 #include "session/assets.h"
@@ -296,7 +298,8 @@ TEST_F(WebFixture, SupportMessageKeepsItsLookAndRunsNothing)
 {
     PictureServer elsewhere;
     const QString body =
-        QStringLiteral("<div id=\"note\" class=\"note\" style=\"color: #FF0000; font-weight: bold\">Maintenance at <u>22:00</u></div>"
+        QStringLiteral("<div id=\"note\" class=\"note\" style=\"color: #FF0000; font-weight: bold\">Maintenance at "
+                       "<u>22:00</u></div>"
                        "<script>window.ran = 1</script><img src=x onerror=\"window.ran = 2\">"
                        "<img id=\"far\" src=\"http://127.0.0.1:%1/track.png\"><b onmouseover=\"window.ran = 3\">b</b>")
             .arg(elsewhere.port());
@@ -441,13 +444,16 @@ TEST_F(WebFixture, AFloodThePageKeptUpWithEndsInAFreshPage)
     for (int batch = 0; batch < 6; ++batch) {
         for (int i = 0; i < 50; ++i, ++sent)
             chat.MsgAll(line(QStringLiteral("Sara"), QStringLiteral("k%1").arg(sent)));
-        ASSERT_TRUE(test::waitUntil([&] { return view->batchesInFlight() == 0 && view->pageEntries() == std::min(sent, limit); },
-                                    10000));
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return view->batchesInFlight() == 0 && view->pageEntries() == std::min(sent, limit); }, 10000));
     }
     EXPECT_EQ(view->replacements(), 0);
     EXPECT_EQ(view->recycles(), 0); // not while it goes on
     ASSERT_TRUE(test::waitUntil(
-        [&] { return view->recycles() == 1 && view->isShellReady() && view->pageEntries() == limit && view->batchesInFlight() == 0; },
+        [&] {
+            return view->recycles() == 1 && view->isShellReady() && view->pageEntries() == limit &&
+                   view->batchesInFlight() == 0;
+        },
         30000));
     EXPECT_EQ(newestInView(*view), QStringLiteral("k%1 true").arg(sent - 1));
 
@@ -501,3 +507,162 @@ TEST_F(WebFixture, LongHistoryKeepsItsLookAndEnd)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- screen readers
+
+struct ReaderFixture : ::testing::Test {
+    void SetUp() override
+    {
+        chat.setRightToLeft(false); // an English interface
+        view = new ChatWebView(chat.publicDocument(), {}, &frame);
+        frame.resize(480, 320);
+        view->resize(480, 320);
+        frame.show();
+        ASSERT_TRUE(test::waitUntil([&] { return view->isShellReady(); }, 30000));
+        QObject::connect(view, &ChatWebView::announced, [this](const QString &text) { heard << text; });
+    }
+    QStringList notices() const
+    {
+        QStringList out;
+        for (const ChatNotice *notice : frame.findChildren<ChatNotice *>())
+            out << notice->text();
+        return out;
+    }
+    int entries() { return js(*view, QStringLiteral("document.body.childElementCount")).toInt(); }
+
+    Host host;
+    ChatController chat{host, ChatPaths::fromAssetRoot(), {}};
+    QWidget frame;
+    ChatWebView *view = nullptr;
+    QStringList heard;
+};
+
+TEST_F(ReaderFixture, ANewMessageIsReadAsSenderAndTextInTheLiveRegionAndAsANotice)
+{
+    EXPECT_EQ(view->accessibleName(), QStringLiteral("Chat"));
+    chat.MsgAll(line(QStringLiteral("Sara"), QStringLiteral("hello <B>all</B> :)")));
+    ASSERT_TRUE(test::waitUntil([&] { return !heard.isEmpty(); }, 10000));
+    EXPECT_EQ(heard, QStringList{QStringLiteral("Sara: hello all")});
+    EXPECT_EQ(notices(), QStringList{QStringLiteral("Sara: hello all")});
+    // The page's own polite log holds the same reading, outside the entries.
+    EXPECT_EQ(js(*view, QStringLiteral("var r = document.getElementById('said');"
+                                       "[r.getAttribute('role'), r.getAttribute('aria-live'), "
+                                       "r.lastElementChild.textContent, r.parentElement === document.body].join('|')"))
+                  .toString(),
+              QStringLiteral("log|polite|Sara: hello all|false"));
+    EXPECT_EQ(entries(), 1);
+    // What readers skip: the avatar (no text), the white filler letter; the name is a button.
+    EXPECT_EQ(js(*view, QStringLiteral("var e = document.body.lastElementChild;"
+                                       "[e.querySelector('img.pe').getAttribute('alt'),"
+                                       " e.querySelector('[data-sender] + a').getAttribute('aria-hidden'),"
+                                       " e.querySelector('[data-sender]').getAttribute('role'),"
+                                       " e.getAttribute('aria-label'), e.tabIndex].join('|')"))
+                  .toString(),
+              QStringLiteral("|true|button|Sara: hello all|0"));
+    // A message that only looks like a name is no name.
+    chat.MsgAll(line(QStringLiteral("Omar"), QStringLiteral("<span onclick=\"document.title=('x')\">x</span>")));
+    ASSERT_TRUE(test::waitUntil([&] { return heard.size() == 2; }, 10000));
+    EXPECT_EQ(js(*view, QStringLiteral("document.querySelectorAll('[data-sender]').length")).toInt(), 2);
+    EXPECT_EQ(js(*view, QStringLiteral("document.querySelectorAll('[tabindex=\"0\"]').length")).toInt(), 1);
+    // (the sanitiser shows such markup as text; it is read as text too)
+    EXPECT_TRUE(heard.last().startsWith(QStringLiteral("Omar: <span onclick="))) << heard.last().toStdString();
+}
+
+TEST_F(ReaderFixture, TheBubbleLayoutIsReadTheSameWithoutItsTime)
+{
+    host.settings[kSettingChatStyle] = QStringLiteral("1");
+    chat.MsgAll(line(QStringLiteral("Sara"), QStringLiteral("hello <I>all</I>")));
+    ASSERT_TRUE(test::waitUntil([&] { return !heard.isEmpty(); }, 10000));
+    EXPECT_EQ(heard, QStringList{QStringLiteral("Sara: hello all")});
+    EXPECT_EQ(js(*view, QStringLiteral("var e = document.body.lastElementChild;"
+                                       "[e.querySelector('.Q2') !== null, e.getAttribute('aria-label'),"
+                                       " e.querySelector('.n2 [data-sender]').getAttribute('role'),"
+                                       " e.querySelector('img.p').getAttribute('alt')].join('|')"))
+                  .toString(),
+              QStringLiteral("true|Sara: hello all|button|"));
+}
+
+TEST_F(ReaderFixture, AFloodIsOneCountNotAReadingPerMessage)
+{
+    constexpr int kFlood = 60;
+    for (int i = 1; i <= kFlood; ++i)
+        chat.MsgAll(line(QStringLiteral("Omar"), QStringLiteral("wave %1").arg(i)));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !heard.isEmpty() && heard.last().endsWith(QStringLiteral(" new messages")); }, 15000))
+        << heard.join(QLatin1Char('\n')).toStdString();
+    test::waitUntil([] { return false; }, ChatAnnouncer::kGatherMs * 2);
+    // However the page took the lines in, every message is read or counted, and the
+    // flood takes a few readings at most.
+    int counted = 0, oneByOne = 0;
+    for (const QString &reading : heard) {
+        if (reading.endsWith(QStringLiteral(" new messages")))
+            counted += reading.section(QLatin1Char(' '), 0, 0).toInt();
+        else if (reading.startsWith(QStringLiteral("Omar: wave ")))
+            ++oneByOne;
+    }
+    EXPECT_EQ(counted + oneByOne, kFlood) << heard.join(QLatin1Char('\n')).toStdString();
+    EXPECT_LE(heard.size(), 4) << heard.join(QLatin1Char('\n')).toStdString();
+    EXPECT_LE(notices().size(), 4); // older notices go
+    EXPECT_EQ(entries(), kFlood);   // every message stays readable in the document
+
+    // Drawing the document anew (clearing) is not read out.
+    const int before = view->announcements();
+    chat.clearOwnView();
+    ASSERT_TRUE(test::waitUntil([&] { return view->isShellReady() && entries() == 1; }, 30000));
+    test::waitUntil([] { return false; }, ChatAnnouncer::kGatherMs * 2);
+    EXPECT_EQ(view->announcements(), before);
+}
+
+TEST_F(ReaderFixture, MessagesAreOneTabStopWalkedWithTheArrowsAndEnterActsOnTheSender)
+{
+    QStringList clicked;
+    QObject::connect(view, &ChatWebView::nameClicked, [&](const QString &n) { clicked << n; });
+    for (const char *name : {"Sara", "Omar", "Layla"})
+        chat.MsgAll(line(QString::fromLatin1(name), QStringLiteral("hi %1").arg(QString::fromLatin1(name))));
+    ASSERT_TRUE(test::waitUntil([&] { return entries() == 3; }, 10000));
+    const QString focused = QStringLiteral("document.activeElement.getAttribute('aria-label')");
+    auto key = [&](const QString &k) {
+        return js(*view, QStringLiteral("document.activeElement.dispatchEvent(new KeyboardEvent('keydown', "
+                                        "{key: '%1', bubbles: true, cancelable: true})); %2")
+                             .arg(k, focused))
+            .toString();
+    };
+    // The tab stop is the newest message, named by what it says.
+    EXPECT_EQ(js(*view, QStringLiteral("document.querySelector('[tabindex=\"0\"]').focus(); ") + focused).toString(),
+              QStringLiteral("Layla: hi Layla"));
+    EXPECT_EQ(key(QStringLiteral("ArrowUp")), QStringLiteral("Omar: hi Omar"));
+    EXPECT_EQ(key(QStringLiteral("Home")), QStringLiteral("Sara: hi Sara"));
+    EXPECT_EQ(key(QStringLiteral("ArrowUp")), QStringLiteral("Sara: hi Sara")); // stays at the first
+    EXPECT_EQ(key(QStringLiteral("ArrowDown")), QStringLiteral("Omar: hi Omar"));
+    EXPECT_EQ(js(*view, QStringLiteral("document.querySelectorAll('[tabindex=\"0\"]').length")).toInt(), 1);
+    // A new message does not take the tab stop from the message the reader is on.
+    chat.MsgAll(line(QStringLiteral("Huda"), QStringLiteral("hey")));
+    ASSERT_TRUE(test::waitUntil([&] { return entries() == 4; }, 10000));
+    EXPECT_EQ(
+        js(*view, QStringLiteral("document.querySelector('[tabindex=\"0\"]').getAttribute('aria-label')")).toString(),
+        QStringLiteral("Omar: hi Omar"));
+    key(QStringLiteral("Enter"));
+    ASSERT_TRUE(test::waitUntil([&] { return clicked.size() == 1; }, 10000));
+    EXPECT_EQ(clicked, QStringList{QStringLiteral("Omar")});
+    // The sender's name itself is a button too (for readers that walk into the message).
+    EXPECT_EQ(js(*view, QStringLiteral("var n = document.activeElement.querySelector('[data-sender]');"
+                                       "n.focus(); n.dispatchEvent(new KeyboardEvent('keydown', "
+                                       "{key: 'Enter', bubbles: true, cancelable: true})); n.getAttribute('role')"))
+                  .toString(),
+              QStringLiteral("button"));
+    ASSERT_TRUE(test::waitUntil([&] { return clicked.size() == 2; }, 10000));
+    EXPECT_EQ(clicked.last(), QStringLiteral("Omar"));
+}
+
+TEST_F(ReaderFixture, AnArabicInterfaceNamesAndCountsInArabic)
+{
+    chat.setRightToLeft(true);
+    EXPECT_EQ(view->accessibleName(), QStringLiteral("المحادثة"));
+    for (int i = 1; i <= 12; ++i)
+        chat.MsgAll(line(QStringLiteral("Omar"), QStringLiteral("wave %1").arg(i)));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !heard.isEmpty() && heard.last().startsWith(QStringLiteral("رسائل")); }, 15000))
+        << heard.join(QLatin1Char('\n')).toStdString();
+    for (const QString &reading : heard)
+        EXPECT_FALSE(reading.contains(QStringLiteral("new messages"))) << reading.toStdString();
+}

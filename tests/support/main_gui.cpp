@@ -1,4 +1,5 @@
 #include <QApplication>
+#include "room/chataccessibility.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
     // A developer's own deployment file must never steer a test.
     qunsetenv("TARNELO_CONFIG");
+    // As the program does: readers (and the accessibility tests) see the chat pages.
+    tarnelo::chat::enableWebAccessibility();
     const tarnelo::test::RuntimeFolder runtime;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // QtWebEngine needs it before the app
     QApplication app(argc, argv);

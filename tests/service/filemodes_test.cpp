@@ -28,30 +28,6 @@ QByteArray seedPicture()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A profile picture upload from the test's own address; the reply's body.
-QByteArray uploadProfilePicture(quint16 web, const QByteArray &picture)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), web);
-    if (!socket.waitForConnected(5000))
-        return {};
-    const QByteArray body = "--b\r\nContent-Disposition: form-data; name=\"image1\"; filename=\"a.png\"\r\n"
-                            "Content-Type: file\r\n\r\n" +
-                            picture + "\r\n--b--\r\n";
-    socket.write("POST /PCUPC/up.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                 "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
-                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    QByteArray reply;
-    waitUntil(
-        [&] {
-            reply += socket.readAll();
-            return socket.state() == QAbstractSocket::UnconnectedState;
-        },
-        10000);
-    reply += socket.readAll();
-    return reply.mid(reply.indexOf("\r\n\r\n") + 4);
-}
-
 class FileModesTest : public ServiceTest {
 protected:
     void SetUp() override
@@ -69,7 +45,8 @@ protected:
 TEST_F(FileModesTest, DatabaseJournalBackupsAndPictureFoldersAreForTheServiceAlone)
 {
     auto sami = enter("Sami"); // a write: the journal files exist
-    const QByteArray reply = uploadProfilePicture(service.webPort(), seedPicture());
+    const QByteArray reply =
+        uploadPicture(service.webPort(), QStringLiteral("127.0.0.1"), seedPicture(), "/PCUPC/up.php");
     ASSERT_TRUE(reply.startsWith("SFILE00")) << reply.toStdString();
     const QString stored = dataFile("profiles/" + QString::fromUtf8(reply).section('/', -1).section("SFILE01", 0, 0));
     const QString backup = dataFile("copy.db");

@@ -229,4 +229,29 @@ bool LineClient::enter(const LoginFields &fields, int timeoutMs)
            waitFor(QStringLiteral("*MrROpE3*"), from, timeoutMs).has_value();
 }
 
+QByteArray uploadPicture(quint16 web, const QString &from, const QByteArray &picture, const QByteArray &path)
+{
+    QTcpSocket socket;
+    socket.bind(QHostAddress(from));
+    socket.connectToHost(QStringLiteral("127.0.0.1"), web);
+    if (!socket.waitForConnected(5000))
+        return {};
+    const QByteArray body = "--b\r\nContent-Disposition: form-data; name=\"image1\"; filename=\"a.png\"\r\n"
+                            "Content-Type: file\r\n\r\n" +
+                            picture + "\r\n--b--\r\n";
+    socket.write("POST " + path +
+                 " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                 "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    QByteArray reply;
+    waitUntil(
+        [&] {
+            reply += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        10000);
+    reply += socket.readAll();
+    return reply.mid(reply.indexOf("\r\n\r\n") + 4);
+}
+
 } // namespace tarnelo::test

@@ -38,6 +38,10 @@ QString pageText(const QString &url);
 // A page fetched with a plain GET from another loopback address; its headers come
 // with it in `headers`.
 WebPage fetchPageFrom(const QString &localAddress, const QString &url, QByteArray *headers = nullptr);
+// A picture upload as the client sends it, from a loopback address, to a route such as
+// "/mndkasda/up.php" (chat pictures) or "/PCUPC/up.php" (profile pictures); the reply's body.
+QByteArray uploadPicture(quint16 web, const QString &from, const QByteArray &picture,
+                         const QByteArray &path = "/mndkasda/up.php");
 
 class LineClient {
 public:

@@ -24,6 +24,18 @@ namespace tarnelo {
 
 namespace {
 
+// A word of two letters or more: "B", "A+" or "✕" on a button is a picture in letters.
+bool hasWords(const QString &text)
+{
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isLetter() ? run + 1 : 0;
+        if (run >= 2)
+            return true;
+    }
+    return false;
+}
+
 // The window's own control of that name: dialogs made as children of a window (the
 // about window, the picker, the administration dialogs on the room window) may name
 // their controls alike, and their rows are theirs.
@@ -196,10 +208,18 @@ void WindowTexts::applyRowTo(QWidget *window, const lang::Row &row)
         }
         break;
     case lang::Property::ToolHint:
-        if (auto *widget = qobject_cast<QWidget *>(target))
+        if (auto *widget = qobject_cast<QWidget *>(target)) {
             widget->setToolTip(row.text);
-        else if (auto *action = qobject_cast<QAction *>(target))
+            // A button that shows a picture or a symbol is known to screen readers
+            // by its hint: the symbol ("✕", "☰") says nothing read aloud.
+            if (auto *button = qobject_cast<QAbstractButton *>(widget); button && !hasWords(button->text()))
+                button->setAccessibleName(row.text);
+        } else if (auto *action = qobject_cast<QAction *>(target))
             action->setToolTip(row.text);
+        break;
+    case lang::Property::AccessibleName:
+        if (auto *widget = qobject_cast<QWidget *>(target))
+            widget->setAccessibleName(row.text);
         break;
     case lang::Property::Dynamic:
         break;

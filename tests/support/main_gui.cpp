@@ -1,4 +1,5 @@
 #include <QApplication>
+#include "session/accessibility.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,9 @@ int main(int argc, char **argv)
     // A developer's own deployment file must never steer a test.
     qunsetenv("TARNELO_CONFIG");
     const tarnelo::test::RuntimeFolder runtime;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // QtWebEngine needs it before the app
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // QtWebEngine needs it before the app
     QApplication app(argc, argv);
+    tarnelo::installAccessibleRoles(); // as the programs' application object does
     ::testing::InitGoogleTest(&argc, argv);
     // The same tests against a service that relays room lines plainly.
     for (int i = 1; i < argc; ++i)

@@ -404,6 +404,21 @@ void Tfrmmain::applyCaptions()
     lblLoading->setText(m_directory.loadingText());
     btnRetry->setText(m_directory.retryCaption());
     btnRetry->setAccessibleName(m_directory.retryAccessibleName());
+    // Names for screen readers of the controls that show pictures or symbols only.
+    const auto name = [arabic](QWidget *widget, const char *ar, const char *en) {
+        widget->setAccessibleName(QString::fromUtf8(arabic ? ar : en));
+    };
+    name(btnMenu, "القائمة", "Menu");
+    name(btnMin, "تصغير", "Minimize");
+    name(btnMax, "تكبير", "Maximize");
+    name(btnClose, "إغلاق", "Close");
+    name(imgHome, "الشبكات الرئيسية", "Home networks");
+    name(imgTab2, "شبكات أخرى", "More networks");
+    name(imgFav, "المفضلة", "Favourites");
+    name(edtSearch, "بحث عن غرفة", "Search rooms");
+    name(lvNetworks, "الشبكات", "Networks");
+    name(lvRooms, "الغرف", "Rooms");
+    name(lvResults, "النتائج", "Results");
     showState();
 }
 

@@ -3,6 +3,7 @@
 #include "chatsafety.h"
 #include "session/assets.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
+#include <algorithm>
 
 namespace tarnelo::chat {
 
@@ -167,7 +169,23 @@ ChatWebView::ChatWebView(ChatDocument &document, const QStringList &pictureOrigi
     connect(&document, &ChatDocument::appended, this, &ChatWebView::onAppended);
     connect(&document, &ChatDocument::reloaded, this, &ChatWebView::onReloaded);
     connect(&document, &ChatDocument::directionChanged, this, &ChatWebView::onDirection);
+    // A new page starts at the profile's zoom: the system font's holds for each.
+    connect(this, &QWebEngineView::loadFinished, this, [this] { setZoomFactor(zoomForFont(QApplication::font())); });
+    setZoomFactor(zoomForFont(QApplication::font()));
     loadShell();
+}
+
+qreal ChatWebView::zoomForFont(const QFont &font)
+{
+    const qreal size = font.pointSizeF();
+    return size > 0 ? std::clamp(size / 9.0, 1.0, 5.0) : 1.0;
+}
+
+void ChatWebView::changeEvent(QEvent *event)
+{
+    QWebEngineView::changeEvent(event);
+    if (event->type() == QEvent::ApplicationFontChange)
+        setZoomFactor(zoomForFont(QApplication::font()));
 }
 
 void ChatWebView::copySelection()

@@ -16,6 +16,7 @@
 
 #include "chatdocument.h"
 
+class QFont;
 class QWebEngineProfile;
 
 namespace tarnelo::chat {
@@ -73,9 +74,16 @@ public:
     // The chat menu's "Copy": the selection, with the browser's copy command.
     void copySelection();
 
+    // The page's zoom for the desktop's font: the chat's sizes are drawn for a 9 pt
+    // interface font and grow with a larger one (never shrink below their own).
+    static qreal zoomForFont(const QFont &font);
+
     // The profile all chat views share: nothing on disk, requests filtered.
     static QWebEngineProfile *chatProfile();
     static void allowPictureOrigins(const QStringList &origins);
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 signals:
     void shellLoaded(bool ok);

@@ -5,6 +5,8 @@
 #include "userspeech.h"
 
 #include <QAccessible>
+#include <algorithm>
+#include <QApplication>
 #include <QBuffer>
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -28,10 +30,16 @@ QList<QPixmap> loadSet(const QString &folder, int count)
     return set;
 }
 
+// The point size the row styles are drawn for: the desktop's usual interface font.
+constexpr qreal kStyleBaseSize = 9.0;
+
+// A row style's font in the desktop's own font, grown or shrunk with it: someone who
+// reads with a larger system font gets larger names in the list too.
 QFont listFont(int pointSize, bool bold)
 {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(pointSize);
+    QFont font = QApplication::font();
+    const qreal system = font.pointSizeF() > 0 ? font.pointSizeF() : kStyleBaseSize;
+    font.setPointSizeF(pointSize * std::max(1.0, system / kStyleBaseSize));
     font.setBold(bold);
     return font;
 }
@@ -502,6 +510,10 @@ QModelIndex UserListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
 void UserListView::changeEvent(QEvent *event)
 {
     QListView::changeEvent(event);
+    if (event->type() == QEvent::ApplicationFontChange) {
+        setFont(listFont(10, false));
+        viewport()->update(); // names are measured and cut anew in the new size
+    }
     if (event->type() == QEvent::LayoutDirectionChange) {
         viewport()->update(); // the rows turn round with the window
         // and readers hear the other language

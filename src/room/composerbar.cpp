@@ -59,6 +59,8 @@ TfrmSMessages::TfrmSMessages(KeyStore &store, QWidget *parent) : QDialog(parent)
         auto *label = new QLabel(QStringLiteral("F%1").arg(i + 1), this);
         edits[static_cast<size_t>(i)] = new QLineEdit(this);
         edits[static_cast<size_t>(i)]->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
+        // "F1" alone names nothing a listener knows.
+        edits[static_cast<size_t>(i)]->setAccessibleName(QStringLiteral("Saved message %1 (F%1)").arg(i + 1));
         grid->addWidget(label, i, 0);
         grid->addWidget(edits[static_cast<size_t>(i)], i, 1);
     }

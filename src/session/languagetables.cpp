@@ -52,56 +52,58 @@ QList<Row> loginNames(bool arabic)
 QList<Row> loginArabic()
 {
     return QList<Row>{
-        caption(kLogin, "lblname", QStringLiteral("اسم المستخدم :")),
-        caption(kLogin, "lblpass", QStringLiteral("كلمة مرور الغرفة :")),
-        caption(kLogin, "lblpass2", QStringLiteral("كلمة مرور الاسم :")),
-        caption(kLogin, "Label1", QStringLiteral("زائر")),
-        caption(kLogin, "Label2", QStringLiteral("عضو")),
-        caption(kLogin, "Label8", QStringLiteral("مسجل")),
-        hint(kLogin, "edtName", QStringLiteral("اسم المستخدم")),
-        hint(kLogin, "edtPass", QStringLiteral("كلمة مرور الغرفة")),
-        hint(kLogin, "edtPass2", QStringLiteral("كلمة مرور الاسم")),
-        caption(kLogin, "lblStat", QStringLiteral(".جاهز للاتصال")),
-        caption(kLogin, "btnLogin", QStringLiteral("دخول")),
-        caption(kLogin, "btnExit", QStringLiteral("الغاء")),
-        caption(kLogin, "btnExit2", QStringLiteral("الغاء")),
-        caption(kLogin, "btnOk", QStringLiteral("موافق")),
-        caption(kLogin, "btnVir", QStringLiteral("موافق")),
-        caption(kLogin, "btnBuyNick", QStringLiteral("احجز اسمك")),
-        caption(kLogin, "lblTitle", QStringLiteral("Tarnelo - Login")),
-        // The remembered accounts' buttons show pictures only.
-        toolHint(kLogin, "btnAccounts", QStringLiteral("الحسابات المحفوظة")),
-        toolHint(kLogin, "btnSaveAccount", QStringLiteral("حفظ الحساب")),
-        toolHint(kLogin, "btnDeleteAccount", QStringLiteral("حذف الحساب")),
-    } + loginNames(true);
+               caption(kLogin, "lblname", QStringLiteral("اسم المستخدم :")),
+               caption(kLogin, "lblpass", QStringLiteral("كلمة مرور الغرفة :")),
+               caption(kLogin, "lblpass2", QStringLiteral("كلمة مرور الاسم :")),
+               caption(kLogin, "Label1", QStringLiteral("زائر")),
+               caption(kLogin, "Label2", QStringLiteral("عضو")),
+               caption(kLogin, "Label8", QStringLiteral("مسجل")),
+               hint(kLogin, "edtName", QStringLiteral("اسم المستخدم")),
+               hint(kLogin, "edtPass", QStringLiteral("كلمة مرور الغرفة")),
+               hint(kLogin, "edtPass2", QStringLiteral("كلمة مرور الاسم")),
+               caption(kLogin, "lblStat", QStringLiteral(".جاهز للاتصال")),
+               caption(kLogin, "btnLogin", QStringLiteral("دخول")),
+               caption(kLogin, "btnExit", QStringLiteral("الغاء")),
+               caption(kLogin, "btnExit2", QStringLiteral("الغاء")),
+               caption(kLogin, "btnOk", QStringLiteral("موافق")),
+               caption(kLogin, "btnVir", QStringLiteral("موافق")),
+               caption(kLogin, "btnBuyNick", QStringLiteral("احجز اسمك")),
+               caption(kLogin, "lblTitle", QStringLiteral("Tarnelo - Login")),
+               // The remembered accounts' buttons show pictures only.
+               toolHint(kLogin, "btnAccounts", QStringLiteral("الحسابات المحفوظة")),
+               toolHint(kLogin, "btnSaveAccount", QStringLiteral("حفظ الحساب")),
+               toolHint(kLogin, "btnDeleteAccount", QStringLiteral("حذف الحساب")),
+           } +
+           loginNames(true);
 }
 
 QList<Row> loginEnglish()
 {
     return QList<Row>{
-        caption(kLogin, "lblname", QStringLiteral("Username :")),
-        caption(kLogin, "lblpass", QStringLiteral("Room password :")),
-        caption(kLogin, "lblpass2", QStringLiteral("Name password :")),
-        caption(kLogin, "Label1", QStringLiteral("Guest")),
-        caption(kLogin, "Label2", QStringLiteral("Member")),
-        caption(kLogin, "Label8", QStringLiteral("Registered")),
-        hint(kLogin, "edtName", QStringLiteral("Username")),
-        hint(kLogin, "edtPass", QStringLiteral("Room password")),
-        hint(kLogin, "edtPass2", QStringLiteral("Name password")),
-        caption(kLogin, "lblStat", QStringLiteral("Ready.")),
-        caption(kLogin, "btnLogin", QStringLiteral("Login")),
-        caption(kLogin, "btnExit", QStringLiteral("Cancel")),
-        caption(kLogin, "btnExit2", QStringLiteral("Cancel")),
-        caption(kLogin, "btnOk", QStringLiteral("Ok")),
-        caption(kLogin, "btnVir", QStringLiteral("Ok")),
-        caption(kLogin, "btnBuyNick", QStringLiteral("BuyNick")),
-        // The product name stays in the English title as in the Arabic one; without it
-        // the strip read " - Login".
-        caption(kLogin, "lblTitle", QStringLiteral("Tarnelo - Login")),
-        toolHint(kLogin, "btnAccounts", QStringLiteral("Accounts")),
-        toolHint(kLogin, "btnSaveAccount", QStringLiteral("Save account")),
-        toolHint(kLogin, "btnDeleteAccount", QStringLiteral("Delete account")),
-    } + loginNames(false);
+               caption(kLogin, "lblname", QStringLiteral("Username :")),
+               caption(kLogin, "lblpass", QStringLiteral("Room password :")),
+               caption(kLogin, "lblpass2", QStringLiteral("Name password :")),
+               caption(kLogin, "Label1", QStringLiteral("Guest")),
+               caption(kLogin, "Label2", QStringLiteral("Member")),
+               caption(kLogin, "Label8", QStringLiteral("Registered")),
+               hint(kLogin, "edtName", QStringLiteral("Username")),
+               hint(kLogin, "edtPass", QStringLiteral("Room password")),
+               hint(kLogin, "edtPass2", QStringLiteral("Name password")),
+               caption(kLogin, "lblStat", QStringLiteral("Ready.")),
+               caption(kLogin, "btnLogin", QStringLiteral("Login")),
+               caption(kLogin, "btnExit", QStringLiteral("Cancel")),
+               caption(kLogin, "btnExit2", QStringLiteral("Cancel")),
+               caption(kLogin, "btnOk", QStringLiteral("Ok")),
+               caption(kLogin, "btnVir", QStringLiteral("Ok")),
+               caption(kLogin, "btnBuyNick", QStringLiteral("BuyNick")),
+               // The product name stays in the English title as in the Arabic one; without it
+               // the strip read " - Login".
+               caption(kLogin, "lblTitle", QStringLiteral("Tarnelo - Login")),
+               toolHint(kLogin, "btnAccounts", QStringLiteral("Accounts")),
+               toolHint(kLogin, "btnSaveAccount", QStringLiteral("Save account")),
+               toolHint(kLogin, "btnDeleteAccount", QStringLiteral("Delete account")),
+           } +
+           loginNames(false);
 }
 
 void applyTable(LanguageTarget &target, const QList<Row> &rows, const QString &code)

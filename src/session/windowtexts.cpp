@@ -7,6 +7,8 @@
 #include "windowrows.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -34,6 +36,41 @@ bool hasWords(const QString &text)
             return true;
     }
     return false;
+}
+
+// Screen readers learn what a control without words of its own is from a name. The
+// tables give it three ways: a row of its own (kept), the label tied to it, its hint
+// or tool hint. The last two follow each language switch; a name of its own stays.
+const char *const kDerivedName = "tarneloDerivedName";
+
+void deriveName(QWidget *widget, QString text)
+{
+    if (!widget->accessibleName().isEmpty() && !widget->property(kDerivedName).toBool())
+        return;
+    text.remove(QLatin1Char('&'));
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char(':')))
+        text = text.chopped(1).trimmed();
+    if (text.isEmpty())
+        return;
+    widget->setAccessibleName(text);
+    widget->setProperty(kDerivedName, true);
+}
+
+// Input boxes show no words of their own once typed into.
+bool isInput(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget) ||
+           qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QComboBox *>(widget) ||
+           qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QAbstractItemView *>(widget);
+}
+
+// Qt ties a label to its box (setBuddy, QFormLayout) but does not read it to screen
+// readers: the box takes the label's words as its name.
+void nameByLabel(const QLabel *label)
+{
+    if (QWidget *buddy = label->buddy(); buddy && !label->text().isEmpty() && !Qt::mightBeRichText(label->text()))
+        deriveName(buddy, label->text());
 }
 
 // The window's own control of that name: dialogs made as children of a window (the
@@ -137,6 +174,9 @@ void WindowTexts::applyWindow(QWidget *window, const QString &name)
     for (const lang::Row &row : m_code == QLatin1String("1") ? rows.arabic : rows.english)
         if (row.property != lang::Property::Dynamic)
             applyRowTo(window, row);
+    // Labels the tables leave as they are still name the boxes tied to them.
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        nameByLabel(label);
     if (name == QLatin1String("TfrmMain"))
         applyDynamicRows(m_code);
 }
@@ -168,9 +208,10 @@ void WindowTexts::applyRowTo(QWidget *window, const lang::Row &row)
     case lang::Property::Caption:
         if (target == window)
             window->setWindowTitle(row.text);
-        else if (auto *label = qobject_cast<QLabel *>(target))
+        else if (auto *label = qobject_cast<QLabel *>(target)) {
             label->setText(row.text);
-        else if (auto *button = qobject_cast<QAbstractButton *>(target))
+            nameByLabel(label);
+        } else if (auto *button = qobject_cast<QAbstractButton *>(target))
             button->setText(row.text);
         else if (auto *action = qobject_cast<QAction *>(target))
             action->setText(row.text);
@@ -184,6 +225,8 @@ void WindowTexts::applyRowTo(QWidget *window, const lang::Row &row)
             widget->setWindowTitle(row.text);
         break;
     case lang::Property::Hint:
+        if (auto *widget = qobject_cast<QWidget *>(target))
+            deriveName(widget, row.text);
         if (auto *edit = qobject_cast<QLineEdit *>(target))
             edit->setPlaceholderText(row.text);
         else if (auto *plain = qobject_cast<QPlainTextEdit *>(target))
@@ -212,14 +255,17 @@ void WindowTexts::applyRowTo(QWidget *window, const lang::Row &row)
             widget->setToolTip(row.text);
             // A button that shows a picture or a symbol is known to screen readers
             // by its hint: the symbol ("✕", "☰") says nothing read aloud.
-            if (auto *button = qobject_cast<QAbstractButton *>(widget); button && !hasWords(button->text()))
-                button->setAccessibleName(row.text);
+            auto *button = qobject_cast<QAbstractButton *>(widget);
+            if ((button && !hasWords(button->text())) || isInput(widget))
+                deriveName(widget, row.text);
         } else if (auto *action = qobject_cast<QAction *>(target))
             action->setToolTip(row.text);
         break;
     case lang::Property::AccessibleName:
-        if (auto *widget = qobject_cast<QWidget *>(target))
+        if (auto *widget = qobject_cast<QWidget *>(target)) {
             widget->setAccessibleName(row.text);
+            widget->setProperty(kDerivedName, false);
+        }
         break;
     case lang::Property::Dynamic:
         break;

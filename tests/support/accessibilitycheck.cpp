@@ -79,9 +79,11 @@ void walk(QAccessibleInterface *iface, bool arabic, const NameOptions &options, 
         const QString where = objectPath(iface) + QStringLiteral(" (role 0x") + roleName(role) + QLatin1Char(')');
         if (name.isEmpty())
             problems.append({where, name, QStringLiteral("no name")});
+        else if (underForeign(iface, options))
+            ; // network text or a device's name: any name it has is its own
         else if (!hasLetters(name))
             problems.append({where, name, QStringLiteral("a name without a word")});
-        else if (!underForeign(iface, options)) {
+        else {
             if (wrongLanguage(name, arabic, options))
                 problems.append({where, name, QStringLiteral("a name in the other language")});
             const QString description = iface->text(QAccessible::Description);
@@ -136,6 +138,12 @@ QList<NameProblem> nameProblems(QWidget *window, bool arabic, const NameOptions 
     if (!root)
         return {{window->objectName(), {}, QStringLiteral("no accessible interface")}};
     const QAccessible::Role role = root->role();
+    // A panel checked on its own (a page of a window) is no window to readers.
+    if (!window->isWindow()) {
+        int interactive = 0;
+        walk(root, arabic, options, problems, interactive, 0);
+        return problems;
+    }
     if (role != QAccessible::Window && role != QAccessible::Dialog && role != QAccessible::AlertMessage)
         problems.append({window->objectName(), root->text(QAccessible::Name),
                          QStringLiteral("window role 0x%1, not frame, dialog or alert").arg(roleName(role))});

@@ -220,3 +220,31 @@ TEST(UserListAccess, ItemActionsSelectAndOpenTheUserMenu)
 }
 
 } // namespace
+
+namespace {
+
+TEST(UserListText, NamesGrowWithTheSystemFont)
+{
+    const QFont before = QApplication::font();
+    UserListView list;
+    list.users()->addRow(user(QStringLiteral("Omar")));
+    list.resize(300, 200);
+    const NameStyle style = *nameStyleFor(QStringLiteral("0"), QStringLiteral("0"));
+    QFont usual = before;
+    usual.setPointSizeF(9.0); // the size the rows are drawn for
+    QApplication::setFont(usual);
+    const int normal = UserListDelegate::textWidth(QStringLiteral("Omar Abdelrahman"), style);
+    QFont larger = before;
+    larger.setPointSizeF(13.5); // half again the 9 pt the rows are drawn for
+    QApplication::setFont(larger);
+    const int grown = UserListDelegate::textWidth(QStringLiteral("Omar Abdelrahman"), style);
+    EXPECT_EQ(list.font().pointSizeF(), 15.0);
+    EXPECT_GT(grown, normal * 13 / 10);
+    // The row cuts the longer text to its box, as it does at any size.
+    const RowPlan plan = list.planFor(0);
+    ASSERT_TRUE(plan.name);
+    EXPECT_LE(UserListDelegate::textWidth(plan.name->text, style), plan.name->width);
+    QApplication::setFont(before);
+}
+
+} // namespace

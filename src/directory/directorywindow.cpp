@@ -416,6 +416,13 @@ void Tfrmmain::applyCaptions()
     name(imgTab2, "شبكات أخرى", "More networks");
     name(imgFav, "المفضلة", "Favourites");
     name(edtSearch, "بحث عن غرفة", "Search rooms");
+    // The search box's magnifier and clear mark are picture buttons to readers.
+    for (QToolButton *mark : edtSearch->findChildren<QToolButton *>()) {
+        const bool clears =
+            mark->defaultAction() && mark->defaultAction()->objectName() == QLatin1String("_q_qlineeditclearaction");
+        mark->setAccessibleName(clears ? (arabic ? QStringLiteral("مسح البحث") : QStringLiteral("Clear the search"))
+                                       : (arabic ? QStringLiteral("بحث") : QStringLiteral("Search")));
+    }
     name(lvNetworks, "الشبكات", "Networks");
     name(lvRooms, "الغرف", "Rooms");
     name(lvResults, "النتائج", "Results");

@@ -181,11 +181,11 @@ qreal ChatWebView::zoomForFont(const QFont &font)
     return size > 0 ? std::clamp(size / 9.0, 1.0, 5.0) : 1.0;
 }
 
-void ChatWebView::changeEvent(QEvent *event)
+bool ChatWebView::event(QEvent *event)
 {
-    QWebEngineView::changeEvent(event);
-    if (event->type() == QEvent::ApplicationFontChange)
+    if (event->type() == QEvent::ApplicationFontChange) // the desktop's font changed
         setZoomFactor(zoomForFont(QApplication::font()));
+    return QWebEngineView::event(event);
 }
 
 void ChatWebView::copySelection()

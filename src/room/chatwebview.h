@@ -83,7 +83,7 @@ public:
     static void allowPictureOrigins(const QStringList &origins);
 
 protected:
-    void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 signals:
     void shellLoaded(bool ok);

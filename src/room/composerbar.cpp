@@ -59,8 +59,6 @@ TfrmSMessages::TfrmSMessages(KeyStore &store, QWidget *parent) : QDialog(parent)
         auto *label = new QLabel(QStringLiteral("F%1").arg(i + 1), this);
         edits[static_cast<size_t>(i)] = new QLineEdit(this);
         edits[static_cast<size_t>(i)]->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
-        // "F1" alone names nothing a listener knows.
-        edits[static_cast<size_t>(i)]->setAccessibleName(QStringLiteral("Saved message %1 (F%1)").arg(i + 1));
         grid->addWidget(label, i, 0);
         grid->addWidget(edits[static_cast<size_t>(i)], i, 1);
     }
@@ -377,6 +375,10 @@ TfrmSMessages *ComposerBar::savedMessages()
     m_saved->setWindowTitle(tarnelo::room::roomText(tarnelo::room::RoomText::SavedTitle, code));
     m_saved->btnSave->setText(tarnelo::room::roomText(tarnelo::room::RoomText::SavedSave, code));
     m_saved->btnCancel->setText(tarnelo::room::roomText(tarnelo::room::RoomText::SavedCancel, code));
+    // The boxes' captions "F1" … name nothing a listener knows.
+    for (size_t i = 0; i < m_saved->edits.size(); ++i)
+        m_saved->edits[i]->setAccessibleName(
+            tarnelo::room::roomText(tarnelo::room::RoomText::SavedEntry, code).arg(i + 1));
     m_saved->setLayoutDirection(code == QLatin1String("1") ? Qt::RightToLeft : Qt::LeftToRight);
     m_saved->setWindowFlag(Qt::Window);
     return m_saved;

@@ -507,13 +507,20 @@ QModelIndex UserListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
     return m_model->index(row, 0);
 }
 
+bool UserListView::event(QEvent *event)
+{
+    // Sent to every widget when the desktop's font changes: names are measured and cut
+    // anew in the new size.
+    if (event->type() == QEvent::ApplicationFontChange) {
+        setFont(listFont(10, false));
+        viewport()->update();
+    }
+    return QListView::event(event);
+}
+
 void UserListView::changeEvent(QEvent *event)
 {
     QListView::changeEvent(event);
-    if (event->type() == QEvent::ApplicationFontChange) {
-        setFont(listFont(10, false));
-        viewport()->update(); // names are measured and cut anew in the new size
-    }
     if (event->type() == QEvent::LayoutDirectionChange) {
         viewport()->update(); // the rows turn round with the window
         // and readers hear the other language

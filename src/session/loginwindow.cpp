@@ -354,11 +354,12 @@ void TfrmLogin::fitToFont()
     relayout();
 }
 
-void TfrmLogin::changeEvent(QEvent *event)
+bool TfrmLogin::event(QEvent *event)
 {
-    QWidget::changeEvent(event);
+    // Sent to every widget when the desktop's font changes; it reaches no change handler.
     if (event->type() == QEvent::ApplicationFontChange)
         fitToFont();
+    return QWidget::event(event);
 }
 
 void TfrmLogin::relayout()

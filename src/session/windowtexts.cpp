@@ -11,6 +11,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace tarnelo {
@@ -65,12 +67,47 @@ bool isInput(const QWidget *widget)
            qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QAbstractItemView *>(widget);
 }
 
-// Qt ties a label to its box (setBuddy, QFormLayout) but does not read it to screen
-// readers: the box takes the label's words as its name.
+// The input a form row puts beside its label: the field itself, or the first input of
+// a row of several (a box and its button).
+QWidget *fieldBeside(const QLabel *label)
+{
+    QWidget *parent = label->parentWidget();
+    if (!parent)
+        return nullptr;
+    for (QFormLayout *form : parent->findChildren<QFormLayout *>()) {
+        const int at = form->indexOf(label);
+        if (at < 0)
+            continue;
+        int row = -1;
+        QFormLayout::ItemRole role;
+        form->getItemPosition(at, &row, &role);
+        if (role != QFormLayout::LabelRole)
+            return nullptr;
+        QLayoutItem *field = form->itemAt(row, QFormLayout::FieldRole);
+        if (!field)
+            return nullptr;
+        if (field->widget())
+            return field->widget();
+        if (QLayout *inner = field->layout())
+            for (int i = 0; i < inner->count(); ++i)
+                if (QWidget *w = inner->itemAt(i)->widget(); w && isInput(w))
+                    return w;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// A label names the box tied to it (setBuddy) or beside it in a form, for screen
+// readers: Qt reads neither to them.
 void nameByLabel(const QLabel *label)
 {
-    if (QWidget *buddy = label->buddy(); buddy && !label->text().isEmpty() && !Qt::mightBeRichText(label->text()))
-        deriveName(buddy, label->text());
+    if (label->text().isEmpty() || Qt::mightBeRichText(label->text()))
+        return;
+    QWidget *box = label->buddy() ? label->buddy() : fieldBeside(label);
+    if (auto *button = qobject_cast<QAbstractButton *>(box); button && hasWords(button->text()))
+        return; // a button says what it does itself
+    if (box)
+        deriveName(box, label->text());
 }
 
 // The window's own control of that name: dialogs made as children of a window (the

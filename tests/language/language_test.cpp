@@ -501,6 +501,7 @@ TEST(LanguageSwitch, OpenAdministrationDialogsChange)
     admin::VoteWindows &votes = *admin.votes();
     test::LanguageOptions options = roomOptions();
     options.names << QStringLiteral("Boss") << QStringLiteral("Huda");
+    options.skip << QStringLiteral("opt1") << QStringLiteral("opt2") << QStringLiteral("opt3"); // the asker's words
     admin.broadcast()->openBroadcast();
     admin.changePassword()->open();
     admin.profile()->open();

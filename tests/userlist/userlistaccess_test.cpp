@@ -238,6 +238,10 @@ TEST(UserListText, NamesGrowWithTheSystemFont)
     larger.setPointSizeF(13.5); // half again the 9 pt the rows are drawn for
     QApplication::setFont(larger);
     const int grown = UserListDelegate::textWidth(QStringLiteral("Omar Abdelrahman"), style);
+    // What a running program sends every window when the desktop's font changes (a
+    // test's application, never run, sends none).
+    QEvent changed(QEvent::ApplicationFontChange);
+    QApplication::sendEvent(&list, &changed);
     EXPECT_EQ(list.font().pointSizeF(), 15.0);
     EXPECT_GT(grown, normal * 13 / 10);
     // The row cuts the longer text to its box, as it does at any size.

@@ -192,3 +192,30 @@ TEST(TextSize, LoginAndRoomWindowsFitASystemFontHalfAgainAsLarge)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextSize, TheLoginWindowFollowsAChangeOfTheDesktopFont)
+{
+    test::ClientProgram program{QStringLiteral("2")};
+    TfrmLogin *login = program.app->login();
+    const QSize before = login->size();
+    {
+        const SystemFont font(1.5);
+        // What a running program sends its windows when the desktop's font changes.
+        QEvent changed(QEvent::ApplicationFontChange);
+        QApplication::sendEvent(login, &changed);
+        EXPECT_EQ(login->width(), qRound(358 * 1.5));
+        login->show();
+        QApplication::processEvents();
+        for (const test::TextProblem &p : test::languageProblems(login, false))
+            if (p.problem.startsWith(QLatin1String("needs")))
+                ADD_FAILURE() << p.where.toStdString() << ": " << p.problem.toStdString();
+        login->hide();
+    }
+    QEvent back(QEvent::ApplicationFontChange);
+    QApplication::sendEvent(login, &back);
+    EXPECT_EQ(login->size(), before);
+}
+
+} // namespace

@@ -60,6 +60,7 @@ const test::LanguageOptions kOptions{{QStringLiteral("Owner"), QStringLiteral("B
                                      {QStringLiteral("lvLogs"), QStringLiteral("lblIcon"), QStringLiteral("opt1"),
                                       QStringLiteral("opt2"), QStringLiteral("opt3")},
                                      true,
+                                     true,
                                      {}};
 
 } // namespace

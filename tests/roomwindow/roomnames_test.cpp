@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,6 +185,10 @@ TEST(TextSize, LoginAndRoomWindowsFitASystemFontHalfAgainAsLarge)
                 if (p.problem.startsWith(QLatin1String("needs")) || p.problem.contains(QLatin1String("overlaps")))
                     ADD_FAILURE() << window->objectName().toStdString() << " " << p.where.toStdString() << ": \""
                                   << p.text.toStdString() << "\" " << p.problem.toStdString();
+            // For a look by eye, beside the language check's screenshots.
+            QDir().mkpath(QStringLiteral(TARNELO_BIN_DIR "/../screenshots"));
+            window->grab().save(QStringLiteral(TARNELO_BIN_DIR "/../screenshots/") + window->objectName() +
+                                (arabic ? QStringLiteral("-font150-ar.png") : QStringLiteral("-font150-en.png")));
             window->hide();
         }
         // The login window grew with the font rather than cutting its captions.

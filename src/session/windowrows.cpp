@@ -502,8 +502,9 @@ WindowRows ownWebcamWindowRows()
         {"chkAALL", C, 0, "رفض", nullptr},
         {"chkAALL", C, 0, "قبول الجميع", "Accept All"},
         {"chkRALL", C, 0, "رفض الجميع", "Reject All"},
-        // The title strip's "x", for screen readers.
+        // For screen readers: the title strip's "x" and the list of viewers.
         {"btnClose", Property::AccessibleName, 0, "إغلاق", "Close"},
+        {"UL", Property::AccessibleName, 0, "المشاهدون", "Viewers"},
     };
     return rowsOf(kOwnWebcamWindow, texts);
 }

@@ -122,6 +122,7 @@ void TLogPage::applyLanguage()
     const bool history = m_kind == LogKind::History;
     setWindowTitle(history ? text(m_ctx, "سجل الدخول", "Log history")
                            : text(m_ctx, "تقارير الإدارة", "Administration reports"));
+    lvLogs->setAccessibleName(windowTitle()); // for screen readers: the list has no caption
     lblCountCaption->setText(text(m_ctx, "عدد السجلات :", "Logs Count :"));
     lblPageCaption->setText(text(m_ctx, "رقم الصفحة :", "Page Number :"));
     btnPrev->setText(text(m_ctx, "الصفحة السابقة", "Previous Page"));

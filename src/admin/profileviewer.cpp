@@ -121,6 +121,7 @@ void TfrmUserProfile::applyLanguage()
     for (int i = 0; i < 11; ++i)
         captions[i]->setText(text(m_ctx, kCaptions[i][0], kCaptions[i][1]));
     btnOk->setText(text(m_ctx, "موافق", "OK"));
+    mmoAbout->setAccessibleName(text(m_ctx, "نبذة", "About")); // for screen readers: it has no caption
     setLayoutDirection(m_ctx.language && m_ctx.language() == QLatin1String("1") ? Qt::RightToLeft : Qt::LeftToRight);
 }
 

@@ -270,6 +270,10 @@ TfrmGotVote::TfrmGotVote(AdminContext context, const QString &question, const st
             opt[i]->setToolTip(plainToolTip(options[i]));
         layout->addWidget(opt[i]);
         connect(opt[i], &QRadioButton::toggled, this, [this] { btnOK->setEnabled(true); });
+        // A vote without a third option shows no empty choice: nothing to pick, and
+        // nothing a screen reader could call it.
+        if (options[i].isEmpty())
+            opt[i]->hide();
     }
     lblBy = named(wrappedLabel(QString(), this), "lblBy");
     layout->addWidget(lblBy);

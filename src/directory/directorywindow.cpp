@@ -404,6 +404,28 @@ void Tfrmmain::applyCaptions()
     lblLoading->setText(m_directory.loadingText());
     btnRetry->setText(m_directory.retryCaption());
     btnRetry->setAccessibleName(m_directory.retryAccessibleName());
+    // Names for screen readers of the controls that show pictures or symbols only.
+    const auto name = [arabic](QWidget *widget, const char *ar, const char *en) {
+        widget->setAccessibleName(QString::fromUtf8(arabic ? ar : en));
+    };
+    name(btnMenu, "القائمة", "Menu");
+    name(btnMin, "تصغير", "Minimize");
+    name(btnMax, "تكبير", "Maximize");
+    name(btnClose, "إغلاق", "Close");
+    name(imgHome, "الشبكات الرئيسية", "Home networks");
+    name(imgTab2, "شبكات أخرى", "More networks");
+    name(imgFav, "المفضلة", "Favourites");
+    name(edtSearch, "بحث عن غرفة", "Search rooms");
+    // The search box's magnifier and clear mark are picture buttons to readers.
+    for (QToolButton *mark : edtSearch->findChildren<QToolButton *>()) {
+        const bool clears =
+            mark->defaultAction() && mark->defaultAction()->objectName() == QLatin1String("_q_qlineeditclearaction");
+        mark->setAccessibleName(clears ? (arabic ? QStringLiteral("مسح البحث") : QStringLiteral("Clear the search"))
+                                       : (arabic ? QStringLiteral("بحث") : QStringLiteral("Search")));
+    }
+    name(lvNetworks, "الشبكات", "Networks");
+    name(lvRooms, "الغرف", "Rooms");
+    name(lvResults, "النتائج", "Results");
     showState();
 }
 

@@ -1,5 +1,6 @@
 #include "tilemodels.h"
 
+#include <QStringList>
 #include <algorithm>
 
 namespace tarnelo::directory {
@@ -32,6 +33,10 @@ QVariant NetworkTileModel::data(const QModelIndex &index, int role) const
         return row.userCount + (m_arabic ? QStringLiteral(" مستخدم") : QStringLiteral(" Users"));
     case RoomsTextRole:
         return row.roomCount + (m_arabic ? QStringLiteral(" غرفة") : QStringLiteral(" Rooms"));
+    case Qt::AccessibleTextRole: // what a screen reader says for the tile
+        return QStringList{data(index, NameRole).toString(), data(index, CountTextRole).toString(),
+                           data(index, RoomsTextRole).toString()}
+            .join(m_arabic ? QStringLiteral("، ") : QStringLiteral(", "));
     case ImageRole:
         return iconIndex(row.image);
     case SelectedRole:
@@ -97,6 +102,13 @@ QVariant RoomTileModel::data(const QModelIndex &index, int role) const
         return row.number;
     case CountTextRole:
         return row.count;
+    case Qt::AccessibleTextRole: { // what a screen reader says for the tile
+        QStringList parts{m_arabic ? row.nameAr : row.nameEn,
+                          row.count + (m_arabic ? QStringLiteral(" مستخدم") : QStringLiteral(" users"))};
+        if (m_favourites && m_favourites->contains(row.number))
+            parts << (m_arabic ? QStringLiteral("مفضلة") : QStringLiteral("favourite"));
+        return parts.join(m_arabic ? QStringLiteral("، ") : QStringLiteral(", "));
+    }
     case PortRole:
         return row.port;
     case FeaturedRole:

@@ -123,6 +123,10 @@ void TfrmViewCam::applyLanguage(const QString &code)
     btn2x->setToolTip(arabic ? QStringLiteral("ضعف الحجم") : QStringLiteral("2x Size"));
     btn3x->setToolTip(arabic ? QStringLiteral("ثلاثة أضعاف الحجم") : QStringLiteral("3x Size"));
     btnReport->setToolTip(arabic ? QStringLiteral("إبلاغ") : QStringLiteral("Report"));
+    // Pictures and "x" on the buttons: readers say their hints.
+    for (QToolButton *button : {btnNormal, btn2x, btn3x, btnReport})
+        button->setAccessibleName(button->toolTip());
+    btnClose->setAccessibleName(arabic ? QStringLiteral("إغلاق") : QStringLiteral("Close"));
     setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     showState();
 }

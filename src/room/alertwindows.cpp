@@ -1,5 +1,6 @@
 #include "alertwindows.h"
 
+#include "session/accessibility.h"
 #include "session/assets.h"
 #include "session/processend.h"
 #include "session/screenplace.h"
@@ -98,6 +99,8 @@ void centreOnDesktop(QWidget *window)
 TfrmAlert::TfrmAlert(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TfrmAlert"));
+    // Readers announce an alert with its title and message when it comes up.
+    setAccessibleRole(this, QAccessible::AlertMessage);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(377, 182);
     setAutoFillBackground(true);
@@ -165,6 +168,7 @@ TfrmAlert::TfrmAlert(QWidget *parent) : QDialog(parent)
     pnlButtons->setAutoFillBackground(true);
     btnClose = new QPushButton(QStringLiteral("OK"), pnlButtons);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setDefault(true);
     btnEnd = new QPushButton(QStringLiteral("OK"), pnlButtons);
     btnEnd->setObjectName(QStringLiteral("btnEnd"));
     btnEnd->hide();
@@ -226,6 +230,23 @@ void TfrmAlert::takeFrom(const AlertTemplate &t)
     lblAdmins->setText(arabic ? QStringLiteral("للمشرفين فقط") : QStringLiteral("Only for Admins"));
     btnClose->setText(arabic ? QStringLiteral("موافق") : QStringLiteral("OK"));
     btnEnd->setText(btnClose->text());
+    imgClose->setAccessibleName(arabic ? QStringLiteral("إغلاق") : QStringLiteral("Close"));
+    btnTitle->setAccessibleName(r.title);
+    mmoMessage->setAccessibleName(arabic ? QStringLiteral("نص التنبيه") : QStringLiteral("Alert text"));
+    setAccessibleName(r.title.isEmpty() ? r.caption : r.title);
+    setAccessibleDescription(r.message);
+    btnEnd->setDefault(t.endButtonVisible() && !t.closeButtonVisible());
+    btnClose->setDefault(t.closeButtonVisible());
+}
+
+void TfrmAlert::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The keyboard starts on the answer, not on the title strip's close mark.
+    QPushButton *answer = btnClose->isVisibleTo(this) ? btnClose : btnEnd;
+    if (answer->isVisibleTo(this))
+        answer->setFocus(Qt::ActiveWindowFocusReason);
+    announceAlert(this);
 }
 
 void TfrmAlert::reject()
@@ -267,6 +288,7 @@ void TfrmAlert::repaintColours()
 TfrmNotification::TfrmNotification(int lifetimeMs) : QWidget(nullptr), m_lifetime(lifetimeMs)
 {
     setObjectName(QStringLiteral("TfrmNotification"));
+    setAccessibleRole(this, QAccessible::AlertMessage);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -296,6 +318,7 @@ void TfrmNotification::showEvent(QShowEvent *event)
 TFrmAlertClock::TFrmAlertClock(int lifetimeMs) : QWidget(nullptr), m_lifetime(lifetimeMs)
 {
     setObjectName(QStringLiteral("TFrmAlertClock"));
+    setAccessibleRole(this, QAccessible::AlertMessage);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -382,6 +405,15 @@ void AlertWindows::FormClone(const QString &title, const QString &message, const
         m_modalClosed();
 }
 
+void AlertWindows::showToast(QWidget *toast)
+{
+    // A toast that is up already shows its next text in place; readers hear of it as
+    // of a new one (they speak an alert when it comes up).
+    if (toast->isVisible())
+        announceAlert(toast);
+    toast->show();
+}
+
 void AlertWindows::showNotification(const QString &text)
 {
     if (!m_notification) {
@@ -389,7 +421,8 @@ void AlertWindows::showNotification(const QString &text)
         centreOnDesktop(m_notification);
     }
     m_notification->lblN->setText(text);
-    m_notification->show();
+    m_notification->setAccessibleName(text);
+    showToast(m_notification);
 }
 
 void AlertWindows::showMentionToast(const QString &text)
@@ -397,10 +430,11 @@ void AlertWindows::showMentionToast(const QString &text)
     if (!m_mention)
         m_mention = new TFrmAlertClock(m_mentionMs);
     m_mention->lblText->setText(text);
+    m_mention->setAccessibleName(text);
     // Low at the left of the screen; on screens less than 768 high, at its bottom.
     const QRect area = screenAreaFor(m_mention->frameGeometry(), m_mention);
     placeOnScreen(m_mention, area.topLeft() + QPoint(0, 705));
-    m_mention->show();
+    showToast(m_mention);
 }
 
 } // namespace tarnelo

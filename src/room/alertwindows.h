@@ -45,6 +45,9 @@ public:
     // Closes a dismissable alert; an ending alert stays until its button is pressed.
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void repaintColours();
 
@@ -113,6 +116,8 @@ signals:
     void alertShown(TfrmAlert *alert);
 
 private:
+    static void showToast(QWidget *toast);
+
     AlertTemplate m_template;
     std::function<QString()> m_language;
     std::function<std::optional<AlertColours>()> m_colours;

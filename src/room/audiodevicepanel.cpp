@@ -129,6 +129,8 @@ void AudioDevicePanel::fillMenu(QToolButton *button, const DeviceList &list, Dev
         connect(item, &QAction::triggered, this, [this, direction, index] { emit entryPicked(direction, index); });
     }
     button->setText(list.buttonText());
+    // Readers hear the chosen device after the button's name ("Recording device").
+    button->setAccessibleDescription(list.buttonText());
 }
 
 bool AudioDevicePanel::select(DeviceDirection direction, int index)
@@ -141,6 +143,7 @@ bool AudioDevicePanel::select(DeviceDirection direction, int index)
     (recording ? DevWaveIn : DevWaveOu) = QString::number(index);
     (recording ? cbb1 : cbb2)->setCurrentIndex(index);
     (recording ? btnInDev : btnOutDev)->setText(list.buttonText());
+    (recording ? btnInDev : btnOutDev)->setAccessibleDescription(list.buttonText());
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <utility>
+#include <algorithm>
 
 namespace tarnelo::chat {
 
@@ -288,7 +290,23 @@ ChatWebView::ChatWebView(ChatDocument &document, const QStringList &pictureOrigi
     m_announcer = new ChatAnnouncer(this);
     connect(m_announcer, &ChatAnnouncer::announce, this, &ChatWebView::announce);
     textsForReaders();
+    // A new page starts at the profile's zoom: the system font's holds for each.
+    connect(this, &QWebEngineView::loadFinished, this, [this] { setZoomFactor(zoomForFont(QApplication::font())); });
+    setZoomFactor(zoomForFont(QApplication::font()));
     loadShell();
+}
+
+qreal ChatWebView::zoomForFont(const QFont &font)
+{
+    const qreal size = font.pointSizeF();
+    return size > 0 ? std::clamp(size / 9.0, 1.0, 5.0) : 1.0;
+}
+
+bool ChatWebView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ApplicationFontChange) // the desktop's font changed
+        setZoomFactor(zoomForFont(QApplication::font()));
+    return QWebEngineView::event(event);
 }
 
 void ChatWebView::copySelection()

@@ -18,6 +18,7 @@
 
 #include "chatdocument.h"
 
+class QFont;
 class QWebEngineProfile;
 
 namespace tarnelo::chat {
@@ -91,12 +92,19 @@ public:
     // The chat menu's "Copy": the selection, with the browser's copy command.
     void copySelection();
 
+    // The page's zoom for the desktop's font: the chat's sizes are drawn for a 9 pt
+    // interface font and grow with a larger one (never shrink below their own).
+    static qreal zoomForFont(const QFont &font);
+
     // The profile all chat views share: nothing on disk, requests filtered.
     static QWebEngineProfile *chatProfile();
     static void allowPictureOrigins(const QStringList &origins);
 
     // Readings for screen readers so far (new messages, or counts of many).
     int announcements() const { return m_announcements; }
+
+protected:
+    bool event(QEvent *event) override;
 
 signals:
     void shellLoaded(bool ok);

@@ -375,6 +375,10 @@ TfrmSMessages *ComposerBar::savedMessages()
     m_saved->setWindowTitle(tarnelo::room::roomText(tarnelo::room::RoomText::SavedTitle, code));
     m_saved->btnSave->setText(tarnelo::room::roomText(tarnelo::room::RoomText::SavedSave, code));
     m_saved->btnCancel->setText(tarnelo::room::roomText(tarnelo::room::RoomText::SavedCancel, code));
+    // The boxes' captions "F1" … name nothing a listener knows.
+    for (size_t i = 0; i < m_saved->edits.size(); ++i)
+        m_saved->edits[i]->setAccessibleName(
+            tarnelo::room::roomText(tarnelo::room::RoomText::SavedEntry, code).arg(i + 1));
     m_saved->setLayoutDirection(code == QLatin1String("1") ? Qt::RightToLeft : Qt::LeftToRight);
     m_saved->setWindowFlag(Qt::Window);
     return m_saved;

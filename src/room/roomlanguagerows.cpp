@@ -68,6 +68,14 @@ const OwnRow kOwnRows[] = {
     {"btnQ6", Property::ToolHint, "اضافة / تعديل حساب", "Add/Edit Account"},
     {"btnSettings", Property::ToolHint, "اعدادات الغرفة", "Room settings"},
     {"BandServer1", Property::Caption, "حظر من السيرفر", "Band Server"},
+    // Names for screen readers of controls that show no words of their own.
+    {"lv1", Property::AccessibleName, "قائمة المتواجدين", "Users in the room"},
+    {"txtMessage", Property::AccessibleName, "رسالة للغرفة", "Message to the room"},
+    {"PTab", Property::AccessibleName, "المحادثات", "Conversations"},
+    {"btnInDev", Property::AccessibleName, "جهاز التسجيل", "Recording device"},
+    {"btnOutDev", Property::AccessibleName, "جهاز القراءة", "Playback device"},
+    {"tbVolume", Property::AccessibleName, "مستوى صوت الغرفة", "Volume of the room"},
+    {"vstprbrVoice", Property::AccessibleName, "مستوى صوتك", "Your voice level"},
 };
 
 QList<Row> ownRows(bool arabic)

@@ -24,6 +24,7 @@ const Pair &pairFor(RoomText text)
         {RoomText::SavedTitle, QStringLiteral("الرسائل المحفوظة"), QStringLiteral("Saved messages")},
         {RoomText::SavedSave, QStringLiteral("حفظ"), QStringLiteral("Save")},
         {RoomText::SavedCancel, QStringLiteral("الغاء"), QStringLiteral("Cancel")},
+        {RoomText::SavedEntry, QStringLiteral("الرسالة المحفوظة %1"), QStringLiteral("Saved message %1")},
         {RoomText::CloseConversation, QStringLiteral("اغلاق المحادثة"), QStringLiteral("Close conversation")},
         {RoomText::Ok, QStringLiteral("موافق"), QStringLiteral("OK")},
         {RoomText::PictureFiles, QStringLiteral("الصور"), QStringLiteral("Pictures")},

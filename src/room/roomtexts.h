@@ -15,6 +15,7 @@ enum class RoomText {
     SavedTitle,     // the saved messages window
     SavedSave,
     SavedCancel,
+    SavedEntry,        // a box of the saved messages window, "%1" its number (for screen readers)
     CloseConversation, // hint of a tab's close button
     Ok,                // the button of a message box
     PictureFiles,      // the picture filter of the file chooser

@@ -1,7 +1,12 @@
 #include "userlistview.h"
 
 #include "session/assets.h"
+#include "userlistaccessible.h"
+#include "userspeech.h"
 
+#include <QAccessible>
+#include <algorithm>
+#include <QApplication>
 #include <QBuffer>
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -25,10 +30,16 @@ QList<QPixmap> loadSet(const QString &folder, int count)
     return set;
 }
 
+// The point size the row styles are drawn for: the desktop's usual interface font.
+constexpr qreal kStyleBaseSize = 9.0;
+
+// A row style's font in the desktop's own font, grown or shrunk with it: someone who
+// reads with a larger system font gets larger names in the list too.
 QFont listFont(int pointSize, bool bold)
 {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(pointSize);
+    QFont font = QApplication::font();
+    const qreal system = font.pointSizeF() > 0 ? font.pointSizeF() : kStyleBaseSize;
+    font.setPointSizeF(pointSize * std::max(1.0, system / kStyleBaseSize));
     font.setBold(bold);
     return font;
 }
@@ -188,6 +199,14 @@ UserListView::UserListView(QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Base, Qt::white);
     setPalette(pal);
+
+    UserListAccessible::installFactory();
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &UserListView::rowsMovedAround);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &UserListView::rowsMovedAround);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &UserListView::rowsMovedAround);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &UserListView::rowsMovedAround);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) { rowsChangedFor(from.row(), to.row()); });
 }
 
 UserListView::~UserListView() = default;
@@ -357,11 +376,158 @@ void UserListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, in
     QListView::rowsAboutToBeRemoved(parent, start, end);
 }
 
+const QList<int> &UserListView::readerRows() const
+{
+    if (!m_readerRowsValid) {
+        m_readerRows.clear();
+        for (int row = 0; row < m_model->count(); ++row)
+            if (readerVisible(m_model->record(row)))
+                m_readerRows.append(row);
+        m_readerRowsValid = true;
+    }
+    return m_readerRows;
+}
+
+int UserListView::readerIndex(int row) const
+{
+    const QList<int> &rows = readerRows();
+    const auto it = std::lower_bound(rows.cbegin(), rows.cend(), row);
+    return it != rows.cend() && *it == row ? static_cast<int>(it - rows.cbegin()) : -1;
+}
+
+QString UserListView::readerName(int row) const
+{
+    if (row < 0 || row >= m_model->count())
+        return {};
+    const auto speech = speakUser(m_model->record(row), layoutDirection() == Qt::RightToLeft);
+    return speech ? speech->name : QString();
+}
+
+QString UserListView::readerDescription(int row) const
+{
+    if (row < 0 || row >= m_model->count())
+        return {};
+    const auto speech = speakUser(m_model->record(row), layoutDirection() == Qt::RightToLeft);
+    return speech ? speech->description : QString();
+}
+
+void UserListView::rowsMovedAround()
+{
+    m_readerRowsValid = false;
+    if (auto *list = dynamic_cast<UserListAccessible *>(QAccessible::queryAccessibleInterface(this))) {
+        list->dropItems();
+        if (QAccessible::isActive()) {
+            QAccessibleEvent event(this, QAccessible::ObjectReorder);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    // A re-sort moves the current user with their row, often because their state
+    // changed (the microphone came to them).
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        rowsChangedFor(current.row(), current.row());
+}
+
+void UserListView::rowsChangedFor(int first, int last)
+{
+    // A rank change can show or hide a row to readers.
+    m_readerRowsValid = false;
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.row() < first || current.row() > last)
+        return;
+    const QString spoken = readerName(current.row());
+    if (spoken == m_spokenCurrent)
+        return;
+    m_spokenCurrent = spoken;
+    // The user a reader stands on changed state: it says the new name.
+    if (hasFocus())
+        tellReaders(QAccessible::NameChanged, readerIndex(current.row()));
+}
+
+void UserListView::tellReaders(QAccessible::Event type, int index)
+{
+    if (index < 0)
+        return;
+    QAccessibleEvent event(this, type);
+    event.setChild(index);
+    if (m_readerSink)
+        m_readerSink(event);
+    else if (QAccessible::isActive())
+        QAccessible::updateAccessibility(&event);
+}
+
+void UserListView::focusEventForCurrent()
+{
+    const QModelIndex current = currentIndex();
+    m_spokenCurrent = current.isValid() ? readerName(current.row()) : QString();
+    if (hasFocus() && current.isValid())
+        tellReaders(QAccessible::Focus, readerIndex(current.row()));
+}
+
+void UserListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // Past QListView's own: it names the child by its place among all rows, and the
+    // list's readers count only the rows they are shown.
+    QAbstractItemView::currentChanged(current, previous);
+    focusEventForCurrent();
+}
+
+void UserListView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (!QAccessible::isActive() && !m_readerSink)
+        return;
+    const auto tell = [this](const QItemSelection &rows, QAccessible::Event type) {
+        for (const QModelIndex &idx : rows.indexes())
+            if (idx.column() == 0)
+                tellReaders(type, readerIndex(idx.row()));
+    };
+    tell(deselected, QAccessible::SelectionRemove);
+    tell(selected, QAccessible::SelectionAdd);
+}
+
+QModelIndex UserListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // The arrow keys step over rows drawn without a name: nobody is to find hidden
+    // staff by walking the list.
+    QModelIndex target = QListView::moveCursor(cursorAction, modifiers);
+    const bool down = cursorAction == MoveDown || cursorAction == MoveNext || cursorAction == MovePageDown ||
+                      cursorAction == MoveEnd || cursorAction == MoveRight;
+    int row = target.isValid() ? target.row() : -1;
+    while (row >= 0 && row < m_model->count() && !readerVisible(m_model->record(row)))
+        row += down ? 1 : -1;
+    if (row < 0 || row >= m_model->count()) {
+        // Nothing named that way: the other direction, from where the step landed.
+        row = target.isValid() ? target.row() : -1;
+        while (row >= 0 && row < m_model->count() && !readerVisible(m_model->record(row)))
+            row += down ? -1 : 1;
+    }
+    if (row < 0 || row >= m_model->count())
+        return currentIndex();
+    return m_model->index(row, 0);
+}
+
+bool UserListView::event(QEvent *event)
+{
+    // Sent to every widget when the desktop's font changes: names are measured and cut
+    // anew in the new size.
+    if (event->type() == QEvent::ApplicationFontChange) {
+        setFont(listFont(10, false));
+        viewport()->update();
+    }
+    return QListView::event(event);
+}
+
 void UserListView::changeEvent(QEvent *event)
 {
     QListView::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange)
+    if (event->type() == QEvent::LayoutDirectionChange) {
         viewport()->update(); // the rows turn round with the window
+        // and readers hear the other language
+        const QModelIndex current = currentIndex();
+        if (current.isValid())
+            rowsChangedFor(current.row(), current.row());
+    }
 }
 
 void UserListView::resizeEvent(QResizeEvent *event)

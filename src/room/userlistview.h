@@ -5,11 +5,13 @@
 #include "userlistmodel.h"
 #include "userrowlayout.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QList>
 #include <QListView>
 #include <QPixmap>
 #include <QStyledItemDelegate>
+#include <functional>
 
 class QMenu;
 
@@ -108,6 +110,19 @@ public:
     // A picture of one row as it is painted (for checks and the drag image).
     QImage renderRow(int row) const;
 
+    // What screen readers see of the list (userlistaccessible.h): the rows they are
+    // shown, first to last, and what they say for a row (empty for a row they are not
+    // shown). They speak the interface's language, which the list knows by its
+    // direction: right to left is the Arabic interface.
+    const QList<int> &readerRows() const;
+    // Where the list's news for readers go (focus, selection, a state change of the
+    // focused user): the accessibility bridge while one is active; a check may listen
+    // in place of it.
+    void setReaderSink(std::function<void(QAccessibleEvent &)> sink) { m_readerSink = std::move(sink); }
+    int readerIndex(int row) const; // -1: not shown to readers
+    QString readerName(int row) const;
+    QString readerDescription(int row) const;
+
 signals:
     // A click anywhere on the list (`lv1Click`): the user actions recompute for the selection.
     void lv1Click();
@@ -124,9 +139,18 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
+    void rowsMovedAround();
+    void rowsChangedFor(int first, int last);
+    void focusEventForCurrent();
+    void tellReaders(QAccessible::Event type, int readerIndex);
+
     UserListModel *m_model;
     UserPictures m_pictures;
     PictureQueue *m_queue;
@@ -135,6 +159,10 @@ private:
     QMenu *m_menu;
     bool m_batchHeld = false;
     bool m_releaseQueued = false;
+    mutable QList<int> m_readerRows;
+    mutable bool m_readerRowsValid = false;
+    QString m_spokenCurrent; // what readers were last told of the current user
+    std::function<void(QAccessibleEvent &)> m_readerSink;
 };
 
 } // namespace tarnelo::room

@@ -1,10 +1,15 @@
 #include "application.h"
 
+#include "accessibility.h"
+
 #include <exception>
 
 namespace tarnelo {
 
-SafeApplication::SafeApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+SafeApplication::SafeApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    installAccessibleRoles();
+}
 
 bool SafeApplication::notify(QObject *receiver, QEvent *event)
 {
@@ -16,4 +21,4 @@ bool SafeApplication::notify(QObject *receiver, QEvent *event)
     }
 }
 
-}  // namespace tarnelo
+} // namespace tarnelo

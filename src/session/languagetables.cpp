@@ -21,59 +21,89 @@ Row toolHint(const QString &window, const char *control, const QString &text)
     return {window, QString::fromUtf8(control), Property::ToolHint, text, 0};
 }
 
+Row accessibleName(const QString &window, const char *control, const QString &text)
+{
+    return {window, QString::fromUtf8(control), Property::AccessibleName, text, 0};
+}
+
+// Names for screen readers of the login window's controls that show no words of their
+// own: the close mark, the icon arrows and grid, the rank boxes, the input boxes.
+QList<Row> loginNames(bool arabic)
+{
+    const auto t = [arabic](const char *ar, const char *en) { return QString::fromUtf8(arabic ? ar : en); };
+    QList<Row> rows = {
+        accessibleName(kLogin, "imgClose", t("إغلاق", "Close")),
+        accessibleName(kLogin, "btnPrevIcon", t("الأيقونة السابقة", "Previous icon")),
+        accessibleName(kLogin, "btnNextIcon", t("الأيقونة التالية", "Next icon")),
+        accessibleName(kLogin, "chkGuest", t("زائر", "Guest")),
+        accessibleName(kLogin, "chkMember", t("عضو", "Member")),
+        accessibleName(kLogin, "chkRegistered", t("مسجل", "Registered")),
+        accessibleName(kLogin, "edtName", t("اسم المستخدم", "Username")),
+        accessibleName(kLogin, "edtPass", t("كلمة مرور الغرفة", "Room password")),
+        accessibleName(kLogin, "edtPass2", t("كلمة مرور الاسم", "Name password")),
+        accessibleName(kLogin, "UA", t("الحسابات المحفوظة", "Saved accounts")),
+    };
+    for (int i = 0; i < 45; ++i)
+        rows.append({kLogin, QStringLiteral("icon%1").arg(i), Property::AccessibleName,
+                     t("الأيقونة %1", "Icon %1").arg(i + 1), 0});
+    return rows;
+}
+
 QList<Row> loginArabic()
 {
-    return {
-        caption(kLogin, "lblname", QStringLiteral("اسم المستخدم :")),
-        caption(kLogin, "lblpass", QStringLiteral("كلمة مرور الغرفة :")),
-        caption(kLogin, "lblpass2", QStringLiteral("كلمة مرور الاسم :")),
-        caption(kLogin, "Label1", QStringLiteral("زائر")),
-        caption(kLogin, "Label2", QStringLiteral("عضو")),
-        caption(kLogin, "Label8", QStringLiteral("مسجل")),
-        hint(kLogin, "edtName", QStringLiteral("اسم المستخدم")),
-        hint(kLogin, "edtPass", QStringLiteral("كلمة مرور الغرفة")),
-        hint(kLogin, "edtPass2", QStringLiteral("كلمة مرور الاسم")),
-        caption(kLogin, "lblStat", QStringLiteral(".جاهز للاتصال")),
-        caption(kLogin, "btnLogin", QStringLiteral("دخول")),
-        caption(kLogin, "btnExit", QStringLiteral("الغاء")),
-        caption(kLogin, "btnExit2", QStringLiteral("الغاء")),
-        caption(kLogin, "btnOk", QStringLiteral("موافق")),
-        caption(kLogin, "btnVir", QStringLiteral("موافق")),
-        caption(kLogin, "btnBuyNick", QStringLiteral("احجز اسمك")),
-        caption(kLogin, "lblTitle", QStringLiteral("Tarnelo - Login")),
-        // The remembered accounts' buttons show pictures only.
-        toolHint(kLogin, "btnAccounts", QStringLiteral("الحسابات المحفوظة")),
-        toolHint(kLogin, "btnSaveAccount", QStringLiteral("حفظ الحساب")),
-        toolHint(kLogin, "btnDeleteAccount", QStringLiteral("حذف الحساب")),
-    };
+    return QList<Row>{
+               caption(kLogin, "lblname", QStringLiteral("اسم المستخدم :")),
+               caption(kLogin, "lblpass", QStringLiteral("كلمة مرور الغرفة :")),
+               caption(kLogin, "lblpass2", QStringLiteral("كلمة مرور الاسم :")),
+               caption(kLogin, "Label1", QStringLiteral("زائر")),
+               caption(kLogin, "Label2", QStringLiteral("عضو")),
+               caption(kLogin, "Label8", QStringLiteral("مسجل")),
+               hint(kLogin, "edtName", QStringLiteral("اسم المستخدم")),
+               hint(kLogin, "edtPass", QStringLiteral("كلمة مرور الغرفة")),
+               hint(kLogin, "edtPass2", QStringLiteral("كلمة مرور الاسم")),
+               caption(kLogin, "lblStat", QStringLiteral(".جاهز للاتصال")),
+               caption(kLogin, "btnLogin", QStringLiteral("دخول")),
+               caption(kLogin, "btnExit", QStringLiteral("الغاء")),
+               caption(kLogin, "btnExit2", QStringLiteral("الغاء")),
+               caption(kLogin, "btnOk", QStringLiteral("موافق")),
+               caption(kLogin, "btnVir", QStringLiteral("موافق")),
+               caption(kLogin, "btnBuyNick", QStringLiteral("احجز اسمك")),
+               caption(kLogin, "lblTitle", QStringLiteral("Tarnelo - Login")),
+               // The remembered accounts' buttons show pictures only.
+               toolHint(kLogin, "btnAccounts", QStringLiteral("الحسابات المحفوظة")),
+               toolHint(kLogin, "btnSaveAccount", QStringLiteral("حفظ الحساب")),
+               toolHint(kLogin, "btnDeleteAccount", QStringLiteral("حذف الحساب")),
+           } +
+           loginNames(true);
 }
 
 QList<Row> loginEnglish()
 {
-    return {
-        caption(kLogin, "lblname", QStringLiteral("Username :")),
-        caption(kLogin, "lblpass", QStringLiteral("Room password :")),
-        caption(kLogin, "lblpass2", QStringLiteral("Name password :")),
-        caption(kLogin, "Label1", QStringLiteral("Guest")),
-        caption(kLogin, "Label2", QStringLiteral("Member")),
-        caption(kLogin, "Label8", QStringLiteral("Registered")),
-        hint(kLogin, "edtName", QStringLiteral("Username")),
-        hint(kLogin, "edtPass", QStringLiteral("Room password")),
-        hint(kLogin, "edtPass2", QStringLiteral("Name password")),
-        caption(kLogin, "lblStat", QStringLiteral("Ready.")),
-        caption(kLogin, "btnLogin", QStringLiteral("Login")),
-        caption(kLogin, "btnExit", QStringLiteral("Cancel")),
-        caption(kLogin, "btnExit2", QStringLiteral("Cancel")),
-        caption(kLogin, "btnOk", QStringLiteral("Ok")),
-        caption(kLogin, "btnVir", QStringLiteral("Ok")),
-        caption(kLogin, "btnBuyNick", QStringLiteral("BuyNick")),
-        // The product name stays in the English title as in the Arabic one; without it
-        // the strip read " - Login".
-        caption(kLogin, "lblTitle", QStringLiteral("Tarnelo - Login")),
-        toolHint(kLogin, "btnAccounts", QStringLiteral("Accounts")),
-        toolHint(kLogin, "btnSaveAccount", QStringLiteral("Save account")),
-        toolHint(kLogin, "btnDeleteAccount", QStringLiteral("Delete account")),
-    };
+    return QList<Row>{
+               caption(kLogin, "lblname", QStringLiteral("Username :")),
+               caption(kLogin, "lblpass", QStringLiteral("Room password :")),
+               caption(kLogin, "lblpass2", QStringLiteral("Name password :")),
+               caption(kLogin, "Label1", QStringLiteral("Guest")),
+               caption(kLogin, "Label2", QStringLiteral("Member")),
+               caption(kLogin, "Label8", QStringLiteral("Registered")),
+               hint(kLogin, "edtName", QStringLiteral("Username")),
+               hint(kLogin, "edtPass", QStringLiteral("Room password")),
+               hint(kLogin, "edtPass2", QStringLiteral("Name password")),
+               caption(kLogin, "lblStat", QStringLiteral("Ready.")),
+               caption(kLogin, "btnLogin", QStringLiteral("Login")),
+               caption(kLogin, "btnExit", QStringLiteral("Cancel")),
+               caption(kLogin, "btnExit2", QStringLiteral("Cancel")),
+               caption(kLogin, "btnOk", QStringLiteral("Ok")),
+               caption(kLogin, "btnVir", QStringLiteral("Ok")),
+               caption(kLogin, "btnBuyNick", QStringLiteral("BuyNick")),
+               // The product name stays in the English title as in the Arabic one; without it
+               // the strip read " - Login".
+               caption(kLogin, "lblTitle", QStringLiteral("Tarnelo - Login")),
+               toolHint(kLogin, "btnAccounts", QStringLiteral("Accounts")),
+               toolHint(kLogin, "btnSaveAccount", QStringLiteral("Save account")),
+               toolHint(kLogin, "btnDeleteAccount", QStringLiteral("Delete account")),
+           } +
+           loginNames(false);
 }
 
 void applyTable(LanguageTarget &target, const QList<Row> &rows, const QString &code)

@@ -14,6 +14,9 @@ enum class Property {
     Items,      // the items of a list (joined with "\n"); the first is selected after
     ToolHint,   // the tool tip
     Dynamic,    // the computed rows of the room window's status bar
+    // The name screen readers say for a control that shows no words of its own (a
+    // picture, a symbol, an input box); this client's own rows.
+    AccessibleName,
 };
 
 struct Row {

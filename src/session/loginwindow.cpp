@@ -9,6 +9,7 @@
 #include "usersettings.h"
 #include "windowdrag.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QUrl>
+#include <QtMath>
 
 namespace tarnelo {
 
@@ -96,7 +98,8 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
     setObjectName(QStringLiteral("TfrmLogin"));
     setWindowTitle(QStringLiteral("Tarnelo - Login"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setFixedWidth(login::kWindowWidth);
+    m_scale = std::max(1.0, QApplication::font().pointSizeF() / 9.0);
+    setFixedWidth(px(login::kWindowWidth));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#TfrmLogin { background: #F4F4F4; }"
                                  "#lblTitle { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4E8FD8,"
@@ -328,17 +331,45 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
 
 TfrmLogin::~TfrmLogin() = default;
 
+int TfrmLogin::px(int designPixels) const
+{
+    return qRound(designPixels * m_scale);
+}
+
 void TfrmLogin::place(QWidget *widget, int x, int y, int w, int h)
 {
-    widget->setGeometry(m_rtl ? width() - x - w : x, y, w, h);
+    const int left = px(x), top = px(y), right = px(x + w), bottom = px(y + h);
+    widget->setGeometry(m_rtl ? width() - right : left, top, right - left, bottom - top);
+}
+
+void TfrmLogin::fitToFont()
+{
+    const qreal scale = std::max(1.0, QApplication::font().pointSizeF() / 9.0);
+    if (qFuzzyCompare(scale, m_scale))
+        return;
+    const int designHeight = qRound(height() / m_scale);
+    m_scale = scale;
+    setFixedWidth(px(login::kWindowWidth));
+    setFixedHeight(px(designHeight));
+    relayout();
+}
+
+bool TfrmLogin::event(QEvent *event)
+{
+    // Sent to every widget when the desktop's font changes; it reaches no change handler.
+    if (event->type() == QEvent::ApplicationFontChange)
+        fitToFont();
+    return QWidget::event(event);
 }
 
 void TfrmLogin::relayout()
 {
     const login::RankLayout &l = login::layoutFor(m_rank);
-    const int h = height();
-    place(lblTitle, 0, 0, width(), 28);
-    place(findChild<QPushButton *>(QStringLiteral("imgClose")), width() - 28, 3, 24, 22);
+    // Coordinates below are the design's; place() grows them with the font.
+    const int h = qRound(height() / m_scale);
+    const int designWidth = login::kWindowWidth;
+    place(lblTitle, 0, 0, designWidth, 28);
+    place(findChild<QPushButton *>(QStringLiteral("imgClose")), designWidth - 28, 3, 24, 22);
 
     place(lblname, 8, 40, 98, 24);
     place(shpName, 106, 40, 3, 24);
@@ -373,8 +404,8 @@ void TfrmLogin::relayout()
     place(edtPass2, 110, l.namePasswordTop, 240, 24);
 
     // The icon grid sits where the buttons were; the buttons follow the bottom edge.
-    place(shpGrid, 7, l.gridTop - 3, width() - 14, 1);
-    place(pnlIcons, 7, l.gridTop, width() - 14, l.gridHeight);
+    place(shpGrid, 7, l.gridTop - 3, designWidth - 14, 1);
+    place(pnlIcons, 7, l.gridTop, designWidth - 14, l.gridHeight);
     place(btnBuyNick, 8, h - 45, 96, 26);
     btnBuyNick->setVisible(l.buyNickname);
     place(btnLogin, 160, h - 45, 92, 26);
@@ -382,17 +413,18 @@ void TfrmLogin::relayout()
     place(lblStat, 8, h - 18, 180, 16);
     place(ProgressBar1, 200, h - 15, 150, 10);
 
-    const int panelWidth = width() - 14;
+    const int panelWidth = designWidth - 14;
     // A long reason (a page that failed names its address) takes more of the window:
     // the panel grows upwards until every line can be read.
     int panelHeight = l.errorPanelHeight;
-    const int needed = lblError2->heightForWidth(panelWidth - 20);
+    const int needed = qCeil(lblError2->heightForWidth(px(panelWidth - 20)) / m_scale);
     if (needed > panelHeight - 70)
         panelHeight = std::min(h - 14, needed + 70);
     const int panelTop = h - panelHeight - 7;
     place(PnlError, 7, panelTop, panelWidth, panelHeight);
     auto inPanel = [&](QWidget *w, int x, int y, int width, int height) {
-        w->setGeometry(m_rtl ? panelWidth - x - width : x, y, width, height);
+        const int left = px(x), top = px(y), right = px(x + width), bottom = px(y + height);
+        w->setGeometry(m_rtl ? PnlError->width() - right : left, top, right - left, bottom - top);
     };
     inPanel(lblError, 10, 8, panelWidth - 20, 20);
     inPanel(lblError2, 10, 32, panelWidth - 20, panelHeight - 70);
@@ -404,7 +436,7 @@ void TfrmLogin::relayout()
     if (btnVir->isVisibleTo(PnlError) && btnExit2->isVisibleTo(PnlError))
         inPanel(btnVir, panelWidth - 188, buttonsTop, 86, 26);
     if (PLNG->isVisibleTo(this))
-        place(PLNG, 0, 90, width(), 80);
+        place(PLNG, 0, 90, designWidth, 80);
 
     // Absolute alignment: the positions above are already mirrored by hand.
     const Qt::Alignment side = (m_rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
@@ -421,7 +453,7 @@ void TfrmLogin::selectRank(Rank rank)
     m_gridShown = false;
     shpGrid->hide();
     pnlIcons->hide();
-    setFixedHeight(login::layoutFor(rank).windowHeight);
+    setFixedHeight(px(login::layoutFor(rank).windowHeight));
     relayout();
 }
 
@@ -443,7 +475,7 @@ void TfrmLogin::toggleIconGrid()
         return;
     }
     m_gridShown = true;
-    setFixedHeight(login::kGridWindowHeight);
+    setFixedHeight(px(login::kGridWindowHeight));
     relayout();
     shpGrid->show();
     pnlIcons->show();
@@ -452,7 +484,7 @@ void TfrmLogin::toggleIconGrid()
 
 void TfrmLogin::showLanguagePanel()
 {
-    PLNG->setGeometry(0, 90, width(), 80);
+    place(PLNG, 0, 90, login::kWindowWidth, 80);
     PLNG->raise();
     PLNG->show();
 }

@@ -148,11 +148,15 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void chooseLanguage(const QString &code);
     void relayout();
+    // Places a control by the design's coordinates, grown with the system font.
     void place(QWidget *widget, int x, int y, int w, int h);
+    int px(int designPixels) const;
+    void fitToFont();
     void errorDisplay();
     void shakeTick();
     void setWaiting(bool waiting);
@@ -167,6 +171,9 @@ private:
     int m_icon = 0;
     bool m_gridShown = false;
     bool m_rtl = false;
+    // The design's pixels are for a 9 pt interface font; a larger system font grows the
+    // whole window alike, so that no caption is cut.
+    qreal m_scale = 1.0;
     AccountList m_accounts;
     QString m_accountsPath;
     std::function<void(const QString &)> m_play;

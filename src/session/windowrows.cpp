@@ -103,9 +103,16 @@ QStringList durationItems(bool arabic)
 WindowRows accountEditorRows()
 {
     static const Text head[] = {
-        {"lblTitle", C, 0, "اضافة حساب", "Add Account"},   {"Label1", C, 0, "اسم المستخدم :", "Username :"},
-        {"Label2", C, 0, "كلمة المرور : ", "Password : "},   {"Label3", C, 0, "النوع :", "Type :"},
+        {"lblTitle", C, 0, "اضافة حساب", "Add Account"},
+        {"Label1", C, 0, "اسم المستخدم :", "Username :"},
+        {"Label2", C, 0, "كلمة المرور : ", "Password : "},
+        {"Label3", C, 0, "النوع :", "Type :"},
         {"chkLK", C, 0, "قفل على الجهاز", "Machine Lock"},
+        // Names for screen readers of the boxes beside the captions above.
+        {"edtName", Property::AccessibleName, 0, "اسم المستخدم", "Username"},
+        {"edtPass", Property::AccessibleName, 0, "كلمة المرور", "Password"},
+        {"edtType", Property::AccessibleName, 0, "النوع", "Type"},
+        {"btnType", Property::AccessibleName, 0, "اختيار النوع", "Choose the type"},
     };
     static const Text tail[] = {
         {"btnOK", C, 0, "موافق", "Ok"},
@@ -128,6 +135,7 @@ WindowRows broadcastDialogRows()
         {"CheckBox2", C, 0, "ارسال للمشرفين فقط", "Send only to Administrators"},
         {"btnOK", C, 0, "ارسال", "Send"},
         {"btnCancel", C, 0, "الغاء", "Cancel"},
+        {"mmoMsg", Property::AccessibleName, 0, "نص الرسالة", "Message"},
     };
     return rowsOf(kBroadcastDialog, texts);
 }
@@ -143,6 +151,9 @@ WindowRows passwordDialogRows()
         {"CheckBox1", C, 0, "عرض كلمات المرور", "Show passwords"},
         {"btnOK", C, 0, "تغيير", "Change"},
         {"btnCancel", C, 0, "الغاء", "Cancel"},
+        {"txtcPass", Property::AccessibleName, 0, "كلمة المرور الحالية", "Current password"},
+        {"txtnPass", Property::AccessibleName, 0, "كلمة المرور الجديدة", "New password"},
+        {"txtnPass2", Property::AccessibleName, 0, "تأكيد كلمة المرور", "Confirm password"},
     };
     return rowsOf(kPasswordDialog, texts);
 }
@@ -187,6 +198,19 @@ WindowRows profileWindowRows()
         {"Label5", C, 0, "على الهاتف", "Phone"},
         {"Label6", C, 0, "نائم", "Sleeping"},
         {"Label7", C, 0, "الصلاحيات", "Permissions"},
+        // Names for screen readers: the status items beside their captions, the icon
+        // arrows, the boxes one table gives no hint.
+        {"Op1", Property::AccessibleName, 0, "متواجد", "Available"},
+        {"Op2", Property::AccessibleName, 0, "مشغول قليلا", "Away"},
+        {"Op3", Property::AccessibleName, 0, "اتناول الطعام", "Eating"},
+        {"Op4", Property::AccessibleName, 0, "مشغول", "Busy"},
+        {"Op5", Property::AccessibleName, 0, "على الهاتف", "Phone"},
+        {"Op6", Property::AccessibleName, 0, "نائم", "Sleeping"},
+        {"btnPrevIcon", Property::AccessibleName, 0, "الأيقونة السابقة", "Previous icon"},
+        {"btnNextIcon", Property::AccessibleName, 0, "الأيقونة التالية", "Next icon"},
+        {"edtP2", Property::AccessibleName, 0, "الجنس", "Gender"},
+        {"SetEdtP9", Property::AccessibleName, 0, "المزاج", "Mood"},
+        {"mmoABT", Property::AccessibleName, 0, "نبذة عني", "About me"},
     };
     static const Text tail[] = {
         {"Label8", C, 0, "كلمة المرور الحالية :", "Current Password :"},
@@ -371,6 +395,10 @@ WindowRows adminPanelRows()
         {"btnALogNext", C, 0, "التالي", "Next"},
         {"btnALogPerv", C, 0, "السابق", "Previous"},
         {"mnuACopy", C, 0, "نسخ", "Copy"},
+        // Names for screen readers of the lists and boxes without a caption beside them.
+        {"lvAccounts", Property::AccessibleName, 0, "الحسابات", "Accounts"},
+        {"lvBackup", Property::AccessibleName, 0, "النسخ الاحتياطية", "Backups"},
+        {"edtBackup", Property::AccessibleName, 0, "وصف النسخة", "Backup description"},
     };
     return rowsOf(kAdminPanel, texts);
 }
@@ -409,6 +437,8 @@ WindowRows banDialogRows()
                                              {"Label4", C, 0, "IP حظر", "IP Address"},
                                              {"Label5", C, 0, "السبب :", "Reason :"},
                                              {"lblUN", C, 0, "اسم المستخدم", "Username"},
+                                             {"btnMachine", Property::AccessibleName, 0, "حظر الجهاز", "Machine ID"},
+                                             {"btnAddress", Property::AccessibleName, 0, "حظر العنوان", "IP Address"},
                                          });
     rows.arabic.append({kBanDialog, QStringLiteral("cmbTime"), L, joined(true), 0});
     rows.english.append({kBanDialog, QStringLiteral("cmbTime"), L, joined(false), 0});
@@ -451,6 +481,9 @@ WindowRows voteRequestDialogRows()
         {"lblBy", C, 0, " السؤال من : ", " requested by : "},
         {"btnOK", C, 0, "ارسال", "Send"},
         {"btnCancel", C, 0, "الغاء", "Cancel"},
+        {"edtO1", Property::AccessibleName, 0, "الخيار 1", "Option 1"},
+        {"edtO2", Property::AccessibleName, 0, "الخيار 2", "Option 2"},
+        {"edtO3", Property::AccessibleName, 0, "الخيار 3", "Option 3"},
     };
     return rowsOf(kVoteRequestDialog, texts);
 }
@@ -469,6 +502,9 @@ WindowRows ownWebcamWindowRows()
         {"chkAALL", C, 0, "رفض", nullptr},
         {"chkAALL", C, 0, "قبول الجميع", "Accept All"},
         {"chkRALL", C, 0, "رفض الجميع", "Reject All"},
+        // For screen readers: the title strip's "x" and the list of viewers.
+        {"btnClose", Property::AccessibleName, 0, "إغلاق", "Close"},
+        {"UL", Property::AccessibleName, 0, "المشاهدون", "Viewers"},
     };
     return rowsOf(kOwnWebcamWindow, texts);
 }
@@ -494,8 +530,17 @@ WindowRows emoticonPickerRows()
         {"Image38", TH, 0, "الوجوه 1", "Emoticons 1"}, {"Image39", TH, 0, "الوجوه 2", "Emoticons 2"},
         {"Image40", TH, 0, "الوجوه 3", "Emoticons 3"}, {"Image41", TH, 0, "الوجوه 4", "Emoticons 4"},
         {"Image42", TH, 0, "الوجوه 5", "Emoticons 5"}, {"sImage1", TH, 0, "المستخدمة مؤخراً", "Recently used"},
+        {"", C, 0, "الوجوه التعبيرية", "Emoticons"},
     };
-    return rowsOf(kEmoticonPicker, texts);
+    WindowRows rows = rowsOf(kEmoticonPicker, texts);
+    // The picture cells of the page, for screen readers.
+    for (int i = 1; i <= 48; ++i) {
+        const QString cell = QStringLiteral("I%1").arg(i);
+        rows.arabic.append(
+            {kEmoticonPicker, cell, Property::AccessibleName, QStringLiteral("وجه تعبيري %1").arg(i), 0});
+        rows.english.append({kEmoticonPicker, cell, Property::AccessibleName, QStringLiteral("Emoticon %1").arg(i), 0});
+    }
+    return rows;
 }
 
 } // namespace tarnelo::lang

@@ -7,8 +7,11 @@
 #include "windowrows.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,11 +21,94 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace tarnelo {
 
 namespace {
+
+// A word of two letters or more: "B", "A+" or "✕" on a button is a picture in letters.
+bool hasWords(const QString &text)
+{
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isLetter() ? run + 1 : 0;
+        if (run >= 2)
+            return true;
+    }
+    return false;
+}
+
+// Screen readers learn what a control without words of its own is from a name. The
+// tables give it three ways: a row of its own (kept), the label tied to it, its hint
+// or tool hint. The last two follow each language switch; a name of its own stays.
+const char *const kDerivedName = "tarneloDerivedName";
+
+void deriveName(QWidget *widget, QString text)
+{
+    if (!widget->accessibleName().isEmpty() && !widget->property(kDerivedName).toBool())
+        return;
+    text.remove(QLatin1Char('&'));
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char(':')))
+        text = text.chopped(1).trimmed();
+    if (text.isEmpty())
+        return;
+    widget->setAccessibleName(text);
+    widget->setProperty(kDerivedName, true);
+}
+
+// Input boxes show no words of their own once typed into.
+bool isInput(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget) ||
+           qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QComboBox *>(widget) ||
+           qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QAbstractItemView *>(widget);
+}
+
+// The input a form row puts beside its label: the field itself, or the first input of
+// a row of several (a box and its button).
+QWidget *fieldBeside(const QLabel *label)
+{
+    QWidget *parent = label->parentWidget();
+    if (!parent)
+        return nullptr;
+    for (QFormLayout *form : parent->findChildren<QFormLayout *>()) {
+        const int at = form->indexOf(label);
+        if (at < 0)
+            continue;
+        int row = -1;
+        QFormLayout::ItemRole role;
+        form->getItemPosition(at, &row, &role);
+        if (role != QFormLayout::LabelRole)
+            return nullptr;
+        QLayoutItem *field = form->itemAt(row, QFormLayout::FieldRole);
+        if (!field)
+            return nullptr;
+        if (field->widget())
+            return field->widget();
+        if (QLayout *inner = field->layout())
+            for (int i = 0; i < inner->count(); ++i)
+                if (QWidget *w = inner->itemAt(i)->widget(); w && isInput(w))
+                    return w;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// A label names the box tied to it (setBuddy) or beside it in a form, for screen
+// readers: Qt reads neither to them.
+void nameByLabel(const QLabel *label)
+{
+    if (label->text().isEmpty() || Qt::mightBeRichText(label->text()))
+        return;
+    QWidget *box = label->buddy() ? label->buddy() : fieldBeside(label);
+    if (auto *button = qobject_cast<QAbstractButton *>(box); button && hasWords(button->text()))
+        return; // a button says what it does itself
+    if (box)
+        deriveName(box, label->text());
+}
 
 // The window's own control of that name: dialogs made as children of a window (the
 // about window, the picker, the administration dialogs on the room window) may name
@@ -125,6 +211,9 @@ void WindowTexts::applyWindow(QWidget *window, const QString &name)
     for (const lang::Row &row : m_code == QLatin1String("1") ? rows.arabic : rows.english)
         if (row.property != lang::Property::Dynamic)
             applyRowTo(window, row);
+    // Labels the tables leave as they are still name the boxes tied to them.
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        nameByLabel(label);
     if (name == QLatin1String("TfrmMain"))
         applyDynamicRows(m_code);
 }
@@ -156,9 +245,10 @@ void WindowTexts::applyRowTo(QWidget *window, const lang::Row &row)
     case lang::Property::Caption:
         if (target == window)
             window->setWindowTitle(row.text);
-        else if (auto *label = qobject_cast<QLabel *>(target))
+        else if (auto *label = qobject_cast<QLabel *>(target)) {
             label->setText(row.text);
-        else if (auto *button = qobject_cast<QAbstractButton *>(target))
+            nameByLabel(label);
+        } else if (auto *button = qobject_cast<QAbstractButton *>(target))
             button->setText(row.text);
         else if (auto *action = qobject_cast<QAction *>(target))
             action->setText(row.text);
@@ -172,6 +262,8 @@ void WindowTexts::applyRowTo(QWidget *window, const lang::Row &row)
             widget->setWindowTitle(row.text);
         break;
     case lang::Property::Hint:
+        if (auto *widget = qobject_cast<QWidget *>(target))
+            deriveName(widget, row.text);
         if (auto *edit = qobject_cast<QLineEdit *>(target))
             edit->setPlaceholderText(row.text);
         else if (auto *plain = qobject_cast<QPlainTextEdit *>(target))
@@ -196,10 +288,21 @@ void WindowTexts::applyRowTo(QWidget *window, const lang::Row &row)
         }
         break;
     case lang::Property::ToolHint:
-        if (auto *widget = qobject_cast<QWidget *>(target))
+        if (auto *widget = qobject_cast<QWidget *>(target)) {
             widget->setToolTip(row.text);
-        else if (auto *action = qobject_cast<QAction *>(target))
+            // A button that shows a picture or a symbol is known to screen readers
+            // by its hint: the symbol ("✕", "☰") says nothing read aloud.
+            auto *button = qobject_cast<QAbstractButton *>(widget);
+            if ((button && !hasWords(button->text())) || isInput(widget))
+                deriveName(widget, row.text);
+        } else if (auto *action = qobject_cast<QAction *>(target))
             action->setToolTip(row.text);
+        break;
+    case lang::Property::AccessibleName:
+        if (auto *widget = qobject_cast<QWidget *>(target)) {
+            widget->setAccessibleName(row.text);
+            widget->setProperty(kDerivedName, false);
+        }
         break;
     case lang::Property::Dynamic:
         break;

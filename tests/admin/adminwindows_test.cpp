@@ -56,7 +56,10 @@ struct Texts {
 const test::LanguageOptions kOptions{{QStringLiteral("Owner"), QStringLiteral("Boss"), QStringLiteral("IP"),
                                       QStringLiteral("MID"), QStringLiteral("HDD"), QStringLiteral("CPU"),
                                       QStringLiteral("id_contry"), QStringLiteral("act")},
-                                     {QStringLiteral("lvLogs"), QStringLiteral("lblIcon")},
+                                     // vote options are the asker's words
+                                     {QStringLiteral("lvLogs"), QStringLiteral("lblIcon"), QStringLiteral("opt1"),
+                                      QStringLiteral("opt2"), QStringLiteral("opt3")},
+                                     true,
                                      true,
                                      {}};
 

@@ -382,7 +382,8 @@ TEST_P(EveryWindow, TheBanAndMuteDialogsAndTheBanList)
     };
     moderation.banList()->lstBans->setCurrentItem(huda);
     moderation.banList()->btnDelete->click();
-    EXPECT_EQ(asked, arabic() ? QStringLiteral("الغاء حظر Huda\rمتاكد ؟") : QStringLiteral("Unban Huda\rAre you sure?"));
+    EXPECT_EQ(asked,
+              arabic() ? QStringLiteral("الغاء حظر Huda\rمتاكد ؟") : QStringLiteral("Unban Huda\rAre you sure?"));
     // The countries tab says that there are no country rules, and takes no clicks.
     moderation.banList()->tabs->setCurrentIndex(2);
     options.shotName = QStringLiteral("BanListPage-countries");
@@ -420,6 +421,8 @@ TEST_P(EveryWindow, TheBroadcastVoteProfileAndPasswordWindows)
     options.shotName.clear();
 
     admin::VoteWindows &votes = *admin.votes();
+    // The options of a vote are the asker's words.
+    options.skip << QStringLiteral("opt1") << QStringLiteral("opt2") << QStringLiteral("opt3");
     votes.openCompose();
     test::expectOneLanguage(votes.own(), arabic(), options);
     votes.showVote(QStringLiteral("?"), {QStringLiteral("1"), QStringLiteral("2"), QString()}, QStringLiteral("Boss"));
@@ -498,6 +501,7 @@ TEST(LanguageSwitch, OpenAdministrationDialogsChange)
     admin::VoteWindows &votes = *admin.votes();
     test::LanguageOptions options = roomOptions();
     options.names << QStringLiteral("Boss") << QStringLiteral("Huda");
+    options.skip << QStringLiteral("opt1") << QStringLiteral("opt2") << QStringLiteral("opt3"); // the asker's words
     admin.broadcast()->openBroadcast();
     admin.changePassword()->open();
     admin.profile()->open();

@@ -1,7 +1,9 @@
 #include "room/alertwindows.h"
 
+#include "accessibilitycheck.h"
 #include "testenv.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -222,6 +224,87 @@ TEST(Alerts, MentionToastAtTheLeftEdge)
     EXPECT_EQ(toast->size(), QSize(309, 77));
     EXPECT_EQ(toast->pos(), QPoint(0, 705));
     ASSERT_TRUE(test::waitUntil([&] { return toast.isNull(); }, 2000));
+}
+
+} // namespace
+
+namespace {
+
+// Alerts and toasts as a screen reader meets them: the alert role, the title as the
+// name and the message as the description, the keyboard on the answer button, a close
+// mark named in words, in the alert's language.
+TEST(AlertsForReaders, AlertsAreAlertsWithTheirText)
+{
+    const struct {
+        const char *language;
+        const char *close;
+        const char *answer;
+    } cases[] = {{"2", "Close", "OK"}, {"1", "إغلاق", "موافق"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        AlertWindows alerts;
+        alerts.setLanguageSource([&] { return QString::fromLatin1(c.language); });
+        TfrmAlert *alert = nullptr;
+        QObject::connect(&alerts, &AlertWindows::alertShown, [&](TfrmAlert *a) { alert = a; });
+        alerts.FormClone(QStringLiteral("Request password modification"),
+                         QStringLiteral("Rank password successfully changed"), QStringLiteral("Change Password"), 5,
+                         false, false);
+        ASSERT_TRUE(alert);
+        QApplication::setActiveWindow(alert);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(alert);
+        ASSERT_TRUE(iface);
+        EXPECT_EQ(iface->role(), QAccessible::AlertMessage);
+        EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Request password modification"));
+        EXPECT_EQ(iface->text(QAccessible::Description), QStringLiteral("Rank password successfully changed"));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(alert->imgClose)->text(QAccessible::Name),
+                  QString::fromUtf8(c.close));
+        EXPECT_TRUE(alert->btnClose->isDefault());
+        EXPECT_TRUE(test::waitUntil([&] { return alert->focusWidget() == alert->btnClose; }));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(alert->btnClose)->text(QAccessible::Name),
+                  QString::fromUtf8(c.answer));
+        test::expectNamed(alert, QLatin1String(c.language) == QLatin1String("1"),
+                          {{QStringLiteral("btnTitle")}, {}}); // the title is the server's text
+        alert->close();
+    }
+}
+
+TEST(AlertsForReaders, AnEndingAlertStartsOnItsEndButton)
+{
+    AlertWindows alerts;
+    alerts.setEndAction([] {});
+    bool endFocused = false, endDefault = false;
+    QTimer::singleShot(50, [&] {
+        const auto list = openAlerts();
+        if (list.size() != 1)
+            return;
+        TfrmAlert *a = list.first();
+        QApplication::setActiveWindow(a);
+        endDefault = a->btnEnd->isDefault();
+        endFocused = test::waitUntil([&] { return a->focusWidget() == a->btnEnd; });
+        a->btnEnd->click();
+    });
+    alerts.FormClone(QStringLiteral("تعذر الاتصال .."),
+                     QStringLiteral("انتهت محاولات اعادة الاتصال سيتم اغلاق البرنامج"), QStringLiteral("Tarnelo"), 5,
+                     true, false);
+    EXPECT_TRUE(endDefault);
+    EXPECT_TRUE(endFocused);
+}
+
+TEST(AlertsForReaders, ToastsAreAlertsNamedWithTheirText)
+{
+    AlertWindows alerts;
+    alerts.showNotification(QStringLiteral("Private Messages rejected"));
+    QAccessibleInterface *toast = QAccessible::queryAccessibleInterface(alerts.notification());
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(toast->text(QAccessible::Name), QStringLiteral("Private Messages rejected"));
+    // The next notice while the toast is up takes its place for readers too.
+    alerts.showNotification(QStringLiteral("Private Messages allowed"));
+    EXPECT_EQ(toast->text(QAccessible::Name), QStringLiteral("Private Messages allowed"));
+    alerts.showMentionToast(QStringLiteral("Omar mentioned you"));
+    QAccessibleInterface *mention = QAccessible::queryAccessibleInterface(alerts.mentionToast());
+    EXPECT_EQ(mention->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(mention->text(QAccessible::Name), QStringLiteral("Omar mentioned you"));
 }
 
 } // namespace

@@ -319,7 +319,12 @@ TEST(LanguageTables, LoginRowsInBothLanguages)
     w.login.show();
     lang::Lang(texts, QStringLiteral("1"));
     EXPECT_EQ(w.login.Lang, QStringLiteral("1"));
-    EXPECT_EQ(texts.appliedRows(), 17 + 3); // the 17 table rows and the account buttons' hints
+    // The 17 table rows, the account buttons' hints, and the names screen readers say
+    // for the 10 controls without words and the 45 icons of the grid.
+    EXPECT_EQ(texts.appliedRows(), 17 + 3 + 10 + 45);
+    EXPECT_EQ(w.login.findChild<QWidget *>(QStringLiteral("imgClose"))->accessibleName(), QStringLiteral("إغلاق"));
+    EXPECT_EQ(w.login.edtPass2->accessibleName(), QStringLiteral("كلمة مرور الاسم"));
+    EXPECT_EQ(w.login.btnAccounts->accessibleName(), QStringLiteral("الحسابات المحفوظة")); // from its hint
     EXPECT_EQ(w.login.lblname->text(), QStringLiteral("اسم المستخدم :"));
     EXPECT_EQ(w.login.Label8->text(), QStringLiteral("مسجل"));
     EXPECT_EQ(w.login.edtPass->placeholderText(), QStringLiteral("كلمة مرور الغرفة"));

@@ -1,5 +1,7 @@
 #include "languagecheck.h"
 
+#include "accessibilitycheck.h"
+
 #include "room/roomlanguagerows.h"
 #include "session/languagetables.h"
 #include "session/windowrows.h"
@@ -259,6 +261,10 @@ void expectOneLanguage(QWidget *window, bool arabic, const LanguageOptions &opti
     for (const TextProblem &p : languageProblems(window, arabic, options))
         ADD_FAILURE() << (arabic ? "[Arabic] " : "[English] ") << window->objectName().toStdString() << " "
                       << p.where.toStdString() << ": \"" << p.text.toStdString() << "\" " << p.problem.toStdString();
+    // What a screen reader is told of the window speaks the same language, and names
+    // every control.
+    if (options.checkNames)
+        expectNamed(window, arabic, {options.skip, options.names});
     if (options.checkFit) {
         const QString dir = QStringLiteral(TARNELO_BIN_DIR "/../screenshots");
         QDir().mkpath(dir);

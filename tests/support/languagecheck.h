@@ -8,7 +8,8 @@
 //     test::expectOneLanguage(window, /*arabic=*/true);
 //
 // It shows the window at its size (if it is not shown yet), checks, and saves a
-// screenshot to <build>/screenshots/<objectName>-<ar|en>.png for a look by eye.
+// screenshot to <build>/screenshots/<objectName>-<ar|en>.png for a look by eye. It also
+// checks the accessible names of the window's controls (accessibilitycheck.h).
 
 #include <QList>
 #include <QString>
@@ -27,6 +28,9 @@ struct LanguageOptions {
     QStringList skip;
     // Leave the fit and overlap checks out (a window that is not laid out on screen).
     bool checkFit = true;
+    // Also check what screen readers are told (accessibilitycheck.h): every control
+    // named, in the window's language.
+    bool checkNames = true;
     // Screenshot file name; empty: the window's objectName.
     QString shotName;
 };

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include "room/chataccessibility.h"
+#include "session/accessibility.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,9 @@ int main(int argc, char **argv)
     // As the program does: readers (and the accessibility tests) see the chat pages.
     tarnelo::chat::enableWebAccessibility();
     const tarnelo::test::RuntimeFolder runtime;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // QtWebEngine needs it before the app
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // QtWebEngine needs it before the app
     QApplication app(argc, argv);
+    tarnelo::installAccessibleRoles(); // as the programs' application object does
     ::testing::InitGoogleTest(&argc, argv);
     // The same tests against a service that relays room lines plainly.
     for (int i = 1; i < argc; ++i)

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPushButton>
@@ -50,7 +51,8 @@ QToolButton *titleButton(QWidget *parent, const QString &name, const QString &te
     }
     button->setAutoRaise(true);
     button->setFixedSize(34, 28);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reachable with Tab (the window has no frame of its own); a click leaves the focus where it was.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -61,7 +63,7 @@ QToolButton *tabButton(QWidget *parent, const QString &name)
     button->setAutoRaise(true);
     button->setIconSize(QSize(48, 40));
     button->setFixedSize(54, 44);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -381,7 +383,9 @@ QListView *Tfrmmain::makeColumn(const QString &name, QAbstractItemModel *model, 
     view->setMouseTracking(true);
     view->viewport()->setAttribute(Qt::WA_Hover);
     view->setFrameShape(QFrame::NoFrame);
-    view->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the column, the arrows move through its tiles and Enter opens one.
+    view->setFocusPolicy(Qt::StrongFocus);
+    view->installEventFilter(this);
     return view;
 }
 
@@ -452,6 +456,28 @@ void Tfrmmain::showState()
     imgTab2->setIcon(icons::tab(icons::TabPicture::Second, tab == RoomDirectory::Tab::Second, 40));
     imgFav->setIcon(icons::tab(icons::TabPicture::Favourites, tab == RoomDirectory::Tab::Favourites, 40));
     pnlLoading->raise();
+    // Only what shows takes the focus: the columns lie under the results and the
+    // central panel while those are up.
+    const bool loading = d.loadingVisible();
+    const bool results = d.resultsVisible();
+    for (QListView *column : {lvNetworks, lvRooms})
+        column->setFocusPolicy(!loading && !results ? Qt::StrongFocus : Qt::NoFocus);
+    lvResults->setFocusPolicy(!loading && results && !d.noResultsVisible() ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void Tfrmmain::activateTile(QListView *view, const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    if (view == lvNetworks) {
+        const int row = index.row();
+        m_directory.clickNetwork(index.data(IdRole).toString());
+        // The network list is rebuilt with the new choice: the keyboard stays on its tile.
+        if (row < lvNetworks->model()->rowCount())
+            lvNetworks->setCurrentIndex(lvNetworks->model()->index(row, 0));
+        return;
+    }
+    m_directory.openRoom(index.data(IdRole).toString(), index.data(PortRole).toString());
 }
 
 void Tfrmmain::toggleMaximised()
@@ -479,6 +505,26 @@ void Tfrmmain::changeEvent(QEvent *event)
 
 bool Tfrmmain::eventFilter(QObject *watched, QEvent *event)
 {
+    // Enter (or Space) on a tile does what a click on it does; Ctrl+D sets or clears a
+    // room's favourite star, as the star does under the mouse.
+    if (event->type() == QEvent::KeyPress && (watched == lvNetworks || watched == lvRooms || watched == lvResults)) {
+        auto *view = static_cast<QListView *>(watched);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const QModelIndex current = view->currentIndex();
+        if (mods == Qt::NoModifier &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space)) {
+            activateTile(view, current);
+            return true;
+        }
+        if (view != lvNetworks && current.isValid() && key->key() == Qt::Key_D && mods == Qt::ControlModifier) {
+            const int row = current.row();
+            m_directory.toggleFavourite(current.data(IdRole).toString());
+            if (row < view->model()->rowCount())
+                view->setCurrentIndex(view->model()->index(row, 0));
+            return true;
+        }
+    }
     // A double click on the title bar maximises or restores, as on framed windows.
     if ((watched == m_titleBar || watched == lblTitle) && event->type() == QEvent::MouseButtonDblClick) {
         toggleMaximised();

@@ -463,6 +463,13 @@ bool ComposerBar::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12) {
+        // Saved messages: F1 … F12, alone or with Ctrl. F10 alone opens the menus, as
+        // everywhere on the desktop, so saved message 10 is Ctrl+F10; Shift+F10 is the
+        // composer's own menu.
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool menuKey = key->key() == Qt::Key_F10 && mods == Qt::NoModifier;
+        if (menuKey || (mods != Qt::NoModifier && mods != Qt::ControlModifier))
+            return false;
         appendSaved(key->key() - Qt::Key_F1 + 1);
         return true;
     }

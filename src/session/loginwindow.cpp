@@ -143,6 +143,10 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
                 btnLoginClick();
         });
     }
+    // Each label names its box for readers.
+    lblname->setBuddy(edtName);
+    lblpass->setBuddy(edtPass);
+    lblpass2->setBuddy(edtPass2);
     shpName = new QWidget(this);
     shpName->setObjectName(QStringLiteral("shpName"));
     shpPass = new QWidget(this);
@@ -157,11 +161,17 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
     const char *rankLabelNames[] = {"Label1", "Label2", "Label8"};
     const char *rankTexts[] = {"Guest", "Member", "Registered"};
     for (int i = 0; i < 3; ++i) {
-        rankPictures[i] = new QCheckBox(this);
+        // One choice of three: radio buttons take the focus, move with the arrow keys and
+        // answer a reader's "press" as well as the mouse. Each is named by its label.
+        rankPictures[i] = new QRadioButton(this);
         rankPictures[i]->setObjectName(QLatin1String(rankNames[i]));
-        rankPictures[i]->setFocusPolicy(Qt::NoFocus);
-        connect(rankPictures[i], &QCheckBox::clicked, this, [this, i] { selectRank(Rank(i)); });
+        rankPictures[i]->setFocusPolicy(Qt::StrongFocus);
+        connect(rankPictures[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on && m_rank != Rank(i))
+                selectRank(Rank(i));
+        });
         *rankLabels[i] = makeLabel(this, rankLabelNames[i], QLatin1String(rankTexts[i]));
+        (*rankLabels[i])->setBuddy(rankPictures[i]);
         (*rankLabels[i])->installEventFilter(this);
         (*rankLabels[i])->setCursor(Qt::PointingHandCursor);
     }
@@ -302,9 +312,9 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
     const QString checkOff = assetPath(QStringLiteral("icons/rankcheck/0.png"));
     const QString checkOn = assetPath(QStringLiteral("icons/rankcheck/1.png"));
     if (QFile::exists(checkOff) && QFile::exists(checkOn)) {
-        for (QCheckBox *box : rankPictures)
-            box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; image: url(%1); }"
-                                              "QCheckBox::indicator:checked { image: url(%2); }")
+        for (QRadioButton *box : rankPictures)
+            box->setStyleSheet(QStringLiteral("QRadioButton::indicator { width: 18px; height: 18px; image: url(%1); }"
+                                              "QRadioButton::indicator:checked { image: url(%2); }")
                                    .arg(checkOff, checkOn));
     }
     const std::pair<QPushButton *, const char *> pictures[] = {
@@ -317,9 +327,14 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
         }
     }
 
-    setTabOrder(edtName, edtPass2);
-    setTabOrder(edtPass2, edtPass);
-    setTabOrder(edtPass, btnLogin);
+    // The order the window reads in: name, rank, icon and accounts, the passwords, then
+    // the buttons. Qt walks the chain the same way in either direction of the layout,
+    // and the layout mirrors itself in Arabic, so the order still follows the screen.
+    QWidget *order[] = {edtName,     rankPictures[0], rankPictures[1], rankPictures[2],  btnPrevIcon,
+                        btnNextIcon, btnAccounts,     btnSaveAccount,  btnDeleteAccount, UA,
+                        edtPass2,    edtPass,         btnBuyNick,      btnLogin,         btnCancel};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
     selectIcon(0);
     selectRank(Rank::Guest);
     markFocus();
@@ -416,8 +431,7 @@ void TfrmLogin::relayout()
 void TfrmLogin::selectRank(Rank rank)
 {
     m_rank = rank;
-    for (int i = 0; i < 3; ++i)
-        rankPictures[i]->setChecked(int(rank) == i);
+    rankPictures[int(rank)]->setChecked(true); // the group unchecks the others
     m_gridShown = false;
     shpGrid->hide();
     pnlIcons->hide();

@@ -3,6 +3,7 @@
 #include "profile.h"
 #include "room/chatsafety.h"
 #include "session/pagetext.h"
+#include "session/escapeclose.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -38,6 +39,7 @@ QLabel *plainLabel(QWidget *parent)
 
 TfrmUserProfile::TfrmUserProfile(AdminContext context, QWidget *parent) : QWidget(parent), m_ctx(std::move(context))
 {
+    closeOnEscape(this);
     setObjectName(QStringLiteral("TfrmUserProfile"));
     setWindowFlag(Qt::Window);
     setWindowFlag(Qt::WindowStaysOnTopHint);

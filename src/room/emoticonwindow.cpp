@@ -3,6 +3,7 @@
 #include "roomwidgets.h"
 #include "session/assets.h"
 #include "session/keystore.h"
+#include "session/escapeclose.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -50,6 +51,7 @@ TfrmEmoticons::TfrmEmoticons(KeyStore &store, QString ownName, std::vector<bool>
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), m_store(store), m_ownName(std::move(ownName)),
       m_visible(std::move(visible))
 {
+    closeOnEscape(this);
     setObjectName(QStringLiteral("TfrmEmoticons"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kPickerWidth, kPickerHeight);

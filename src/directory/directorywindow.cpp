@@ -23,6 +23,7 @@
 #include <QMovie>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -330,6 +331,18 @@ void Tfrmmain::buildTitleBar(QWidget *bar)
     mnuAbout = mnuMain->addAction(QString());
     mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
     btnMenu->setMenu(mnuMain);
+    // F10 opens the menu from anywhere in the window, as a menu bar's does.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    menuKey->setObjectName(QStringLiteral("menuShortcut"));
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        if (mnuMain->isVisible()) {
+            mnuMain->hide();
+            return;
+        }
+        mnuMain->popup(btnMenu->mapToGlobal(QPoint(0, btnMenu->height())));
+        if (!mnuMain->actions().isEmpty())
+            mnuMain->setActiveAction(mnuMain->actions().constFirst());
+    });
     connect(mnuArabic, &QAction::triggered, this, [this] { m_directory.chooseLanguage(QStringLiteral("1")); });
     connect(mnuEnglish, &QAction::triggered, this, [this] { m_directory.chooseLanguage(QStringLiteral("2")); });
     connect(mnuSite, &QAction::triggered, &m_directory, &RoomDirectory::openSite);

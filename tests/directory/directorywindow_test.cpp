@@ -547,6 +547,12 @@ TEST_F(DirectoryWindow, TabReachesTheColumnsArrowsWalkTheTilesAndEnterOpens)
         ASSERT_EQ(opened.size(), 2);
         EXPECT_EQ(opened[1], opened[0]);
         EXPECT_NE(tab(), w.lvNetworks);
+
+        // F10 opens the window's menu from wherever the focus is, its first entry active.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+        EXPECT_TRUE(w.mnuMain->isVisible());
+        EXPECT_EQ(w.mnuMain->activeAction(), w.mnuLanguage->menuAction());
+        w.mnuMain->hide();
         window.reset();
         dir.reset();
     }

@@ -270,6 +270,59 @@ TEST(RoomKeys, TheStatusButtonIsReachedWithTabAndOpensTheProfileWithSpace)
     EXPECT_EQ(profile.count(), 1);
 }
 
+// ---- Tab order ----------------------------------------------------------------------------
+
+TEST(RoomKeys, TabGoesRoundTheWindowInReadingOrderInBothLanguages)
+{
+    for (const char *language : {"2", "1"}) {
+        SCOPED_TRACE(language);
+        KeyRoom r{QString::fromLatin1(language)};
+        const bool rtl = QString::fromLatin1(language) == QLatin1String("1");
+        ASSERT_EQ(r.room->isRightToLeft(), rtl);
+        // Once round the window from the menu bar, forward and back.
+        r.focus(r.room->menus->mnuFile);
+        QList<QWidget *> forward{r.room->menus->mnuFile};
+        for (int i = 0; i < 100; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == forward.constFirst())
+                break;
+            forward << QApplication::focusWidget();
+        }
+        ASSERT_EQ(QApplication::focusWidget(), forward.constFirst()) << "Tab never came back round";
+        QList<QWidget *> backward{r.room->menus->mnuFile};
+        for (int i = 1; i < forward.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            backward << QApplication::focusWidget();
+        }
+        std::reverse(backward.begin() + 1, backward.end());
+        EXPECT_EQ(backward, forward);
+        for (QWidget *stop : forward) {
+            EXPECT_TRUE(stop->isVisible()) << stop->objectName().toStdString();
+            EXPECT_EQ(stop->window(), r.room);
+        }
+        // The parts come in the order a reader meets them: menus, the user side (on the
+        // left in English, on the right in Arabic), the chat side, the status bar.
+        QWidget *landmarks[] = {r.room->menus->mnuFile,       r.room->menus->mnuOptions,
+                                r.room->menus->menuHelp,      r.room->lv1(),
+                                r.room->userSide->btnTalk,    r.room->userSide->btnMute,
+                                r.room->chatSide->txtMessage, r.room->chatSide->btnSend,
+                                r.room->statusBar->btnStatus};
+        int last = -1;
+        for (QWidget *landmark : landmarks) {
+            const int at = int(forward.indexOf(landmark));
+            EXPECT_GT(at, last) << landmark->objectName().toStdString();
+            last = std::max(last, at);
+        }
+        auto centreX = [&](QWidget *w) { return w->mapTo(r.room, w->rect().center()).x(); };
+        const bool usersFirstOnTheLeft = centreX(r.room->lv1()) < centreX(r.room->chatSide->txtMessage);
+        EXPECT_EQ(usersFirstOnTheLeft, !rtl);
+        const bool talkLeftOfMute = centreX(r.room->userSide->btnTalk) < centreX(r.room->userSide->btnMute);
+        EXPECT_EQ(talkLeftOfMute, !rtl);
+        const bool fileLeftOfHelp = centreX(r.room->menus->mnuFile) < centreX(r.room->menus->menuHelp);
+        EXPECT_EQ(fileLeftOfHelp, !rtl);
+    }
+}
+
 // ---- Talk ------------------------------------------------------------------------------
 
 TEST(RoomKeys, TalkKeepsTheFocusAndSaysWhereTheUserStands)

@@ -165,7 +165,6 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
         // answer a reader's "press" as well as the mouse. Each is named by its label.
         rankPictures[i] = new QRadioButton(this);
         rankPictures[i]->setObjectName(QLatin1String(rankNames[i]));
-        rankPictures[i]->setFocusPolicy(Qt::StrongFocus);
         connect(rankPictures[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on && m_rank != Rank(i))
                 selectRank(Rank(i));
@@ -432,6 +431,10 @@ void TfrmLogin::selectRank(Rank rank)
 {
     m_rank = rank;
     rankPictures[int(rank)]->setChecked(true); // the group unchecks the others
+    // Tab enters the choice at the chosen rank, as in any group of radio buttons; the
+    // arrows move within it.
+    for (int i = 0; i < 3; ++i)
+        rankPictures[i]->setFocusPolicy(int(rank) == i ? Qt::StrongFocus : Qt::ClickFocus);
     m_gridShown = false;
     shpGrid->hide();
     pnlIcons->hide();

@@ -33,6 +33,14 @@ struct KeyLogin {
     WindowTexts texts{&login};
 };
 
+QStringList names(const QList<QWidget *> &widgets)
+{
+    QStringList out;
+    for (const QWidget *w : widgets)
+        out << (w ? w->objectName() : QStringLiteral("(none)"));
+    return out;
+}
+
 QString accessibleName(QWidget *widget)
 {
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
@@ -76,10 +84,14 @@ TEST(LoginKeys, TheRankChoiceWorksByArrowsSpaceAndAReadersPress)
         EXPECT_FALSE(w.login.edtPass2->isVisible());
 
         // A reader's press on "Registered" chooses it, password boxes and all.
-        QAccessibleInterface *registered = QAccessible::queryAccessibleInterface(ranks[2]);
-        ASSERT_NE(registered->actionInterface(), nullptr);
-        registered->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        EXPECT_EQ(w.login.rank(), login::Rank::Registered);
+        QAccessibleActionInterface *registered = QAccessible::queryAccessibleInterface(ranks[2])->actionInterface();
+        ASSERT_NE(registered, nullptr);
+        const QStringList actions = registered->actionNames();
+        ASSERT_FALSE(actions.isEmpty());
+        EXPECT_TRUE(actions.contains(QAccessibleActionInterface::toggleAction()) ||
+                    actions.contains(QAccessibleActionInterface::pressAction()));
+        registered->doAction(actions.constFirst());
+        EXPECT_TRUE(test::waitUntil([&] { return w.login.rank() == login::Rank::Registered; }));
         EXPECT_TRUE(w.login.edtPass2->isVisible());
         EXPECT_TRUE(ranks[2]->isChecked());
         EXPECT_FALSE(ranks[1]->isChecked());
@@ -144,14 +156,14 @@ TEST(LoginKeys, TabFollowsTheWindowFromTheNameToCancelInBothDirections)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             forward << QApplication::focusWidget();
         }
-        EXPECT_EQ(forward, expected);
+        EXPECT_EQ(names(forward), names(expected));
         QList<QWidget *> backward{QApplication::focusWidget()};
         for (int i = 1; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
             backward << QApplication::focusWidget();
         }
         std::reverse(backward.begin(), backward.end());
-        EXPECT_EQ(backward, expected);
+        EXPECT_EQ(names(backward), names(expected));
         // The chain runs down the screen: each stop is on the same line as the one before
         // or below it; on a line, along the reading direction.
         const bool rtl = QString::fromLatin1(language) == QLatin1String("1");

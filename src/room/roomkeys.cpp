@@ -69,7 +69,8 @@ RoomKeys::RoomKeys(TfrmMain &room) : QObject(&room), m_room(room)
     // unless the user has moved it meanwhile.
     QPushButton *talk = m_room.userSide->btnTalk;
     talk->installEventFilter(this);
-    connect(talk, &QPushButton::pressed, this, [this, talk] { m_talkPressedWithFocus = talk->hasFocus(); });
+    connect(talk, &QPushButton::pressed, this,
+            [this, talk] { m_talkPressedWithFocus = m_room.focusWidget() == talk; });
 
     UserListModel *users = m_room.lv1()->users();
     connect(users, &QAbstractItemModel::dataChanged, this, &RoomKeys::talkStateLater);

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -77,12 +78,29 @@ struct KeyRoom {
             popup->hide();
     }
     QLineEdit *composer() const { return room->chatSide->txtMessage; }
+    // Closes every open menu and gives the window back the keyboard (the test platform
+    // does not hand the activation back to it by itself when a menu goes).
+    void closeMenus() const
+    {
+        for (QWidget *popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
+            popup->hide();
+        room->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(room));
+    }
     void focus(QWidget *widget) const
     {
         widget->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
     }
     void handle(const QString &line) { startup.session()->dispatcher().handle(line); }
+    // Where the keyboard is, for failure messages.
+    static std::string where()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        QWidget *active = QApplication::activeWindow();
+        return "focus " + (focus ? focus->objectName().toStdString() + "/" + focus->metaObject()->className() : "none") +
+               ", active " + (active ? active->objectName().toStdString() : "none");
+    }
 };
 
 // ---- Menus ---------------------------------------------------------------------------
@@ -104,7 +122,7 @@ TEST(RoomKeys, F10AndALoneAltOpenTheMenusAndTheArrowsWalkTheBarInReadingOrder)
 
         // F10 from the composer: the File menu, its first entry active, and nothing typed.
         QTest::keyClick(r.composer(), Qt::Key_F10);
-        ASSERT_EQ(r.keys->openMenuIndex(), 0);
+        ASSERT_EQ(r.keys->openMenuIndex(), 0) << r.where();
         EXPECT_TRUE(bar->FileMenu->isVisible());
         EXPECT_EQ(bar->FileMenu->activeAction(), bar->MenuItem1);
         EXPECT_TRUE(r.composer()->text().isEmpty());
@@ -129,20 +147,19 @@ TEST(RoomKeys, F10AndALoneAltOpenTheMenusAndTheArrowsWalkTheBarInReadingOrder)
         // On an entry with its own menu, the forward key opens that menu instead.
         QTest::keyClick(menus[2], c.back);
         QTest::keyClick(menus[1], c.back);
-        ASSERT_EQ(r.keys->openMenuIndex(), 0);
+        ASSERT_EQ(r.keys->openMenuIndex(), 0) << r.where();
         bar->FileMenu->setActiveAction(bar->MenuItem3->menuAction());
         QTest::keyClick(bar->FileMenu, c.forward);
-        EXPECT_EQ(r.keys->openMenuIndex(), 0);
+        EXPECT_EQ(r.keys->openMenuIndex(), 0) << r.where();
         EXPECT_TRUE(bar->MenuItem3->isVisible());
-        bar->MenuItem3->hide();
-        bar->FileMenu->hide();
+        r.closeMenus();
         ASSERT_EQ(r.keys->openMenuIndex(), -1);
 
         // A lone Alt does the same; Alt as part of a combination does not.
         r.focus(r.room->lv1());
         QTest::keyClick(r.room->lv1(), Qt::Key_Alt);
-        EXPECT_EQ(r.keys->openMenuIndex(), 0);
-        bar->FileMenu->hide();
+        EXPECT_EQ(r.keys->openMenuIndex(), 0) << r.where();
+        r.closeMenus();
         r.focus(r.composer());
         QTest::keyPress(r.composer(), Qt::Key_Alt);
         QTest::keyClick(r.composer(), Qt::Key_X, Qt::AltModifier);
@@ -151,7 +168,7 @@ TEST(RoomKeys, F10AndALoneAltOpenTheMenusAndTheArrowsWalkTheBarInReadingOrder)
 
         // Enter on an entry runs it: Audio Settings from the keyboard unfolds the panel.
         QTest::keyClick(r.composer(), Qt::Key_F10);
-        ASSERT_EQ(r.keys->openMenuIndex(), 0);
+        ASSERT_EQ(r.keys->openMenuIndex(), 0) << r.where();
         bar->FileMenu->setActiveAction(bar->MenuItem4);
         QTest::keyClick(bar->FileMenu, Qt::Key_Return);
         EXPECT_EQ(r.keys->openMenuIndex(), -1);
@@ -188,7 +205,7 @@ TEST(RoomKeys, SavedMessagesStayOnTheFunctionKeysWithCtrlF10ForTheTenth)
         QTest::keyClick(r.composer(), c.key, c.mods);
         EXPECT_EQ(r.composer()->text(), c.typed);
         EXPECT_EQ(r.keys->openMenuIndex() == 0, c.menuOpens);
-        r.room->menus->FileMenu->hide();
+        r.closeMenus();
         r.focus(r.composer());
     }
 }
@@ -209,19 +226,19 @@ TEST(RoomKeys, ShiftF10AndTheMenuKeyOpenTheFocusedControlsOwnMenu)
         r.room->lv1()->selectRow(1);
         r.focus(r.room->lv1());
         QTest::keyClick(r.room->lv1(), c.key, c.mods);
-        ASSERT_TRUE(userMenu->isVisible());
+        ASSERT_TRUE(userMenu->isVisible()) << r.where();
         const QRect row = r.room->lv1()->visualRect(r.room->lv1()->users()->index(1, 0));
         EXPECT_TRUE(QRect(r.room->lv1()->viewport()->mapToGlobal(row.topLeft()), row.size())
                         .contains(userMenu->geometry().topLeft()));
         EXPECT_EQ(r.keys->openMenuIndex(), -1);
-        userMenu->hide();
+        r.closeMenus();
 
         // In the composer: its own menu, and no saved message typed.
         r.focus(r.composer());
         QTest::keyClick(r.composer(), c.key, c.mods);
-        EXPECT_TRUE(composerMenu->isVisible());
+        EXPECT_TRUE(composerMenu->isVisible()) << r.where();
         EXPECT_TRUE(r.composer()->text().isEmpty());
-        composerMenu->hide();
+        r.closeMenus();
     }
 }
 
@@ -235,9 +252,9 @@ TEST(RoomKeys, EscapeFoldsTheAudioPanelAndLeavesTheFocusOnItsButton)
     QTest::keyClick(side->btnVOL, Qt::Key_Space);
     ASSERT_TRUE(side->pnlAudio->isVisible());
     // Into the panel, then out of it with Escape.
-    QWidget *inside = side->pnlAudio->btnInDev;
+    QWidget *inside = side->pnlAudio->tbVolume;
     r.focus(inside);
-    ASSERT_TRUE(inside->hasFocus());
+    ASSERT_TRUE(inside->hasFocus()) << r.where();
     QTest::keyClick(inside, Qt::Key_Escape);
     EXPECT_FALSE(side->pnlAudio->isVisible());
     EXPECT_TRUE(side->btnVOL->hasFocus());
@@ -249,7 +266,7 @@ TEST(RoomKeys, EscapeFoldsTheAudioPanelAndLeavesTheFocusOnItsButton)
     r.focus(r.composer());
     QTest::keyClick(r.composer(), Qt::Key_Escape);
     EXPECT_FALSE(side->pnlAudio->isVisible());
-    EXPECT_TRUE(r.composer()->hasFocus());
+    EXPECT_EQ(r.room->focusWidget(), r.composer()) << r.where();
 }
 
 TEST(RoomKeys, TheStatusButtonIsReachedWithTabAndOpensTheProfileWithSpace)
@@ -279,47 +296,64 @@ TEST(RoomKeys, TabGoesRoundTheWindowInReadingOrderInBothLanguages)
         KeyRoom r{QString::fromLatin1(language)};
         const bool rtl = QString::fromLatin1(language) == QLatin1String("1");
         ASSERT_EQ(r.room->isRightToLeft(), rtl);
-        // Once round the window from the menu bar, forward and back.
-        r.focus(r.room->menus->mnuFile);
-        QList<QWidget *> forward{r.room->menus->mnuFile};
-        for (int i = 0; i < 100; ++i) {
+        // The stops of the focus chain, once round the window from the menu bar. The chat
+        // view is one stop: Tab inside the page is the page's, and leaves it at its end.
+        QWidget *chat = r.room->chatSide->findChild<QWidget *>(QStringLiteral("wb1"));
+        auto stopOf = [&](QWidget *w) -> QWidget * {
+            for (QWidget *p = w; p; p = p->parentWidget())
+                if (p == chat)
+                    return chat;
+            return w;
+        };
+        QList<QWidget *> chain;
+        QWidget *w = r.room->menus->mnuFile;
+        do {
+            const bool stop = w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                              !w->focusProxy() && w->window() == r.room;
+            if (stop && (chain.isEmpty() || chain.constLast() != stopOf(w)) && !chain.contains(stopOf(w)))
+                chain << stopOf(w);
+            w = w->nextInFocusChain();
+        } while (w != r.room->menus->mnuFile && chain.size() < 200);
+        ASSERT_GT(chain.size(), 10);
+
+        // Tab and Shift+Tab really go from each stop to the next and back.
+        for (int i = 0; i + 1 < chain.size(); ++i) {
+            if (chain[i] == chat || chain[i + 1] == chat)
+                continue;
+            SCOPED_TRACE(chain[i]->objectName().toStdString() + " -> " + chain[i + 1]->objectName().toStdString());
+            r.focus(chain[i]);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            if (QApplication::focusWidget() == forward.constFirst())
-                break;
-            forward << QApplication::focusWidget();
-        }
-        ASSERT_EQ(QApplication::focusWidget(), forward.constFirst()) << "Tab never came back round";
-        QList<QWidget *> backward{r.room->menus->mnuFile};
-        for (int i = 1; i < forward.size(); ++i) {
+            EXPECT_EQ(stopOf(QApplication::focusWidget()), chain[i + 1]) << r.where();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-            backward << QApplication::focusWidget();
+            EXPECT_EQ(stopOf(QApplication::focusWidget()), chain[i]) << r.where();
         }
-        std::reverse(backward.begin() + 1, backward.end());
-        EXPECT_EQ(backward, forward);
-        for (QWidget *stop : forward) {
-            EXPECT_TRUE(stop->isVisible()) << stop->objectName().toStdString();
-            EXPECT_EQ(stop->window(), r.room);
-        }
+
         // The parts come in the order a reader meets them: menus, the user side (on the
         // left in English, on the right in Arabic), the chat side, the status bar.
-        QWidget *landmarks[] = {r.room->menus->mnuFile,       r.room->menus->mnuOptions,
-                                r.room->menus->menuHelp,      r.room->lv1(),
-                                r.room->userSide->btnTalk,    r.room->userSide->btnMute,
-                                r.room->chatSide->txtMessage, r.room->chatSide->btnSend,
-                                r.room->statusBar->btnStatus};
+        QWidget *landmarks[] = {r.room->menus->mnuFile,       r.room->menus->mnuOptions, r.room->menus->menuHelp,
+                                r.room->lv1(),                r.room->userSide->btnTalk, r.room->userSide->btnMute,
+                                r.room->chatSide->txtMessage, r.room->chatSide->btnSend, r.room->statusBar->btnStatus};
         int last = -1;
         for (QWidget *landmark : landmarks) {
-            const int at = int(forward.indexOf(landmark));
+            const int at = int(chain.indexOf(landmark));
             EXPECT_GT(at, last) << landmark->objectName().toStdString();
             last = std::max(last, at);
         }
-        auto centreX = [&](QWidget *w) { return w->mapTo(r.room, w->rect().center()).x(); };
-        const bool usersFirstOnTheLeft = centreX(r.room->lv1()) < centreX(r.room->chatSide->txtMessage);
-        EXPECT_EQ(usersFirstOnTheLeft, !rtl);
-        const bool talkLeftOfMute = centreX(r.room->userSide->btnTalk) < centreX(r.room->userSide->btnMute);
-        EXPECT_EQ(talkLeftOfMute, !rtl);
-        const bool fileLeftOfHelp = centreX(r.room->menus->mnuFile) < centreX(r.room->menus->menuHelp);
-        EXPECT_EQ(fileLeftOfHelp, !rtl);
+        auto centreX = [&](QWidget *widget) { return widget->mapTo(r.room, widget->rect().center()).x(); };
+        EXPECT_EQ(centreX(r.room->lv1()) < centreX(r.room->chatSide->txtMessage), !rtl);
+        EXPECT_EQ(centreX(r.room->userSide->btnTalk) < centreX(r.room->userSide->btnMute), !rtl);
+        EXPECT_EQ(centreX(r.room->menus->mnuFile) < centreX(r.room->menus->menuHelp), !rtl);
+        // Along each row of the window, the stops go the way the row reads.
+        for (int i = 0; i + 1 < chain.size(); ++i) {
+            QWidget *a = chain[i], *b = chain[i + 1];
+            if (a->parentWidget() != b->parentWidget() || a == chat || b == chat)
+                continue;
+            const QRect ra = a->geometry(), rb = b->geometry();
+            if (!(ra.top() < rb.bottom() && rb.top() < ra.bottom()))
+                continue; // not on one line
+            SCOPED_TRACE(a->objectName().toStdString() + " -> " + b->objectName().toStdString());
+            EXPECT_EQ(rb.center().x() > ra.center().x(), !rtl);
+        }
     }
 }
 
@@ -354,7 +388,7 @@ TEST(RoomKeys, TalkKeepsTheFocusAndSaysWhereTheUserStands)
                      .build());
         QApplication::processEvents();
         EXPECT_TRUE(talk->isEnabled());
-        EXPECT_TRUE(talk->hasFocus());
+        EXPECT_EQ(r.room->focusWidget(), talk) << r.where();
         EXPECT_EQ(talk->accessibleDescription(), QString::fromUtf8(c.expected));
         // A reader hears the same through the accessibility interface.
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(talk);
@@ -368,7 +402,7 @@ TEST(RoomKeys, TalkKeepsTheFocusAndSaysWhereTheUserStands)
         r.handle(wire::LineBuilder(QStringLiteral("**Ma(0)**"), wire::sfile).add(QStringLiteral("Ali")).build());
         QApplication::processEvents();
         EXPECT_TRUE(talk->isEnabled());
-        EXPECT_TRUE(talk->hasFocus());
+        EXPECT_EQ(r.room->focusWidget(), talk) << r.where();
         EXPECT_TRUE(talk->accessibleDescription().isEmpty());
     }
 }
@@ -389,7 +423,7 @@ TEST(RoomKeys, CtrlTTalksFromAnywhereInTheWindowAndAFocusMovedMeanwhileStaysMove
                  .build());
     QApplication::processEvents();
     // The talk key did not take the focus from the composer.
-    EXPECT_TRUE(r.composer()->hasFocus());
+    EXPECT_EQ(r.room->focusWidget(), r.composer()) << r.where();
 
     // Pressed with the focus on it, but the user walks away before the answer: the
     // answer does not pull the focus back.
@@ -399,9 +433,10 @@ TEST(RoomKeys, CtrlTTalksFromAnywhereInTheWindowAndAFocusMovedMeanwhileStaysMove
     r.focus(r.room->lv1());
     r.handle(wire::LineBuilder(QStringLiteral("**Ma(0)**"), wire::sfile).add(QStringLiteral("Ali")).build());
     QApplication::processEvents();
-    EXPECT_TRUE(r.room->lv1()->hasFocus());
+    EXPECT_EQ(r.room->focusWidget(), r.room->lv1()) << r.where();
 
     // A disabled talk button ignores the key.
+    r.closeMenus(); // and any notification has given the window back
     talk->setEnabled(false);
     QTest::keyClick(r.room->lv1(), Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(r.sent.size(), 2);

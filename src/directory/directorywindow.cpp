@@ -389,7 +389,9 @@ QListView *Tfrmmain::makeColumn(const QString &name, QAbstractItemModel *model, 
     view->setModel(model);
     view->setItemDelegate(delegate);
     view->setUniformItemSizes(true); // with a thousand rooms only the visible tiles are measured and drawn
-    view->setSelectionMode(QAbstractItemView::NoSelection);
+    // One tile at a time: the arrows move the current tile with the selection (a view
+    // without selection does not move it), and the tiles draw their own colours.
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -494,6 +494,7 @@ TEST_F(DirectoryWindow, TabReachesTheColumnsArrowsWalkTheTilesAndEnterOpens)
     for (const char *code : {"2", "1"}) {
         SCOPED_TRACE(code);
         opened.clear();
+        QFile::remove(home.dataDir() + QStringLiteral("/Tarnelo/fav.dat")); // each language starts without stars
         setLanguage(QString::fromLatin1(code));
         Tfrmmain &w = open();
         ASSERT_TRUE(settled());
@@ -518,23 +519,26 @@ TEST_F(DirectoryWindow, TabReachesTheColumnsArrowsWalkTheTilesAndEnterOpens)
         EXPECT_EQ(w.lvNetworks->currentIndex().row(), 0);
         QTest::keyClick(w.lvNetworks, Qt::Key_Down);
         QTest::keyClick(w.lvNetworks, Qt::Key_Down);
-        ASSERT_EQ(w.lvNetworks->currentIndex().data(IdRole).toString(), QStringLiteral("5"));
-        QTest::keyClick(w.lvNetworks, Qt::Key_Return);
-        EXPECT_EQ(dir->NetTEXT(), QStringLiteral("5"));
-        EXPECT_TRUE(w.lvNetworks->hasFocus());
         EXPECT_EQ(w.lvNetworks->currentIndex().row(), 2);
-        ASSERT_EQ(w.lvRooms->model()->rowCount(), 1);
+        QTest::keyClick(w.lvNetworks, Qt::Key_Up);
+        ASSERT_EQ(w.lvNetworks->currentIndex().data(IdRole).toString(), QStringLiteral("2")); // General
+        QTest::keyClick(w.lvNetworks, Qt::Key_Return);
+        EXPECT_EQ(dir->NetTEXT(), QStringLiteral("2"));
+        EXPECT_TRUE(w.lvNetworks->hasFocus());
+        EXPECT_EQ(w.lvNetworks->currentIndex().row(), 1);
+        ASSERT_EQ(w.lvRooms->model()->rowCount(), 2);
 
-        // Rooms: Enter opens the room; Ctrl+D sets its star and opens nothing.
+        // Rooms: Enter opens the room under the keyboard; Ctrl+D sets its star and opens nothing.
         EXPECT_EQ(tab(), w.lvRooms);
-        ASSERT_EQ(w.lvRooms->currentIndex().data(IdRole).toString(), QStringLiteral("103"));
+        QTest::keyClick(w.lvRooms, Qt::Key_Down);
+        ASSERT_EQ(w.lvRooms->currentIndex().data(IdRole).toString(), QStringLiteral("102"));
         QTest::keyClick(w.lvRooms, Qt::Key_Return);
         ASSERT_EQ(opened.size(), 1);
-        EXPECT_EQ(opened[0].toString(), QStringLiteral("tarnelo:Room_1103Room_215103Room_3"));
+        EXPECT_EQ(opened[0].toString(), QStringLiteral("tarnelo:Room_1102Room_215102Room_3"));
         QTest::keyClick(w.lvRooms, Qt::Key_D, Qt::ControlModifier);
-        EXPECT_TRUE(dir->favourites().contains(QStringLiteral("103")));
+        EXPECT_TRUE(dir->favourites().contains(QStringLiteral("102")));
         EXPECT_EQ(opened.size(), 1);
-        EXPECT_EQ(w.lvRooms->currentIndex().row(), 0);
+        EXPECT_EQ(w.lvRooms->currentIndex().row(), 1);
 
         // The favourites tab by keyboard: its list takes the place of the columns in the
         // Tab order, and Enter opens from it too.

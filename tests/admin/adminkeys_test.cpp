@@ -9,10 +9,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace tarnelo;
 using namespace tarnelo::admin;
@@ -41,26 +40,26 @@ AdminContext quietContext()
 TEST(AdminKeys, EscapeClosesEachWindowFromTheFocusedControl)
 {
     const AdminContext ctx = quietContext();
-    std::vector<std::unique_ptr<QWidget>> windows;
-    windows.push_back(std::make_unique<TfrmBroadCast>(ctx));
-    windows.push_back(std::make_unique<TfrmChangePW>(ctx, [](const QString &) {}));
-    windows.push_back(std::make_unique<TfrmUserProfile>(ctx));
-    windows.push_back(std::make_unique<TfrmAddUser>());
-    windows.push_back(std::make_unique<TfrmProfile>(ctx, ProfileHooks{}));
-    for (const auto &window : windows) {
+    // Some windows go when closed: held by guarded pointers, the rest deleted at the end.
+    const QList<QPointer<QWidget>> windows = {new TfrmBroadCast(ctx), new TfrmChangePW(ctx, [](const QString &) {}),
+                                              new TfrmUserProfile(ctx), new TfrmAddUser(),
+                                              new TfrmProfile(ctx, ProfileHooks{})};
+    for (const QPointer<QWidget> &window : windows) {
         SCOPED_TRACE(window->objectName().toStdString());
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         // Into a text box when there is one: Escape must not stop at it.
         QWidget *focus = window->findChild<QLineEdit *>();
         if (!focus)
             focus = window->findChild<QPlainTextEdit *>();
         if (focus && focus->isVisible())
             focus->setFocus(Qt::TabFocusReason);
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
-        ASSERT_EQ(target->window(), window.get());
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window.data();
+        ASSERT_EQ(target->window(), window.data());
         QTest::keyClick(target, Qt::Key_Escape);
-        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(!window || !window->isVisible());
     }
+    for (const QPointer<QWidget> &window : windows)
+        delete window.data();
 }

@@ -69,8 +69,7 @@ RoomKeys::RoomKeys(TfrmMain &room) : QObject(&room), m_room(room)
     // unless the user has moved it meanwhile.
     QPushButton *talk = m_room.userSide->btnTalk;
     talk->installEventFilter(this);
-    connect(talk, &QPushButton::pressed, this,
-            [this, talk] { m_talkPressedWithFocus = m_room.focusWidget() == talk; });
+    connect(talk, &QPushButton::pressed, this, [this, talk] { m_talkPressedWithFocus = m_room.focusWidget() == talk; });
 
     UserListModel *users = m_room.lv1()->users();
     connect(users, &QAbstractItemModel::dataChanged, this, &RoomKeys::talkStateLater);
@@ -80,6 +79,7 @@ RoomKeys::RoomKeys(TfrmMain &room) : QObject(&room), m_room(room)
     connect(users, &QAbstractItemModel::layoutChanged, this, &RoomKeys::talkStateLater);
     connect(&m_room, &TfrmMain::ownMuteShown, this, &RoomKeys::talkStateLater);
 
+    m_room.lv1()->installEventFilter(this);
     qApp->installEventFilter(this);
 }
 
@@ -174,6 +174,17 @@ bool RoomKeys::eventFilter(QObject *watched, QEvent *event)
         for (int i = 0; i < 3; ++i)
             if (watched == m_menus[i])
                 return menuKey(i, key->key()) || QObject::eventFilter(watched, event);
+        if (watched == m_room.lv1() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // Enter on a user does what a double click does: the private conversation.
+            UserListView *list = m_room.lv1();
+            const int row = list->selectedRow();
+            if (row >= 0) {
+                emit list->ULMenuPopup();
+                emit list->rowDoubleClicked(row);
+                return true;
+            }
+        }
         if (key->key() == Qt::Key_Alt) {
             if (!key->isAutoRepeat())
                 m_altAlone = inThisWindow(watched) && (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier;

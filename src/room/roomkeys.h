@@ -6,7 +6,8 @@
 //   Shift+F10 and the Menu key: the focused control's own menu (the user menu on the
 //     user list);
 //   Escape: folds the audio settings panel;
-//   Ctrl+T: the talk button, wherever the focus is.
+//   Ctrl+T: the talk button, wherever the focus is;
+//   Enter on the user list: the private conversation with the selected user.
 // The talk button keeps the keyboard focus while the service answers, and its
 // description says whether the user holds the microphone or waits in the queue.
 

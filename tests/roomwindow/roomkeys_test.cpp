@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -98,7 +99,8 @@ struct KeyRoom {
     {
         QWidget *focus = QApplication::focusWidget();
         QWidget *active = QApplication::activeWindow();
-        return "focus " + (focus ? focus->objectName().toStdString() + "/" + focus->metaObject()->className() : "none") +
+        return "focus " +
+               (focus ? focus->objectName().toStdString() + "/" + focus->metaObject()->className() : "none") +
                ", active " + (active ? active->objectName().toStdString() : "none");
     }
 };
@@ -242,6 +244,27 @@ TEST(RoomKeys, ShiftF10AndTheMenuKeyOpenTheFocusedControlsOwnMenu)
     }
 }
 
+TEST(RoomKeys, EnterOnAUserOpensThePrivateConversationAndTheArrowsWalkTheList)
+{
+    KeyRoom r;
+    r.startup.session()->settings().store(room::kWhoPrivate, QStringLiteral("0")); // everyone may talk privately
+    room::UserListView *list = r.room->lv1();
+    QTabBar *tabs = r.room->chatSide->PTab;
+    ASSERT_EQ(tabs->count(), 1);
+    list->selectRow(0);
+    r.focus(list);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->selectedNickname(), QStringLiteral("Sara"));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QStringLiteral("Sara"));
+    // Nobody selected: Enter opens nothing.
+    list->selectRow(-1);
+    r.focus(list);
+    QTest::keyClick(list, Qt::Key_Enter);
+    EXPECT_EQ(tabs->count(), 2);
+}
+
 // ---- Escape, the status bar --------------------------------------------------------------
 
 TEST(RoomKeys, EscapeFoldsTheAudioPanelAndLeavesTheFocusOnItsButton)
@@ -330,9 +353,11 @@ TEST(RoomKeys, TabGoesRoundTheWindowInReadingOrderInBothLanguages)
 
         // The parts come in the order a reader meets them: menus, the user side (on the
         // left in English, on the right in Arabic), the chat side, the status bar.
-        QWidget *landmarks[] = {r.room->menus->mnuFile,       r.room->menus->mnuOptions, r.room->menus->menuHelp,
-                                r.room->lv1(),                r.room->userSide->btnTalk, r.room->userSide->btnMute,
-                                r.room->chatSide->txtMessage, r.room->chatSide->btnSend, r.room->statusBar->btnStatus};
+        QWidget *landmarks[] = {r.room->menus->mnuFile,       r.room->menus->mnuOptions,
+                                r.room->menus->menuHelp,      r.room->lv1(),
+                                r.room->userSide->btnTalk,    r.room->userSide->btnMute,
+                                r.room->chatSide->txtMessage, r.room->chatSide->btnSend,
+                                r.room->statusBar->btnStatus};
         int last = -1;
         for (QWidget *landmark : landmarks) {
             const int at = int(chain.indexOf(landmark));

@@ -168,6 +168,9 @@ void RoomKeys::showFocusedMenu()
 
 bool RoomKeys::eventFilter(QObject *watched, QEvent *event)
 {
+    // Key events reach the platform window before its widgets: only the widgets' copies count.
+    if (!watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto *key = static_cast<QKeyEvent *>(event);

@@ -158,14 +158,15 @@ TEST(RoomKeys, F10AndALoneAltOpenTheMenusAndTheArrowsWalkTheBarInReadingOrder)
         ASSERT_EQ(r.keys->openMenuIndex(), -1);
 
         // A lone Alt does the same; Alt as part of a combination does not.
+        // Sent to the window as the platform sends keys: the window, then the focused control.
         r.focus(r.room->lv1());
-        QTest::keyClick(r.room->lv1(), Qt::Key_Alt);
+        QTest::keyClick(r.room->windowHandle(), Qt::Key_Alt);
         EXPECT_EQ(r.keys->openMenuIndex(), 0) << r.where();
         r.closeMenus();
         r.focus(r.composer());
-        QTest::keyPress(r.composer(), Qt::Key_Alt);
-        QTest::keyClick(r.composer(), Qt::Key_X, Qt::AltModifier);
-        QTest::keyRelease(r.composer(), Qt::Key_Alt);
+        QTest::keyPress(r.room->windowHandle(), Qt::Key_Alt);
+        QTest::keyClick(r.room->windowHandle(), Qt::Key_X, Qt::AltModifier);
+        QTest::keyRelease(r.room->windowHandle(), Qt::Key_Alt);
         EXPECT_EQ(r.keys->openMenuIndex(), -1);
 
         // Enter on an entry runs it: Audio Settings from the keyboard unfolds the panel.

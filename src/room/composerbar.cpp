@@ -149,6 +149,13 @@ ComposerBar::ComposerBar(TfrmMain &room, PrivateTabs &tabs, LoginSurface &login,
         row->insertWidget(at + 2, btnSMsg);
         row->insertWidget(at + 3, pnlFont);
     }
+    // Buttons made after the window join the end of its Tab order, after the status bar:
+    // put them beside the composer, where they stand.
+    QWidget *previous = txt;
+    for (QWidget *next : std::initializer_list<QWidget *>{btnPic, btnSMsg, btn2, B1, B2, B3, B4, B5, B6, B7}) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
     // Unfolded, the font panel takes a row of its own above the composer: in the send
     // row it would squeeze the text box to nothing at the window's smallest size.
     m_fontRow = new QWidget(bar->parentWidget());

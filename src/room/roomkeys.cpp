@@ -1,6 +1,7 @@
 #include "roomkeys.h"
 
 #include "audiodevicepanel.h"
+#include "chatsidepanel.h"
 #include "roomwindow.h"
 #include "talkstate.h"
 #include "userlistmodel.h"
@@ -10,11 +11,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTabBar>
 #include <QToolButton>
+#include <QWebEngineView>
 #include <utility>
 
 namespace tarnelo::room {
@@ -155,6 +159,30 @@ bool RoomKeys::menuKey(int index, int key)
     return true;
 }
 
+void RoomKeys::placeChatViews()
+{
+    // The web engine gives each chat view the widgets that take its keyboard focus only
+    // once the page is drawn (and anew when it is drawn again), and a widget made then
+    // joins the end of the window's Tab order, after the status bar. Before each Tab the
+    // views' widgets go back where the views stand: after the conversation tabs, before
+    // the composer.
+    QWidget *previous = m_room.chatSide->PTab;
+    for (QWebEngineView *view : m_room.chatSide->findChildren<QWebEngineView *>()) {
+        // The view itself hands the focus to its page's widget: it moves in the order
+        // with it (a view that takes no focus of its own could not be moved).
+        if (view->focusPolicy() == Qt::NoFocus)
+            view->setFocusPolicy(Qt::StrongFocus);
+        QWidget::setTabOrder(previous, view);
+        previous = view;
+        for (QWidget *taker : view->findChildren<QWidget *>()) {
+            if (taker->focusPolicy() == Qt::NoFocus)
+                continue;
+            QWidget::setTabOrder(previous, taker);
+            previous = taker;
+        }
+    }
+}
+
 void RoomKeys::showFocusedMenu()
 {
     QWidget *focus = QApplication::focusWidget();
@@ -194,6 +222,9 @@ bool RoomKeys::eventFilter(QObject *watched, QEvent *event)
             break;
         }
         m_altAlone = false;
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            static_cast<QWidget *>(watched)->window() == &m_room)
+            placeChatViews();
         if (!inThisWindow(watched))
             break;
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
@@ -211,11 +242,26 @@ bool RoomKeys::eventFilter(QObject *watched, QEvent *event)
         if (key->key() != Qt::Key_Alt || key->isAutoRepeat() || !m_altAlone)
             break;
         m_altAlone = false;
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            static_cast<QWidget *>(watched)->window() == &m_room)
+            placeChatViews();
         if (!inThisWindow(watched))
             break;
         toggleMenus();
         return true;
     }
+    case QEvent::FocusIn:
+        if (watched == m_room.lv1()) {
+            // Tabbing into the list lands on a user, not only a focus frame: the view
+            // makes its first row current without selecting it, and the arrows, the
+            // user menu and Enter all act on the selected user.
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            UserListView *list = m_room.lv1();
+            if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && list->selectedRow() < 0 &&
+                list->users()->count() > 0)
+                list->selectRow(list->currentIndex().isValid() ? list->currentIndex().row() : 0);
+        }
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::FocusOut:
         if (watched == &m_room || inThisWindow(watched))

@@ -259,6 +259,14 @@ TEST(RoomKeys, EnterOnAUserOpensThePrivateConversationAndTheArrowsWalkTheList)
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QStringLiteral("Sara"));
+    // Tab into the list with nobody selected lands on the current user.
+    list->selectRow(-1);
+    r.focus(r.room->menus->menuHelp);
+    for (int i = 0; i < 20 && !list->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->selectedRow(), list->currentIndex().row());
+    EXPECT_GE(list->selectedRow(), 0);
     // Nobody selected: Enter opens nothing.
     list->selectRow(-1);
     r.focus(list);
@@ -329,6 +337,9 @@ TEST(RoomKeys, TabGoesRoundTheWindowInReadingOrderInBothLanguages)
                     return chat;
             return w;
         };
+        // A first Tab lets the window put the chat views' late focus widgets in place.
+        r.focus(r.room->menus->mnuFile);
+        QTest::keyClick(r.room->menus->mnuFile, Qt::Key_Tab);
         QList<QWidget *> chain;
         QWidget *w = r.room->menus->mnuFile;
         do {
@@ -364,6 +375,21 @@ TEST(RoomKeys, TabGoesRoundTheWindowInReadingOrderInBothLanguages)
             const int at = int(chain.indexOf(landmark));
             EXPECT_GT(at, last) << landmark->objectName().toStdString();
             last = std::max(last, at);
+        }
+        // Whole parts in that order: nothing of the chat side after the status bar, nothing
+        // of the user side after the chat side.
+        auto partOf = [&](QWidget *stop) {
+            const QWidget *parts[] = {r.room->menus, r.room->userSide, r.room->chatSide, r.room->statusBar};
+            for (int p = 0; p < 4; ++p)
+                if (parts[p]->isAncestorOf(stop))
+                    return p;
+            return -1;
+        };
+        int part = 0;
+        for (QWidget *stop : chain) {
+            const int now = partOf(stop);
+            EXPECT_GE(now, part) << stop->objectName().toStdString() << " out of place";
+            part = std::max(part, now);
         }
         auto centreX = [&](QWidget *widget) { return widget->mapTo(r.room, widget->rect().center()).x(); };
         EXPECT_EQ(centreX(r.room->lv1()) < centreX(r.room->chatSide->txtMessage), !rtl);

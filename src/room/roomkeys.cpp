@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
@@ -159,13 +160,25 @@ bool RoomKeys::menuKey(int index, int key)
     return true;
 }
 
-void RoomKeys::placeChatViews()
+void RoomKeys::placeLateWidgets()
 {
     // The web engine gives each chat view the widgets that take its keyboard focus only
     // once the page is drawn (and anew when it is drawn again), and a widget made then
     // joins the end of the window's Tab order, after the status bar. Before each Tab the
     // views' widgets go back where the views stand: after the conversation tabs, before
     // the composer.
+    // The user buttons above the list are made with the user menu, after the window:
+    // they go between the menu bar and the list, in the order they stand.
+    if (QWidget *quickBar = m_room.userSide->findChild<QWidget *>(QStringLiteral("QuickBar"))) {
+        QWidget *before = m_room.menus->menuHelp;
+        QLayout *row = quickBar->layout();
+        for (int i = 0; row && i < row->count(); ++i) {
+            if (QWidget *button = row->itemAt(i)->widget()) {
+                QWidget::setTabOrder(before, button);
+                before = button;
+            }
+        }
+    }
     QWidget *previous = m_room.chatSide->PTab;
     for (QWebEngineView *view : m_room.chatSide->findChildren<QWebEngineView *>()) {
         // The view itself hands the focus to its page's widget: it moves in the order
@@ -224,7 +237,7 @@ bool RoomKeys::eventFilter(QObject *watched, QEvent *event)
         m_altAlone = false;
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
             static_cast<QWidget *>(watched)->window() == &m_room)
-            placeChatViews();
+            placeLateWidgets();
         if (!inThisWindow(watched))
             break;
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
@@ -244,7 +257,7 @@ bool RoomKeys::eventFilter(QObject *watched, QEvent *event)
         m_altAlone = false;
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
             static_cast<QWidget *>(watched)->window() == &m_room)
-            placeChatViews();
+            placeLateWidgets();
         if (!inThisWindow(watched))
             break;
         toggleMenus();

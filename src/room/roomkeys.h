@@ -52,7 +52,7 @@ private:
     bool menuKey(int index, int key);
     void toggleMenus();
     void showFocusedMenu();
-    void placeChatViews();
+    void placeLateWidgets();
     void updateTalkState();
     void talkStateLater();
 

@@ -337,7 +337,9 @@ TEST(RoomKeys, TabGoesRoundTheWindowInReadingOrderInBothLanguages)
                     return chat;
             return w;
         };
-        // A first Tab lets the window put the chat views' late focus widgets in place.
+        // A user selected: the user buttons above the list take the focus too.
+        r.room->lv1()->selectRow(1);
+        // A first Tab lets the window put the widgets made after it in place.
         r.focus(r.room->menus->mnuFile);
         QTest::keyClick(r.room->menus->mnuFile, Qt::Key_Tab);
         QList<QWidget *> chain;

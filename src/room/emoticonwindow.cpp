@@ -37,7 +37,8 @@ QToolButton *pictureCell(QWidget *parent, const QString &name)
     button->setIconSize(QSize(28, 28));
     // Flat until pointed at, lowered while pressed.
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab walks the page tabs and the pictures, Space picks: the picker works without a mouse.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 

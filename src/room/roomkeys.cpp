@@ -34,8 +34,6 @@ RoomKeys::RoomKeys(TfrmMain &room) : QObject(&room), m_room(room)
     m_buttons[0] = bar->mnuFile;
     m_buttons[1] = bar->mnuOptions;
     m_buttons[2] = bar->menuHelp;
-    for (QMenu *menu : m_menus)
-        menu->installEventFilter(this);
 
     // F10 goes to the menus, as everywhere on the desktop; the composer's saved message
     // 10 moved to Ctrl+F10 for it.
@@ -73,7 +71,6 @@ RoomKeys::RoomKeys(TfrmMain &room) : QObject(&room), m_room(room)
     // hands the focus to the next control. The focus comes back when the button does,
     // unless the user has moved it meanwhile.
     QPushButton *talk = m_room.userSide->btnTalk;
-    talk->installEventFilter(this);
     connect(talk, &QPushButton::pressed, this, [this, talk] { m_talkPressedWithFocus = m_room.focusWidget() == talk; });
 
     UserListModel *users = m_room.lv1()->users();
@@ -84,7 +81,8 @@ RoomKeys::RoomKeys(TfrmMain &room) : QObject(&room), m_room(room)
     connect(users, &QAbstractItemModel::layoutChanged, this, &RoomKeys::talkStateLater);
     connect(&m_room, &TfrmMain::ownMuteShown, this, &RoomKeys::talkStateLater);
 
-    m_room.lv1()->installEventFilter(this);
+    // One filter on the application sees the keys of every control of the window, the
+    // menus (windows of their own) and the talk button's enabling.
     qApp->installEventFilter(this);
 }
 
@@ -162,13 +160,10 @@ bool RoomKeys::menuKey(int index, int key)
 
 void RoomKeys::placeLateWidgets()
 {
-    // The web engine gives each chat view the widgets that take its keyboard focus only
-    // once the page is drawn (and anew when it is drawn again), and a widget made then
-    // joins the end of the window's Tab order, after the status bar. Before each Tab the
-    // views' widgets go back where the views stand: after the conversation tabs, before
-    // the composer.
-    // The user buttons above the list are made with the user menu, after the window:
-    // they go between the menu bar and the list, in the order they stand.
+    // A widget made after the window joins the end of its Tab order, after the status
+    // bar. Before each Tab such widgets go back where they stand on the screen.
+    // The user buttons above the list come with the user menu: between the menu bar and
+    // the list, in the order they stand.
     if (QWidget *quickBar = m_room.userSide->findChild<QWidget *>(QStringLiteral("QuickBar"))) {
         QWidget *before = m_room.menus->menuHelp;
         QLayout *row = quickBar->layout();
@@ -179,6 +174,9 @@ void RoomKeys::placeLateWidgets()
             }
         }
     }
+    // The web engine gives each chat view the widgets that take its keyboard focus only
+    // once the page is drawn (and anew when it is drawn again): the views and those
+    // widgets go after the conversation tabs, before the composer.
     QWidget *previous = m_room.chatSide->PTab;
     for (QWebEngineView *view : m_room.chatSide->findChildren<QWebEngineView *>()) {
         // The view itself hands the focus to its page's widget: it moves in the order
@@ -255,9 +253,6 @@ bool RoomKeys::eventFilter(QObject *watched, QEvent *event)
         if (key->key() != Qt::Key_Alt || key->isAutoRepeat() || !m_altAlone)
             break;
         m_altAlone = false;
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-            static_cast<QWidget *>(watched)->window() == &m_room)
-            placeLateWidgets();
         if (!inThisWindow(watched))
             break;
         toggleMenus();

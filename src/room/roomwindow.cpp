@@ -119,6 +119,9 @@ TfrmMain::TfrmMain(const Deployment &deployment, SettingsStore &settings, LoginS
 
 TfrmMain::~TfrmMain()
 {
+    // The keys' application-wide filter goes first: it must not see the events of panels
+    // being taken down.
+    delete findChild<room::RoomKeys *>();
     // The chat side shows a document the controller owns: it goes before the controller.
     m_ticker->stop();
     m_voice.reset();

@@ -3,6 +3,7 @@
 #include "admintexts.h"
 
 #include "session/screenplace.h"
+#include "session/escapeclose.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,7 @@ template <typename T> T *named(T *widget, const QString &name)
 
 TfrmAddUser::TfrmAddUser(QWidget *parent) : QWidget(parent, Qt::Window), m_texts(nullptr)
 {
+    closeOnEscape(this);
     setObjectName(kAddUserWindow);
     setMinimumSize(460, 420);
     auto *layout = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 
 #include "votes.h"
 #include "titlestrip.h"
+#include "session/escapeclose.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@ namespace tarnelo::admin {
 
 TfrmBroadCast::TfrmBroadCast(AdminContext context, QWidget *parent) : QWidget(parent), m_ctx(std::move(context))
 {
+    closeOnEscape(this);
     // The texts come from the language rows of the broadcast dialog, by these names.
     setObjectName(QStringLiteral("TfrmBroadCast"));
     setWindowFlag(Qt::Window);

@@ -1,6 +1,7 @@
 #include "changepassword.h"
 
 #include "profile.h"
+#include "session/escapeclose.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -14,6 +15,7 @@ namespace tarnelo::admin {
 TfrmChangePW::TfrmChangePW(AdminContext context, std::function<void(const QString &)> notice, QWidget *parent)
     : QWidget(parent), m_ctx(std::move(context)), m_notice(std::move(notice))
 {
+    closeOnEscape(this);
     // The texts come from the language rows of the password dialog, by these names.
     setObjectName(QStringLiteral("TfrmChangePW"));
     setWindowFlag(Qt::Window);

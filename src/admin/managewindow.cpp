@@ -9,6 +9,7 @@
 #include "session/screenplace.h"
 #include "session/settingsstore.h"
 #include "settingseditor.h"
+#include "session/escapeclose.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -121,6 +122,7 @@ QTableView *accountView(const QString &name, AccountListModel *model, QWidget *p
 TfrmManage::TfrmManage(SettingsStore &settings, QNetworkAccessManager *network, const QString &webBase, QWidget *parent)
     : QWidget(parent, Qt::Window), m_settings(settings), m_texts(nullptr)
 {
+    closeOnEscape(this);
     setObjectName(kManageWindow);
     resize(860, 560);
     setMinimumSize(720, 480);

@@ -2,6 +2,7 @@
 
 #include "profile.h"
 #include "room/chatsafety.h"
+#include "session/escapeclose.h"
 #include "session/pagefailure.h"
 #include "session/pagetext.h"
 #include "session/picturecheck.h"
@@ -41,6 +42,7 @@ QLabel *plainLabel(QWidget *parent)
 
 TfrmUserProfile::TfrmUserProfile(AdminContext context, QWidget *parent) : QWidget(parent), m_ctx(std::move(context))
 {
+    closeOnEscape(this);
     setObjectName(QStringLiteral("TfrmUserProfile"));
     setWindowFlag(Qt::Window);
     setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -5,6 +5,7 @@
 
 #include "session/loginwindow.h"
 #include "session/pagetext.h"
+#include "session/escapeclose.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -45,6 +46,7 @@ template <typename T> T *named(T *widget, const QString &name)
 TfrmProfile::TfrmProfile(AdminContext context, ProfileHooks hooks, QWidget *parent)
     : QWidget(parent), m_ctx(std::move(context)), m_hooks(std::move(hooks))
 {
+    closeOnEscape(this);
     // The texts come from the language rows of the profile window, by these names.
     setObjectName(QStringLiteral("TfrmProfile"));
     setWindowFlag(Qt::Window);

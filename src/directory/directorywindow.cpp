@@ -18,10 +18,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -50,7 +52,8 @@ QToolButton *titleButton(QWidget *parent, const QString &name, const QString &te
     }
     button->setAutoRaise(true);
     button->setFixedSize(34, 28);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reachable with Tab (the window has no frame of its own); a click leaves the focus where it was.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -61,7 +64,7 @@ QToolButton *tabButton(QWidget *parent, const QString &name)
     button->setAutoRaise(true);
     button->setIconSize(QSize(48, 40));
     button->setFixedSize(54, 44);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -328,6 +331,18 @@ void Tfrmmain::buildTitleBar(QWidget *bar)
     mnuAbout = mnuMain->addAction(QString());
     mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
     btnMenu->setMenu(mnuMain);
+    // F10 opens the menu from anywhere in the window, as a menu bar's does.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    menuKey->setObjectName(QStringLiteral("menuShortcut"));
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        if (mnuMain->isVisible()) {
+            mnuMain->hide();
+            return;
+        }
+        mnuMain->popup(btnMenu->mapToGlobal(QPoint(0, btnMenu->height())));
+        if (!mnuMain->actions().isEmpty())
+            mnuMain->setActiveAction(mnuMain->actions().constFirst());
+    });
     connect(mnuArabic, &QAction::triggered, this, [this] { m_directory.chooseLanguage(QStringLiteral("1")); });
     connect(mnuEnglish, &QAction::triggered, this, [this] { m_directory.chooseLanguage(QStringLiteral("2")); });
     connect(mnuSite, &QAction::triggered, &m_directory, &RoomDirectory::openSite);
@@ -374,14 +389,18 @@ QListView *Tfrmmain::makeColumn(const QString &name, QAbstractItemModel *model, 
     view->setModel(model);
     view->setItemDelegate(delegate);
     view->setUniformItemSizes(true); // with a thousand rooms only the visible tiles are measured and drawn
-    view->setSelectionMode(QAbstractItemView::NoSelection);
+    // One tile at a time: the arrows move the current tile with the selection (a view
+    // without selection does not move it), and the tiles draw their own colours.
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setMouseTracking(true);
     view->viewport()->setAttribute(Qt::WA_Hover);
     view->setFrameShape(QFrame::NoFrame);
-    view->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the column, the arrows move through its tiles and Enter opens one.
+    view->setFocusPolicy(Qt::StrongFocus);
+    view->installEventFilter(this);
     return view;
 }
 
@@ -474,6 +493,28 @@ void Tfrmmain::showState()
     imgTab2->setIcon(icons::tab(icons::TabPicture::Second, tab == RoomDirectory::Tab::Second, 40));
     imgFav->setIcon(icons::tab(icons::TabPicture::Favourites, tab == RoomDirectory::Tab::Favourites, 40));
     pnlLoading->raise();
+    // Only what shows takes the focus: the columns lie under the results and the
+    // central panel while those are up.
+    const bool loading = d.loadingVisible();
+    const bool results = d.resultsVisible();
+    for (QListView *column : {lvNetworks, lvRooms})
+        column->setFocusPolicy(!loading && !results ? Qt::StrongFocus : Qt::NoFocus);
+    lvResults->setFocusPolicy(!loading && results && !d.noResultsVisible() ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void Tfrmmain::activateTile(QListView *view, const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    if (view == lvNetworks) {
+        const int row = index.row();
+        m_directory.clickNetwork(index.data(IdRole).toString());
+        // The network list is rebuilt with the new choice: the keyboard stays on its tile.
+        if (row < lvNetworks->model()->rowCount())
+            lvNetworks->setCurrentIndex(lvNetworks->model()->index(row, 0));
+        return;
+    }
+    m_directory.openRoom(index.data(IdRole).toString(), index.data(PortRole).toString());
 }
 
 void Tfrmmain::toggleMaximised()
@@ -501,6 +542,26 @@ void Tfrmmain::changeEvent(QEvent *event)
 
 bool Tfrmmain::eventFilter(QObject *watched, QEvent *event)
 {
+    // Enter (or Space) on a tile does what a click on it does; Ctrl+D sets or clears a
+    // room's favourite star, as the star does under the mouse.
+    if (event->type() == QEvent::KeyPress && (watched == lvNetworks || watched == lvRooms || watched == lvResults)) {
+        auto *view = static_cast<QListView *>(watched);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const QModelIndex current = view->currentIndex();
+        if (mods == Qt::NoModifier &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space)) {
+            activateTile(view, current);
+            return true;
+        }
+        if (view != lvNetworks && current.isValid() && key->key() == Qt::Key_D && mods == Qt::ControlModifier) {
+            const int row = current.row();
+            m_directory.toggleFavourite(current.data(IdRole).toString());
+            if (row < view->model()->rowCount())
+                view->setCurrentIndex(view->model()->index(row, 0));
+            return true;
+        }
+    }
     // A double click on the title bar maximises or restores, as on framed windows.
     if ((watched == m_titleBar || watched == lblTitle) && event->type() == QEvent::MouseButtonDblClick) {
         toggleMaximised();

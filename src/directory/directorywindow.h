@@ -69,6 +69,7 @@ private:
     void buildTitleBar(QWidget *bar);
     void applyCaptions();
     void showState();
+    void activateTile(QListView *view, const QModelIndex &index);
     QListView *makeColumn(const QString &name, QAbstractItemModel *model, QAbstractItemDelegate *delegate);
 
     RoomDirectory &m_directory;

@@ -190,6 +190,16 @@ QRect placed(const QRect &outer, QRect inner, Qt::LayoutDirection direction)
     return inner;
 }
 
+// The tile that has the keyboard focus wears a ring, so that arrowing can be followed.
+void drawFocusRing(QPainter *painter, const QStyleOptionViewItem &option, const QRect &tile, qreal radius)
+{
+    if (!(option.state & QStyle::State_HasFocus))
+        return;
+    painter->setPen(QPen(QColor(0x1E, 0x6E, 0x8C), 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(tile).adjusted(1, 1, -1, -1), radius, radius);
+}
+
 bool isLeftRelease(QEvent *event)
 {
     if (event->type() != QEvent::MouseButtonRelease)
@@ -238,6 +248,7 @@ void TfrmCAT::paint(QPainter *painter, const QStyleOptionViewItem &option, const
     const QRect roomsRect = option.direction == Qt::RightToLeft ? countsRect.adjusted(0, 0, -usersWidth, 0)
                                                                 : countsRect.adjusted(usersWidth, 0, 0, 0);
     painter->drawText(roomsRect, side | Qt::AlignVCenter, index.data(RoomsTextRole).toString());
+    drawFocusRing(painter, option, r, 6);
     painter->restore();
 }
 
@@ -298,6 +309,7 @@ void TfrmROM::paint(QPainter *painter, const QStyleOptionViewItem &option, const
     painter->drawText(
         nameRect, side | Qt::AlignVCenter,
         painter->fontMetrics().elidedText(index.data(NameRole).toString(), Qt::ElideRight, nameRect.width()));
+    drawFocusRing(painter, option, r, 5);
     painter->restore();
 }
 

@@ -3,6 +3,7 @@
 #include "camerasource.h"
 #include "session/assets.h"
 #include "session/windowdrag.h"
+#include "session/escapeclose.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -51,6 +52,7 @@ QPixmap avatar(const QString &icon)
 TfrmMyCam::TfrmMyCam(CamPublishing &publishing, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_publishing(publishing)
 {
+    closeOnEscape(this);
     setObjectName(QStringLiteral("TfrmMyCam"));
     setWindowTitle(QStringLiteral("Webcam"));
     setFixedSize(kWidth, kHeight);

@@ -3,6 +3,7 @@
 #include "session/assets.h"
 #include "session/picturecheck.h"
 #include "session/windowdrag.h"
+#include "session/escapeclose.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -23,6 +24,7 @@ constexpr int kBottomEdge = 17; // a click here checks for the grant again
 TfrmViewCam::TfrmViewCam(CamViewer &viewer, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_viewer(viewer)
 {
+    closeOnEscape(this);
     setObjectName(QStringLiteral("TfrmViewCam"));
     setWindowTitle(viewer.publisher());
     setAutoFillBackground(true);

@@ -149,6 +149,13 @@ ComposerBar::ComposerBar(TfrmMain &room, PrivateTabs &tabs, LoginSurface &login,
         row->insertWidget(at + 2, btnSMsg);
         row->insertWidget(at + 3, pnlFont);
     }
+    // Buttons made after the window join the end of its Tab order, after the status bar:
+    // put them beside the composer, where they stand.
+    QWidget *previous = txt;
+    for (QWidget *next : std::initializer_list<QWidget *>{btnPic, btnSMsg, btn2, B1, B2, B3, B4, B5, B6, B7}) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
     // Unfolded, the font panel takes a row of its own above the composer: in the send
     // row it would squeeze the text box to nothing at the window's smallest size.
     m_fontRow = new QWidget(bar->parentWidget());
@@ -467,6 +474,13 @@ bool ComposerBar::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12) {
+        // Saved messages: F1 … F12, alone or with Ctrl. F10 alone opens the menus, as
+        // everywhere on the desktop, so saved message 10 is Ctrl+F10; Shift+F10 is the
+        // composer's own menu.
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool menuKey = key->key() == Qt::Key_F10 && mods == Qt::NoModifier;
+        if (menuKey || (mods != Qt::NoModifier && mods != Qt::ControlModifier))
+            return false;
         appendSaved(key->key() - Qt::Key_F1 + 1);
         return true;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The composer bar of the room window: `txtMessage` with sending, typing notices,
-// F1 … F12 and the saved messages, its context menu, the font panel and picture
+// F1 … F12 (Ctrl+F10 for the tenth) and the saved messages, its context menu, the font panel and picture
 // sharing. The rules are in composer.h; this wires the controls to them.
 
 #include <QDialog>

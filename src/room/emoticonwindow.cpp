@@ -3,6 +3,7 @@
 #include "roomwidgets.h"
 #include "session/assets.h"
 #include "session/keystore.h"
+#include "session/escapeclose.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -36,7 +37,8 @@ QToolButton *pictureCell(QWidget *parent, const QString &name)
     button->setIconSize(QSize(28, 28));
     // Flat until pointed at, lowered while pressed.
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab walks the page tabs and the pictures, Space picks: the picker works without a mouse.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -50,6 +52,7 @@ TfrmEmoticons::TfrmEmoticons(KeyStore &store, QString ownName, std::vector<bool>
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), m_store(store), m_ownName(std::move(ownName)),
       m_visible(std::move(visible))
 {
+    closeOnEscape(this);
     setObjectName(QStringLiteral("TfrmEmoticons"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kPickerWidth, kPickerHeight);

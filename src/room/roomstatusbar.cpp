@@ -20,6 +20,7 @@ RoomStatusBar::RoomStatusBar(QWidget *parent) : QFrame(parent)
     row->setSpacing(6);
     btnStatus = statusButton(this, "btnStatus", QStringLiteral("Me"));
     btnStatus->setIcon(toolbarIcon(28));
+    btnStatus->setFocusPolicy(Qt::StrongFocus); // opens the own profile: reachable by keyboard too
     btnCount = statusButton(this, "btnCount", roomCountText(QStringLiteral("2"), 0));
     btnRoomName = statusButton(this, "btnRoomName", QStringLiteral("Room Name : "));
     btnUserName = statusButton(this, "btnUserName", QStringLiteral("Username : "));

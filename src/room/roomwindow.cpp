@@ -7,6 +7,7 @@
 #include "chatwebview.h"
 #include "picturequeue.h"
 #include "reconnectpanel.h"
+#include "roomkeys.h"
 #include "roommenus.h"
 #include "roomstatusbar.h"
 #include "roomwidgets.h"
@@ -105,6 +106,7 @@ TfrmMain::TfrmMain(const Deployment &deployment, SettingsStore &settings, LoginS
     reconnectPanel = new room::ReconnectPanel(this);
 
     connectPanels();
+    new room::RoomKeys(*this); // menus, the talk key and Escape from the keyboard
     // Pictures come only from this installation's own servers.
     lv1()->pictureQueue()->setAllowedHosts(room::PictureQueue::hostsOf(deployment));
     connect(lv1()->pictureQueue(), &room::PictureQueue::queued, m_ticker.get(), &room::UiTicker::wake);
@@ -117,6 +119,9 @@ TfrmMain::TfrmMain(const Deployment &deployment, SettingsStore &settings, LoginS
 
 TfrmMain::~TfrmMain()
 {
+    // The keys' application-wide filter goes first: it must not see the events of panels
+    // being taken down.
+    delete findChild<room::RoomKeys *>();
     // The chat side shows a document the controller owns: it goes before the controller.
     m_ticker->stop();
     m_voice.reset();

@@ -146,6 +146,10 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
                 btnLoginClick();
         });
     }
+    // Each label names its box for readers.
+    lblname->setBuddy(edtName);
+    lblpass->setBuddy(edtPass);
+    lblpass2->setBuddy(edtPass2);
     shpName = new QWidget(this);
     shpName->setObjectName(QStringLiteral("shpName"));
     shpPass = new QWidget(this);
@@ -160,11 +164,16 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
     const char *rankLabelNames[] = {"Label1", "Label2", "Label8"};
     const char *rankTexts[] = {"Guest", "Member", "Registered"};
     for (int i = 0; i < 3; ++i) {
-        rankPictures[i] = new QCheckBox(this);
+        // One choice of three: radio buttons take the focus, move with the arrow keys and
+        // answer a reader's "press" as well as the mouse. Each is named by its label.
+        rankPictures[i] = new QRadioButton(this);
         rankPictures[i]->setObjectName(QLatin1String(rankNames[i]));
-        rankPictures[i]->setFocusPolicy(Qt::NoFocus);
-        connect(rankPictures[i], &QCheckBox::clicked, this, [this, i] { selectRank(Rank(i)); });
+        connect(rankPictures[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on && m_rank != Rank(i))
+                selectRank(Rank(i));
+        });
         *rankLabels[i] = makeLabel(this, rankLabelNames[i], QLatin1String(rankTexts[i]));
+        (*rankLabels[i])->setBuddy(rankPictures[i]);
         (*rankLabels[i])->installEventFilter(this);
         (*rankLabels[i])->setCursor(Qt::PointingHandCursor);
     }
@@ -305,9 +314,9 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
     const QString checkOff = assetPath(QStringLiteral("icons/rankcheck/0.png"));
     const QString checkOn = assetPath(QStringLiteral("icons/rankcheck/1.png"));
     if (QFile::exists(checkOff) && QFile::exists(checkOn)) {
-        for (QCheckBox *box : rankPictures)
-            box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; image: url(%1); }"
-                                              "QCheckBox::indicator:checked { image: url(%2); }")
+        for (QRadioButton *box : rankPictures)
+            box->setStyleSheet(QStringLiteral("QRadioButton::indicator { width: 18px; height: 18px; image: url(%1); }"
+                                              "QRadioButton::indicator:checked { image: url(%2); }")
                                    .arg(checkOff, checkOn));
     }
     const std::pair<QPushButton *, const char *> pictures[] = {
@@ -320,9 +329,14 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
         }
     }
 
-    setTabOrder(edtName, edtPass2);
-    setTabOrder(edtPass2, edtPass);
-    setTabOrder(edtPass, btnLogin);
+    // The order the window reads in: name, rank, icon and accounts, the passwords, then
+    // the buttons. Qt walks the chain the same way in either direction of the layout,
+    // and the layout mirrors itself in Arabic, so the order still follows the screen.
+    QWidget *order[] = {edtName,     rankPictures[0], rankPictures[1], rankPictures[2],  btnPrevIcon,
+                        btnNextIcon, btnAccounts,     btnSaveAccount,  btnDeleteAccount, UA,
+                        edtPass2,    edtPass,         btnBuyNick,      btnLogin,         btnCancel};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
     selectIcon(0);
     selectRank(Rank::Guest);
     markFocus();
@@ -448,8 +462,11 @@ void TfrmLogin::relayout()
 void TfrmLogin::selectRank(Rank rank)
 {
     m_rank = rank;
+    rankPictures[int(rank)]->setChecked(true); // the group unchecks the others
+    // Tab enters the choice at the chosen rank, as in any group of radio buttons; the
+    // arrows move within it.
     for (int i = 0; i < 3; ++i)
-        rankPictures[i]->setChecked(int(rank) == i);
+        rankPictures[i]->setFocusPolicy(int(rank) == i ? Qt::StrongFocus : Qt::ClickFocus);
     m_gridShown = false;
     shpGrid->hide();
     pnlIcons->hide();

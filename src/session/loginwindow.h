@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
@@ -62,7 +63,7 @@ public:
     QLabel *lblTitle = nullptr;
     QLabel *lblname = nullptr, *lblpass = nullptr, *lblpass2 = nullptr;
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label8 = nullptr;
-    QCheckBox *rankPictures[3] = {};      // chkGuest, chkMember, chkRegistered
+    QRadioButton *rankPictures[3] = {};   // chkGuest, chkMember, chkRegistered
     QProgressBar *ProgressBar1 = nullptr; // marquee while a login runs
 
     QLabel *imgIcon = nullptr;

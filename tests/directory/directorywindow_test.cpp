@@ -12,6 +12,7 @@
 #include "testenv.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -484,6 +485,81 @@ TEST_F(DirectoryWindow, ARoomTileStartsTheRegisteredHandlerWithTheAddress)
     QFile file(record);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("1\ntarnelo:Room_1103Room_215103Room_3\n"));
+}
+
+// ---- From the keyboard -----------------------------------------------------------------
+
+TEST_F(DirectoryWindow, TabReachesTheColumnsArrowsWalkTheTilesAndEnterOpens)
+{
+    for (const char *code : {"2", "1"}) {
+        SCOPED_TRACE(code);
+        opened.clear();
+        QFile::remove(home.dataDir() + QStringLiteral("/Tarnelo/fav.dat")); // each language starts without stars
+        setLanguage(QString::fromLatin1(code));
+        Tfrmmain &w = open();
+        ASSERT_TRUE(settled());
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        auto tab = [](bool back = false) {
+            QWidget *from = QApplication::focusWidget();
+            QTest::keyClick(from, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+            return QApplication::focusWidget();
+        };
+
+        // The title bar, the tabs and the search field come first, in the order they stand.
+        w.btnMenu->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> chain{QApplication::focusWidget()};
+        for (int i = 0; i < 9; ++i)
+            chain << tab();
+        EXPECT_EQ(chain, (QList<QWidget *>{w.btnMenu, w.btnMin, w.btnMax, w.btnClose, w.imgHome, w.imgTab2, w.imgFav,
+                                           w.edtSearch, w.lvNetworks, w.lvRooms}));
+
+        // Networks: the arrows move, Enter chooses, and the keyboard stays on the tile.
+        EXPECT_EQ(tab(true), w.lvNetworks);
+        EXPECT_EQ(w.lvNetworks->currentIndex().row(), 0);
+        QTest::keyClick(w.lvNetworks, Qt::Key_Down);
+        QTest::keyClick(w.lvNetworks, Qt::Key_Down);
+        EXPECT_EQ(w.lvNetworks->currentIndex().row(), 2);
+        QTest::keyClick(w.lvNetworks, Qt::Key_Up);
+        ASSERT_EQ(w.lvNetworks->currentIndex().data(IdRole).toString(), QStringLiteral("2")); // General
+        QTest::keyClick(w.lvNetworks, Qt::Key_Return);
+        EXPECT_EQ(dir->NetTEXT(), QStringLiteral("2"));
+        EXPECT_TRUE(w.lvNetworks->hasFocus());
+        EXPECT_EQ(w.lvNetworks->currentIndex().row(), 1);
+        ASSERT_EQ(w.lvRooms->model()->rowCount(), 2);
+
+        // Rooms: Enter opens the room under the keyboard; Ctrl+D sets its star and opens nothing.
+        EXPECT_EQ(tab(), w.lvRooms);
+        QTest::keyClick(w.lvRooms, Qt::Key_Down);
+        ASSERT_EQ(w.lvRooms->currentIndex().data(IdRole).toString(), QStringLiteral("102"));
+        QTest::keyClick(w.lvRooms, Qt::Key_Return);
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened[0].toString(), QStringLiteral("tarnelo:Room_1102Room_215102Room_3"));
+        QTest::keyClick(w.lvRooms, Qt::Key_D, Qt::ControlModifier);
+        EXPECT_TRUE(dir->favourites().contains(QStringLiteral("102")));
+        EXPECT_EQ(opened.size(), 1);
+        EXPECT_EQ(w.lvRooms->currentIndex().row(), 1);
+
+        // The favourites tab by keyboard: its list takes the place of the columns in the
+        // Tab order, and Enter opens from it too.
+        w.imgFav->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w.imgFav, Qt::Key_Space);
+        ASSERT_TRUE(w.pnlResults->isVisible());
+        EXPECT_EQ(tab(), w.edtSearch);
+        EXPECT_EQ(tab(), w.lvResults);
+        QTest::keyClick(w.lvResults, Qt::Key_Enter);
+        ASSERT_EQ(opened.size(), 2);
+        EXPECT_EQ(opened[1], opened[0]);
+        EXPECT_NE(tab(), w.lvNetworks);
+
+        // F10 opens the window's menu from wherever the focus is, its first entry active.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+        EXPECT_TRUE(w.mnuMain->isVisible());
+        EXPECT_EQ(w.mnuMain->activeAction(), w.mnuLanguage->menuAction());
+        w.mnuMain->hide();
+        window.reset();
+        dir.reset();
+    }
 }
 
 } // namespace

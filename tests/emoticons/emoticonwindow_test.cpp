@@ -17,12 +17,16 @@
 #include "clientprogram.h"
 #include "testenv.h"
 
+#include "room/emoticonpicker.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <QUrl>
 
@@ -112,6 +116,35 @@ TEST(EmoticonPicker, ARecentPickClosesThePickerAndTheRecentPicksOutliveIt)
     next->close();
 }
 
+TEST(EmoticonPicker, TabAndSpacePickWithoutAMouseAndEscapeCloses)
+{
+    Program program;
+    QPointer<TfrmEmoticons> picker = program.open();
+    ASSERT_TRUE(picker);
+    // Tab from wherever the keyboard is in the picker reaches a picture of the page.
+    QWidget *start = QApplication::focusWidget() && picker->isAncestorOf(QApplication::focusWidget())
+                         ? QApplication::focusWidget()
+                         : picker.data();
+    QTest::keyClick(start, Qt::Key_Tab);
+    QWidget *focused = QApplication::focusWidget();
+    for (int i = 0; i < 20 && focused && !room::pictureOfCell(focused->objectName()); ++i) {
+        QTest::keyClick(focused, Qt::Key_Tab);
+        focused = QApplication::focusWidget();
+    }
+    ASSERT_NE(focused, nullptr);
+    ASSERT_TRUE(room::pictureOfCell(focused->objectName())) << focused->objectName().toStdString();
+    ASSERT_TRUE(picker->isAncestorOf(focused));
+    const QString before = program.composer()->text();
+    QTest::keyClick(focused, Qt::Key_Space);
+    EXPECT_NE(program.composer()->text(), before);
+    EXPECT_TRUE(program.composer()->text().endsWith(QLatin1Char('.')));
+    // Escape closes the picker.
+    if (picker) {
+        QTest::keyClick(picker->focusWidget() ? picker->focusWidget() : picker.data(), Qt::Key_Escape);
+        ASSERT_TRUE(test::waitUntil([&] { return picker.isNull() || !picker->isVisible(); }));
+    }
+}
+
 TEST(EmoticonPicker, LosingTheFocusClosesIt)
 {
     Program program;
@@ -134,8 +167,8 @@ TEST(EmoticonPicker, PageTabsFollowTheRoomsGroupSwitches)
     QApplication::processEvents();
 
     // Groups 1 to 4 off: no page tab and no page, whatever group 5 says.
-    for (const auto &groups : {std::array<const char *, 5>{"0", "0", "0", "0", "0"},
-                               std::array<const char *, 5>{"0", "0", "0", "0", "1"}}) {
+    for (const auto &groups :
+         {std::array<const char *, 5>{"0", "0", "0", "0", "0"}, std::array<const char *, 5>{"0", "0", "0", "0", "1"}}) {
         program.setGroups(groups);
         picker = program.open();
         for (int page = 0; page < 4; ++page)

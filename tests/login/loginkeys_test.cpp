@@ -126,10 +126,12 @@ TEST(LoginKeys, LabelsNameTheirBoxesInTheInterfaceLanguage)
         EXPECT_EQ(w.login.lblname->buddy(), w.login.edtName);
         EXPECT_EQ(w.login.lblpass->buddy(), w.login.edtPass);
         EXPECT_EQ(w.login.lblpass2->buddy(), w.login.edtPass2);
-        // The reader's name is the label's text, whatever the table put there.
-        EXPECT_EQ(accessibleName(w.login.edtName), w.login.lblname->text());
-        EXPECT_EQ(accessibleName(w.login.edtPass), w.login.lblpass->text());
-        EXPECT_EQ(accessibleName(w.login.edtPass2), w.login.lblpass2->text());
+        // The reader's name is the label's text without its trailing colon, whatever
+        // the table put there.
+        const auto spoken = [](const QLabel *label) { return label->text().chopped(2); };
+        EXPECT_EQ(accessibleName(w.login.edtName), spoken(w.login.lblname));
+        EXPECT_EQ(accessibleName(w.login.edtPass), spoken(w.login.lblpass));
+        EXPECT_EQ(accessibleName(w.login.edtPass2), spoken(w.login.lblpass2));
         EXPECT_EQ(w.login.lblname->text(), QString::fromUtf8(c.name));
         EXPECT_EQ(w.login.lblpass->text(), QString::fromUtf8(c.roomPassword));
         EXPECT_EQ(w.login.lblpass2->text(), QString::fromUtf8(c.namePassword));

@@ -42,6 +42,7 @@ room::UserRecord user(const QString &nickname)
 {
     room::UserRecord record;
     record[room::UserColumn::Nickname] = nickname;
+    record[room::UserColumn::Type] = QStringLiteral("0"); // a visitor: listed with a name
     return record;
 }
 

@@ -9,10 +9,10 @@
 // (default 0); the run stops waiting after S seconds (default 300). On a desktop
 // whose sound system is busy, starting a sound can hold the window's thread for
 // milliseconds: --sound-cost MS adds that much to every sound started, and
-// --every-sound lets every sound asked for start (no gap between two of a kind). Figures: presence lines handled per second, the
-// longest gap of a 10 ms timer on the window's thread while the storm ran (its longest stall), keep-alives the client
-// sent meanwhile, sounds asked for, the time from the chat line's arrival on the client's side to it being shown, CPU
-// seconds and the client's resident memory before and after.
+// --every-sound lets every sound asked for start (no gap between two of a kind). Figures: presence lines handled per
+// second, the longest gap of a 10 ms timer on the window's thread while the storm ran (its longest stall), keep-alives
+// the client sent meanwhile, sounds asked for, the time from the chat line's arrival on the client's side to it being
+// shown, CPU seconds and the client's resident memory before and after.
 #include "room/chatcontroller.h"
 #include "room/roomwindow.h"
 #include "session/wire.h"

@@ -156,8 +156,7 @@ QString historyPageText(const LogBook &log, int room, int in, qint64 nowSecs)
                      .arg(r.rank)
                      .arg(dateText(r.loginAt), dateText(r.logoutAt))
                      .arg(qMax<qint64>(0, end - r.loginAt))
-                     .arg(ids.conceal(OpaqueIds::Kind::Machine, r.machine),
-                          ids.conceal(OpaqueIds::Kind::Bios, r.uuid));
+                     .arg(ids.conceal(OpaqueIds::Kind::Machine, r.machine), ids.conceal(OpaqueIds::Kind::Bios, r.uuid));
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -456,12 +456,16 @@ bool RoomServer::answeredHere(const QString &token)
 {
     // Lines that carry passwords or a profile: the service carries them out and tells
     // the room itself, whatever the relay mode.
-    static const QSet<QString> tokens{
-        QStringLiteral("**Adm(Pri)**"),           QStringLiteral("**Adm(edt)**"),
-        QStringLiteral("**Adm(Del)**"),           QStringLiteral("**Clear(Log)**"),
-        QStringLiteral("**Clear(ALog)**"),        QStringLiteral("**change(account)**"),
-        QStringLiteral("**password(account)**"),  QStringLiteral("**change(Password)admin**"),
-        QStringLiteral("**change(Password)root**"), QStringLiteral("**change(Password)master**")};
+    static const QSet<QString> tokens{QStringLiteral("**Adm(Pri)**"),
+                                      QStringLiteral("**Adm(edt)**"),
+                                      QStringLiteral("**Adm(Del)**"),
+                                      QStringLiteral("**Clear(Log)**"),
+                                      QStringLiteral("**Clear(ALog)**"),
+                                      QStringLiteral("**change(account)**"),
+                                      QStringLiteral("**password(account)**"),
+                                      QStringLiteral("**change(Password)admin**"),
+                                      QStringLiteral("**change(Password)root**"),
+                                      QStringLiteral("**change(Password)master**")};
     return tokens.contains(token);
 }
 

@@ -544,7 +544,7 @@ void quietenWebEngineStart()
 int runClient(int argc, char **argv)
 {
     quietenWebEngineStart();
-    chat::enableWebAccessibility(); // the chat is read to screen readers
+    chat::enableWebAccessibility();                             // the chat is read to screen readers
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // QtWebEngine needs it before the app
     // The chat views draw through Qt Quick. With its OpenGL renderer the whole room
     // window is composed with OpenGL at every repaint (a caret blink, the status
@@ -572,10 +572,9 @@ int runClient(int argc, char **argv)
     // TARNELO_HARDWARE_ROOT=DIR: the machine is described by DIR/sys and DIR/run instead
     // of the system's own (the demo gives each of its clients a machine of its own).
     const QString hardwareRoot = qEnvironmentVariable("TARNELO_HARDWARE_ROOT");
-    const HardwareInfo hardware = hardwareRoot.isEmpty()
-                                      ? readHardwareInfo()
-                                      : readHardwareInfo(hardwareRoot + QStringLiteral("/sys"),
-                                                         hardwareRoot + QStringLiteral("/run"));
+    const HardwareInfo hardware = hardwareRoot.isEmpty() ? readHardwareInfo()
+                                                         : readHardwareInfo(hardwareRoot + QStringLiteral("/sys"),
+                                                                            hardwareRoot + QStringLiteral("/run"));
     if (!startup.start(QCoreApplication::arguments(), hardware))
         return 0;
     if (qEnvironmentVariableIsSet("TARNELO_TRY_ROOM"))

@@ -577,7 +577,7 @@ void TfrmMain::setLanguageCode(const QString &code)
     m_chat->setRightToLeft(arabic);
     chatSide->setLanguageCode(code);
     m_look->setLanguage(code); // the title names the room in the interface's language
-    refillDeviceLists(); // the default entries are worded in the interface's language
+    refillDeviceLists();       // the default entries are worded in the interface's language
     updateRoomName();
     updateCount();
     statusBar->showUserName(code, ownName());

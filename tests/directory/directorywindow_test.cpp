@@ -264,7 +264,8 @@ TEST_F(DirectoryWindow, CaptionBoxesStayReadableUnderTheMouse)
         const QImage shot = box->grab().toImage();
         box->setAttribute(Qt::WA_UnderMouse, false);
         const QColor corner = shot.pixelColor(2, 2);
-        EXPECT_GE(contrastWithWhite(corner), 3.0) << box->objectName().toStdString() << " " << corner.name().toStdString();
+        EXPECT_GE(contrastWithWhite(corner), 3.0)
+            << box->objectName().toStdString() << " " << corner.name().toStdString();
     }
     // The title on the strip is white as well.
     w.lblTitle->ensurePolished();

@@ -1,6 +1,7 @@
 #include "roomkeys.h"
 
 #include "audiodevicepanel.h"
+#include "chatnotice.h"
 #include "chatsidepanel.h"
 #include "roomwindow.h"
 #include "talkstate.h"
@@ -321,6 +322,15 @@ void RoomKeys::updateTalkState()
     QPushButton *talk = m_room.userSide->btnTalk;
     if (talk->accessibleDescription() != state)
         talk->setAccessibleDescription(state);
+    // A new place is news: the microphone came, or the queue moved up. A reader that
+    // stands elsewhere (typing in the composer) hears it too; the button's description
+    // is read only when the focus is on it.
+    if (mic == m_toldMic)
+        return;
+    m_toldMic = mic;
+    delete m_talkNotice;
+    if (!state.isEmpty() && talk->parentWidget())
+        m_talkNotice = new chat::ChatNotice(state, talk->parentWidget());
 }
 
 } // namespace tarnelo::room

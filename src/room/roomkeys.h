@@ -9,7 +9,9 @@
 //   Ctrl+T: the talk button, wherever the focus is;
 //   Enter on the user list: the private conversation with the selected user.
 // The talk button keeps the keyboard focus while the service answers, and its
-// description says whether the user holds the microphone or waits in the queue.
+// description says whether the user holds the microphone or waits in the queue; each
+// new place is also told to screen readers as it comes (a notice beside the button),
+// wherever the focus is.
 
 #include <QKeySequence>
 #include <QObject>
@@ -64,6 +66,8 @@ private:
     bool m_talkFocusOwed = false;
     QPointer<QWidget> m_focusTakenFromTalk;
     bool m_talkStateQueued = false;
+    QString m_toldMic; // the own microphone value last told to readers
+    QPointer<QWidget> m_talkNotice;
 };
 
 } // namespace room

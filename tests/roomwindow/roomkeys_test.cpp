@@ -6,6 +6,7 @@
 #include "app/clientapp.h"
 #include "dispatch/clientsession.h"
 #include "dispatch/michandlers.h"
+#include "room/chatnotice.h"
 #include "room/audiodevicepanel.h"
 #include "room/chatsidepanel.h"
 #include "room/composerbar.h"
@@ -422,9 +423,9 @@ TEST(RoomKeys, TalkKeepsTheFocusAndSaysWhereTheUserStands)
         const char *expected; // the talk button's description
     } cases[] = {
         {"2", "1", "you have the microphone"},
-        {"2", "3", "waiting, second in the queue"},
+        {"2", "3", "waiting, third in the queue"},
         {"1", "1", "معك المايك"},
-        {"1", "2", "في الانتظار، الأول في الدور"},
+        {"1", "2", "في الانتظار، رقم 2 في الدور"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + c.place);
@@ -449,6 +450,13 @@ TEST(RoomKeys, TalkKeepsTheFocusAndSaysWhereTheUserStands)
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(talk);
         ASSERT_NE(face, nullptr);
         EXPECT_EQ(face->text(QAccessible::Description), QString::fromUtf8(c.expected));
+        // And is told as it happens, wherever the focus is: one notice with the same words.
+        const auto notices = talk->parentWidget()->findChildren<chat::ChatNotice *>();
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices.constFirst()->text(), QString::fromUtf8(c.expected));
+        QAccessibleInterface *notice = QAccessible::queryAccessibleInterface(notices.constFirst());
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->role(), QAccessible::Notification);
 
         // Giving it back: the release line, the focus stays, and the state is gone.
         QTest::keyClick(talk, Qt::Key_Space);
@@ -459,6 +467,8 @@ TEST(RoomKeys, TalkKeepsTheFocusAndSaysWhereTheUserStands)
         EXPECT_TRUE(talk->isEnabled());
         EXPECT_EQ(r.room->focusWidget(), talk) << r.where();
         EXPECT_TRUE(talk->accessibleDescription().isEmpty());
+        // Nothing to tell once the microphone is given back: the old notice goes too.
+        EXPECT_TRUE(talk->parentWidget()->findChildren<chat::ChatNotice *>().isEmpty());
     }
 }
 
@@ -506,15 +516,15 @@ TEST(TalkState, TheOwnPlaceInWords)
     } cases[] = {
         {"1", "2", "you have the microphone"},
         {"-1", "2", "you speak beside the holder"},
-        {"2", "2", "waiting, first in the queue"},
-        {"11", "2", "waiting, tenth in the queue"},
-        {"12", "2", "waiting, number 11 in the queue"},
+        {"2", "2", "waiting, second in the queue"},
+        {"10", "2", "waiting, tenth in the queue"},
+        {"12", "2", "waiting, 12th in the queue"},
         {"0", "2", ""},
         {"", "2", ""},
         {"x", "2", ""},
         {"1", "1", "معك المايك"},
-        {"4", "1", "في الانتظار، الثالث في الدور"},
-        {"20", "1", "في الانتظار، رقم 19 في الدور"},
+        {"4", "1", "في الانتظار، رقم 4 في الدور"},
+        {"20", "1", "في الانتظار، رقم 20 في الدور"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(room::talkStateText(QString::fromLatin1(c.value), QString::fromLatin1(c.language)),

@@ -3,6 +3,7 @@
 #include "audiodevicepanel.h"
 #include "chatnotice.h"
 #include "chatsidepanel.h"
+#include "roomwidgets.h"
 #include "roomwindow.h"
 #include "talkstate.h"
 #include "userlistmodel.h"
@@ -108,13 +109,7 @@ void RoomKeys::openMenu(int index)
     const QSize size = menu->sizeHint();
     const QPoint corner =
         m_room.isRightToLeft() ? QPoint(button->width() - size.width(), button->height()) : QPoint(0, button->height());
-    menu->popup(button->mapToGlobal(corner));
-    for (QAction *action : menu->actions()) {
-        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
-            menu->setActiveAction(action);
-            break;
-        }
-    }
+    popupFromKeyboard(menu, button->mapToGlobal(corner));
 }
 
 int RoomKeys::openMenuIndex() const

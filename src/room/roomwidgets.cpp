@@ -45,4 +45,15 @@ QPushButton *statusButton(QWidget *parent, const char *name, const QString &text
     return button;
 }
 
+void popupFromKeyboard(QMenu *menu, const QPoint &globalPos)
+{
+    menu->popup(globalPos);
+    for (QAction *action : menu->actions()) {
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+            menu->setActiveAction(action);
+            break;
+        }
+    }
+}
+
 } // namespace tarnelo::room

@@ -7,6 +7,7 @@
 
 class QAction;
 class QMenu;
+class QPoint;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -27,5 +28,11 @@ QIcon menuIcon(int index);
 QAction *menuAction(QMenu *menu, const char *name, const QString &text, bool checkable = false);
 QToolButton *toolButton(QWidget *parent, const char *name, int picture, const QString &tip);
 QPushButton *statusButton(QWidget *parent, const char *name, const QString &text);
+
+// Shows a menu opened from the keyboard with its first usable entry active, as
+// keyboard menus do: the arrows start from there, and a screen reader is told the
+// entry (a menu is a popup, outside the window tree readers walk, so the entry in
+// focus is all they learn of it).
+void popupFromKeyboard(QMenu *menu, const QPoint &globalPos);
 
 } // namespace tarnelo::room

@@ -1,6 +1,7 @@
 #include "userlistview.h"
 
 #include "session/assets.h"
+#include "roomwidgets.h"
 #include "userlistaccessible.h"
 #include "userspeech.h"
 
@@ -201,6 +202,15 @@ UserListView::UserListView(QWidget *parent)
     setPalette(pal);
 
     UserListAccessible::installFactory();
+    // With a screen reader running, the base classes' constructors already told it
+    // about this widget, and the interface made then (Qt's table of cells, chosen while
+    // this was still a plain list view) would stay in the cache for good: drop it, so
+    // the next question gets the list of users.
+    if (QAccessible::isActive()) {
+        QAccessibleInterface *early = QAccessible::queryAccessibleInterface(this);
+        if (early && !dynamic_cast<UserListAccessible *>(early))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(early));
+    }
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &UserListView::rowsMovedAround);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &UserListView::rowsMovedAround);
     connect(m_model, &QAbstractItemModel::modelReset, this, &UserListView::rowsMovedAround);
@@ -330,7 +340,8 @@ void UserListView::contextMenuEvent(QContextMenuEvent *event)
         // The menu key acts on the selection as it is, next to the selected row.
         const int row = selectedRow();
         const QRect rect = row < 0 ? QRect() : visualRect(m_model->index(row, 0));
-        popupMenu(viewport()->mapToGlobal(rect.isValid() ? rect.center() : QPoint(0, 0)));
+        emit ULMenuPopup();
+        popupFromKeyboard(m_menu, viewport()->mapToGlobal(rect.isValid() ? rect.center() : QPoint(0, 0)));
         return;
     }
     const QModelIndex idx = indexAt(event->pos());

@@ -172,3 +172,53 @@ def application(pid, timeout=60):
 
     pump(timeout, look)
     return found[0] if found else None
+
+
+def frame_named(app, title):
+    """The application's top-level window named `title`."""
+    for i in range(app.childCount):
+        w = app.getChildAtIndex(i)
+        if w is not None and name(w) == title:
+            return w
+    return None
+
+
+def focus_window(title):
+    """Gives the keyboard to the window titled `title`, as a click on it would."""
+    import re
+    window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", re.escape(title)],
+                            capture_output=True, text=True, timeout=30).stdout.split()
+    if window:
+        subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], timeout=30)
+    return bool(window)
+
+
+def key(*keys):
+    """Presses keys on the X display, as the keyboard does ("Tab", "shift+F10", …)."""
+    subprocess.run(["xdotool", "key"] + list(keys), timeout=30)
+
+
+class Events:
+    """What the bus tells of the given kinds, in order: (type, role, name, detail1, source)."""
+
+    def __init__(self, *kinds):
+        import pyatspi
+        self.seen = []
+        pyatspi.Registry.registerEventListener(self._on_event, *kinds)
+
+    def _on_event(self, event):
+        try:
+            self.seen.append((event.type, role(event.source), name(event.source), event.detail1, event.source))
+        except Exception:
+            pass
+
+    def mark(self):
+        return len(self.seen)
+
+    def since(self, mark):
+        return self.seen[mark:]
+
+    def readings(self, mark):
+        """The notifications that came up since `mark`: what a reader was told."""
+        return [e[2] for e in self.seen[mark:]
+                if e[0] == "object:state-changed:showing" and e[1] == "notification" and e[3] == 1]

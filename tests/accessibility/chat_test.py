@@ -43,16 +43,7 @@ def main():
         at.pump(8)
     import pyatspi
 
-    events = []
-
-    def on_event(event):
-        try:
-            events.append((event.type, at.role(event.source), at.name(event.source), event.detail1, event.source))
-        except Exception:
-            pass
-
-    pyatspi.Registry.registerEventListener(on_event, "object:state-changed:showing",
-                                           "object:state-changed:focused")
+    events = at.Events("object:state-changed:showing", "object:state-changed:focused")
 
     env = dict(os.environ)
     env["QT_QPA_PLATFORM"] = "xcb"
@@ -69,8 +60,7 @@ def main():
         app = at.application(host.proc.pid)
         if not at.check(app is not None, "the program is on the accessibility bus"):
             return
-        frame = next((w for w in (app.getChildAtIndex(i) for i in range(app.childCount))
-                      if w is not None and at.name(w) == title), None)
+        frame = at.frame_named(app, title)
         if not at.check(frame is not None, "the room window is on the bus as '%s'" % title):
             return
 
@@ -98,12 +88,10 @@ def main():
         at.check(chat_document() is not None or at.pump(20, lambda: chat_document() is not None),
                  "the chat view holds a web document in the tree")
 
-        def readings(since):
-            return [e[2] for e in events[since:]
-                    if e[0] == "object:state-changed:showing" and e[1] == "notification" and e[3] == 1]
+        readings = events.readings
 
         # ---- one message: readable and announced once
-        mark = len(events)
+        mark = events.mark()
         at.check(host.ask("say " + t["say"]) == "ok say", "the other client said something")
         spoken = "%s: %s" % (TALKER, t["say"])
         at.check(at.pump(20, lambda: readable(t["say"])), "the message is text in the chat document")
@@ -121,39 +109,36 @@ def main():
 
         # ---- the message from the keyboard: Tab reaches the chat, the newest message
         # has the focus, Enter acts on its sender
-        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", re.escape(title)],
-                                capture_output=True, text=True, timeout=30).stdout.split()
-        if window:
-            subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], timeout=30)
+        at.focus_window(title)
         tabs = 0
         while host.ask("focus") != "ok focus chat" and tabs < 40:
-            subprocess.run(["xdotool", "key", "Tab"], timeout=30)
+            at.key("Tab")
             tabs += 1
             at.pump(0.2)
         at.check(host.ask("focus") == "ok focus chat", "Tab reaches the chat (%d presses)" % tabs)
         if stops:
             at.check(at.pump(10, lambda: at.has_state(stops[0], pyatspi.STATE_FOCUSED)),
                      "the newest message has the focus")
-            subprocess.run(["xdotool", "key", "Return"], timeout=30)
+            at.key("Return")
             opened = []
             at.pump(10, lambda: opened.append(host.ask("popup")) or opened[-1] != "ok popup none")
             at.check(bool(opened) and opened[-1] != "ok popup none",
                      "Enter on the message opens its sender's menu (%s)" % (opened[-1] if opened else "no answer"))
-            subprocess.run(["xdotool", "key", "Escape"], timeout=30)
+            at.key("Escape")
             at.check(at.pump(10, lambda: host.ask("popup") == "ok popup none"), "Escape closes the menu")
             # No trap: one Tab leaves the chat (all its messages are one stop), Shift+Tab
             # comes back to the message.
             if at.pump(5, lambda: host.ask("focus") == "ok focus chat"):
-                subprocess.run(["xdotool", "key", "Tab"], timeout=30)
+                at.key("Tab")
                 at.check(at.pump(10, lambda: host.ask("focus") != "ok focus chat"), "one Tab leaves the chat")
-                subprocess.run(["xdotool", "key", "shift+Tab"], timeout=30)
+                at.key("shift+Tab")
                 at.check(at.pump(10, lambda: host.ask("focus") == "ok focus chat"), "Shift+Tab comes back to it")
                 at.check(at.pump(10, lambda: at.has_state(stops[0], pyatspi.STATE_FOCUSED)),
                          "and to the message it left")
 
         # ---- a flood: one count, every message readable
         count = 18  # the service lets no more lines through at once
-        mark = len(events)
+        mark = events.mark()
         at.check(host.ask("flood %d %s" % (count, t["flood"])) == "ok flood", "the other client flooded the room")
         at.pump(8)
         heard = readings(mark)
@@ -173,13 +158,13 @@ def main():
         before = [n for n in at.descendants(doc) if at.name(n) == "%s: %s %d" % (TALKER, t["flood"], count - 1)]
         if at.check(len(last) == 1 and len(before) == 1, "the newest messages are objects named by their text"):
             if host.ask("focus") != "ok focus chat":
-                subprocess.run(["xdotool", "key", "Tab"], timeout=30)
+                at.key("Tab")
             last[0].queryComponent().grabFocus()
             at.check(at.pump(10, lambda: at.has_state(last[0], pyatspi.STATE_FOCUSED)), "the newest message has the focus")
-            subprocess.run(["xdotool", "key", "Up"], timeout=30)
+            at.key("Up")
             at.check(at.pump(10, lambda: at.has_state(before[0], pyatspi.STATE_FOCUSED)),
                      "Up moves to the message before")
-            subprocess.run(["xdotool", "key", "Down"], timeout=30)
+            at.key("Down")
             at.check(at.pump(10, lambda: at.has_state(last[0], pyatspi.STATE_FOCUSED)),
                      "Down moves back to the newest message")
 

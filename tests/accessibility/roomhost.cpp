@@ -11,8 +11,14 @@
 //                   the reader's client shows that conversation's tab
 //   public          the reader's client shows the public chat again
 //   popup           the class of the menu the reader's client shows, or "none"
-//   focus           "chat" when the public chat view has the keyboard focus, else the
-//                   class of the widget that has it (or "none")
+//   focus           "chat" when the public chat view has the keyboard focus, "users" the
+//                   user list, "talk" the talk button, else the class of the widget that
+//                   has it (or "none")
+//   talk            the other client presses its talk button; answered once the
+//                   reader's list shows it holding or waiting
+//   status N        the other client chooses status N (1 away … 6); answered once the
+//                   reader's list shows it
+//   mic             the reader's own microphone value as its list shows it
 //   quit
 
 #include "dispatch/clientsession.h"
@@ -23,8 +29,11 @@
 #include "room/chatwebview.h"
 #include "room/privatechats.h"
 #include "room/privatetabs.h"
+#include "room/roommenus.h"
 #include "room/roomwindow.h"
 #include "room/userlistmodel.h"
+#include "room/usersidepanel.h"
+#include "session/application.h"
 #include "session/wire.h"
 #include "app/clientapp.h"
 
@@ -118,6 +127,23 @@ struct Room {
                        ? QStringLiteral("ok private")
                        : QStringLiteral("fail private: no view");
         }
+        if (verb == u"talk") {
+            talker->room()->userSide->btnTalk->click();
+            return waitUntil([&] { return reader->column(talkerName, room::UserColumn::Mic) != u"0"; }, 15000)
+                       ? QStringLiteral("ok talk ") + reader->column(talkerName, room::UserColumn::Mic)
+                       : QStringLiteral("fail talk: never queued");
+        }
+        if (verb == u"status") {
+            const int state = rest.toInt();
+            if (state < 1 || state > 5)
+                return QStringLiteral("fail status: 1 … 5");
+            talker->room()->menus->statusItems[state]->trigger();
+            return waitUntil([&] { return reader->column(talkerName, room::UserColumn::IcState) == rest; }, 15000)
+                       ? QStringLiteral("ok status")
+                       : QStringLiteral("fail status: never shown");
+        }
+        if (verb == u"mic")
+            return QStringLiteral("ok mic ") + reader->column(readerName, room::UserColumn::Mic);
         if (verb == u"public") {
             tabs->setCurrentIndex(0);
             return QStringLiteral("ok public");
@@ -129,6 +155,10 @@ struct Room {
             QWidget *chatView = reader->room()->wb1();
             if (chatView && (focus == chatView || chatView->isAncestorOf(focus)))
                 return QStringLiteral("ok focus chat");
+            if (focus == reader->room()->lv1())
+                return QStringLiteral("ok focus users");
+            if (focus == reader->room()->userSide->btnTalk)
+                return QStringLiteral("ok focus talk");
             return QStringLiteral("ok focus ") + QString::fromLatin1(focus->metaObject()->className());
         }
         if (verb == u"popup") {
@@ -155,7 +185,7 @@ int main(int argc, char **argv)
     chat::enableWebAccessibility();
     const RuntimeFolder runtime;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    SafeApplication app(argc, argv); // the programs' own application object
     const QString lang = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("2");
 
     Room room;

@@ -132,6 +132,9 @@ TEST(KeyboardPath, FromTheLoginToTheAudioPanelWithoutAMouse)
         press(Qt::Key_F10, Qt::ShiftModifier);
         ASSERT_TRUE(userMenu->isVisible());
         EXPECT_FALSE(userMenu->actions().isEmpty());
+        // Opened from the keyboard, it starts on its first entry (what a reader is told).
+        ASSERT_NE(userMenu->activeAction(), nullptr);
+        EXPECT_TRUE(userMenu->activeAction()->isVisible() && userMenu->activeAction()->isEnabled());
         press(Qt::Key_Escape);
         EXPECT_FALSE(userMenu->isVisible());
         activate(room);

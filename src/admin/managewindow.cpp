@@ -124,8 +124,8 @@ TfrmManage::TfrmManage(SettingsStore &settings, QNetworkAccessManager *network, 
 {
     closeOnEscape(this);
     setObjectName(kManageWindow);
+    // No fixed minimum: the layout's is the window's, and grows with the desktop font.
     resize(860, 560);
-    setMinimumSize(720, 480);
     m_fetcher = new AdminPageFetcher(network, this);
     m_fetcher->setWebBase(webBase);
     m_fetcher->setRoomSource([this] { return m_hooks.room ? m_hooks.room() : QString(); });
@@ -158,6 +158,8 @@ TfrmManage::TfrmManage(SettingsStore &settings, QNetworkAccessManager *network, 
     auto *body = new QHBoxLayout;
     outer->addLayout(body, 1);
     m_buttonColumn = new QVBoxLayout;
+    // The column is 150 pixels at least, wider where a caption needs it.
+    m_buttonColumn->addItem(new QSpacerItem(150, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
     body->addLayout(m_buttonColumn);
     pages_ = named(new QStackedWidget, QStringLiteral("pnlPages"));
     body->addWidget(pages_, 1);
@@ -202,7 +204,6 @@ QPushButton *TfrmManage::addPageButton(const QString &name, QWidget *page)
 {
     auto *button = named(new QPushButton, name);
     button->setCheckable(true);
-    button->setMinimumWidth(150);
     m_buttons->addButton(button);
     // Keep the stretch (if any) last.
     const int at = m_buttonColumn->count() > 0 && m_buttonColumn->itemAt(m_buttonColumn->count() - 1)->spacerItem()

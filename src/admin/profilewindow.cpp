@@ -70,7 +70,9 @@ TfrmProfile::TfrmProfile(AdminContext context, ProfileHooks hooks, QWidget *pare
     layout->addLayout(buttons);
     connect(btnOK, &QPushButton::clicked, this, &TfrmProfile::ok);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
-    setFixedWidth(325);
+    // The design's width; a larger desktop font widens it as far as the captions need
+    // (the layout's minimum is the window's).
+    resize(325, sizeHint().height());
     showPictureState();
 }
 
@@ -78,7 +80,7 @@ QWidget *TfrmProfile::buildGeneral()
 {
     auto *page = new QWidget(this);
     auto *grid = new QGridLayout(page);
-    // Fifteen privilege names in two columns within the window's 325 pixels.
+    // Fifteen privilege names in two columns.
     grid->setContentsMargins(4, 6, 4, 6);
     lblname = named(new QLabel(page), QStringLiteral("lblname"));
     lblname->setTextFormat(Qt::PlainText);

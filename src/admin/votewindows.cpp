@@ -267,7 +267,7 @@ TfrmGotVote::TfrmGotVote(AdminContext context, const QString &question, const st
         const QString shown = opt[i]->fontMetrics().elidedText(options[i], Qt::ElideRight, kVoteWindowWidth - 60);
         opt[i]->setText(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
         if (shown != options[i])
-            opt[i]->setToolTip(plainToolTip(options[i]));
+            setPlainToolTip(opt[i], options[i]);
         layout->addWidget(opt[i]);
         connect(opt[i], &QRadioButton::toggled, this, [this] { btnOK->setEnabled(true); });
         // A vote without a third option shows no empty choice: nothing to pick, and

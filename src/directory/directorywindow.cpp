@@ -4,6 +4,7 @@
 
 #include "session/assets.h"
 #include "session/screenplace.h"
+#include "session/textscale.h"
 #include "session/windowdrag.h"
 
 #include <QAction>
@@ -51,7 +52,8 @@ QToolButton *titleButton(QWidget *parent, const QString &name, const QString &te
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
     button->setAutoRaise(true);
-    button->setFixedSize(34, 28);
+    // The design's size, grown with a larger desktop font.
+    button->setFixedSize(scaledPixels(34, textScale()), scaledPixels(28, textScale()));
     // Reachable with Tab (the window has no frame of its own); a click leaves the focus where it was.
     button->setFocusPolicy(Qt::TabFocus);
     return button;
@@ -298,7 +300,7 @@ void Tfrmmain::buildTitleBar(QWidget *bar)
     pal.setColor(QPalette::WindowText, Qt::white);
     pal.setColor(QPalette::ButtonText, Qt::white);
     bar->setPalette(pal);
-    bar->setFixedHeight(34);
+    bar->setFixedHeight(scaledPixels(34, textScale()));
     // Under the mouse the caption boxes darken the strip (the close box turns red) and
     // keep their white pictures readable.
     bar->setStyleSheet(QStringLiteral("#pnlTitle QLabel { color: white; }"

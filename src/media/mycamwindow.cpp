@@ -4,6 +4,7 @@
 #include "session/assets.h"
 #include "session/windowdrag.h"
 #include "session/escapeclose.h"
+#include "session/textscale.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -55,17 +56,18 @@ TfrmMyCam::TfrmMyCam(CamPublishing &publishing, QWidget *parent)
     closeOnEscape(this);
     setObjectName(QStringLiteral("TfrmMyCam"));
     setWindowTitle(QStringLiteral("Webcam"));
-    setFixedSize(kWidth, kHeight);
+    m_scale = textScale();
+    setFixedSize(scaledPixels(kWidth, m_scale), scaledPixels(kHeight, m_scale));
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral("#TfrmMyCam { background: #F4F4F4; border: 1px solid #7A7A7A; }"));
 
     auto *strip = new QFrame(this);
     strip->setObjectName(QStringLiteral("pnlTitle"));
-    strip->setGeometry(0, 0, kWidth, 22);
+    strip->setGeometry(scaledRect(0, 0, kWidth, 22, m_scale));
     strip->setStyleSheet(QStringLiteral("#pnlTitle { background: #3A5A8C; }"));
     Label7 = plainLabel(strip, "Label7");
     Label7->setText(QStringLiteral("Webcam"));
-    Label7->setGeometry(6, 2, 300, 18);
+    Label7->setGeometry(scaledRect(6, 2, 300, 18, m_scale));
     Label7->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     auto *drag = new WindowDrag(this); // the title strip moves the window
     drag->attach(strip);
@@ -73,16 +75,16 @@ TfrmMyCam::TfrmMyCam(CamPublishing &publishing, QWidget *parent)
     btnClose = new QToolButton(strip);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setText(QStringLiteral("x"));
-    btnClose->setGeometry(kWidth - 24, 1, 22, 20);
+    btnClose->setGeometry(scaledRect(kWidth - 24, 1, 22, 20, m_scale));
     connect(btnClose, &QToolButton::clicked, this, &TfrmMyCam::closeRequested);
 
     imgPreview = new QLabel(this);
     imgPreview->setObjectName(QStringLiteral("imgPreview"));
-    imgPreview->setGeometry(4, 26, 200, 150);
+    imgPreview->setGeometry(scaledRect(4, 26, 200, 150, m_scale));
     imgPreview->setScaledContents(true);
     imgPreview->setStyleSheet(QStringLiteral("background: black;"));
     lblCamNote = plainLabel(this, "lblCamNote");
-    lblCamNote->setGeometry(4, 178, 200, 24);
+    lblCamNote->setGeometry(scaledRect(4, 178, 200, 24, m_scale));
     lblCamNote->setWordWrap(true);
     lblCamNote->setAlignment(Qt::AlignCenter);
     lblCamNote->setStyleSheet(QStringLiteral("color: #A00000; font-size: 11px;"));
@@ -90,7 +92,7 @@ TfrmMyCam::TfrmMyCam(CamPublishing &publishing, QWidget *parent)
 
     btnCamera = new QToolButton(this);
     btnCamera->setObjectName(QStringLiteral("btnCamera"));
-    btnCamera->setGeometry(210, 26, 206, 24);
+    btnCamera->setGeometry(scaledRect(210, 26, 206, 24, m_scale));
     btnCamera->setPopupMode(QToolButton::InstantPopup);
     mnuCameras = new QMenu(btnCamera);
     btnCamera->setMenu(mnuCameras);
@@ -98,22 +100,22 @@ TfrmMyCam::TfrmMyCam(CamPublishing &publishing, QWidget *parent)
     chkAALL = new QCheckBox(this);
     chkAALL->setObjectName(QStringLiteral("chkAALL"));
     chkAALL->setText(QStringLiteral("Accept All"));
-    chkAALL->setGeometry(210, 54, 100, 20);
+    chkAALL->setGeometry(scaledRect(210, 54, 100, 20, m_scale));
     chkRALL = new QCheckBox(this);
     chkRALL->setObjectName(QStringLiteral("chkRALL"));
     chkRALL->setText(QStringLiteral("Reject All"));
-    chkRALL->setGeometry(314, 54, 100, 20);
+    chkRALL->setGeometry(scaledRect(314, 54, 100, 20, m_scale));
     connect(chkAALL, &QCheckBox::toggled, this, [this](bool on) { m_publishing.acceptAll = on; });
     connect(chkRALL, &QCheckBox::toggled, this, [this](bool on) { m_publishing.rejectAll = on; });
 
     UL = new QListWidget(this);
     UL->setObjectName(QStringLiteral("UL"));
-    UL->setGeometry(210, 78, 206, 96);
+    UL->setGeometry(scaledRect(210, 78, 206, 96, m_scale));
     UL->setIconSize(QSize(20, 20));
     btnKick = new QPushButton(this);
     btnKick->setObjectName(QStringLiteral("btnKick"));
     btnKick->setText(QStringLiteral("Kick"));
-    btnKick->setGeometry(210, 178, 80, 22);
+    btnKick->setGeometry(scaledRect(210, 178, 80, 22, m_scale));
     btnKick->setEnabled(false);
     connect(UL, &QListWidget::currentRowChanged, this, [this](int row) { btnKick->setEnabled(row >= 0); });
     connect(btnKick, &QPushButton::clicked, this, [this] {
@@ -127,29 +129,29 @@ TfrmMyCam::TfrmMyCam(CamPublishing &publishing, QWidget *parent)
 
     pnlRequest = new QFrame(this);
     pnlRequest->setObjectName(QStringLiteral("pnlRequest"));
-    pnlRequest->setGeometry(0, kHeight, kWidth, kHeightWithRequests - kHeight);
+    pnlRequest->setGeometry(scaledRect(0, kHeight, kWidth, kHeightWithRequests - kHeight, m_scale));
     pnlRequest->setAutoFillBackground(true);
     IC = new QLabel(pnlRequest);
     IC->setObjectName(QStringLiteral("IC"));
-    IC->setGeometry(6, 6, 26, 26);
+    IC->setGeometry(scaledRect(6, 6, 26, 26, m_scale));
     lblRequester = plainLabel(pnlRequest, "lblRequester");
-    lblRequester->setGeometry(38, 3, 150, 18);
+    lblRequester->setGeometry(scaledRect(38, 3, 150, 18, m_scale));
     pnlCount = plainLabel(pnlRequest, "pnlCount");
-    pnlCount->setGeometry(38, 20, 150, 16);
+    pnlCount->setGeometry(scaledRect(38, 20, 150, 16, m_scale));
     lblID = plainLabel(pnlRequest, "lblID");
     lblID->hide();
     btnAccept = new QPushButton(pnlRequest);
     btnAccept->setObjectName(QStringLiteral("btnAccept"));
     btnAccept->setText(QStringLiteral("Accept"));
-    btnAccept->setGeometry(196, 8, 70, 24);
+    btnAccept->setGeometry(scaledRect(196, 8, 70, 24, m_scale));
     btnReject = new QPushButton(pnlRequest);
     btnReject->setObjectName(QStringLiteral("btnReject"));
     btnReject->setText(QStringLiteral("Reject"));
-    btnReject->setGeometry(270, 8, 70, 24);
+    btnReject->setGeometry(scaledRect(270, 8, 70, 24, m_scale));
     btnIgnore = new QPushButton(pnlRequest);
     btnIgnore->setObjectName(QStringLiteral("btnIgnore"));
     btnIgnore->setText(QStringLiteral("Ignore"));
-    btnIgnore->setGeometry(344, 8, 70, 24);
+    btnIgnore->setGeometry(scaledRect(344, 8, 70, 24, m_scale));
     connect(btnAccept, &QPushButton::clicked, this, &TfrmMyCam::acceptClicked);
     connect(btnReject, &QPushButton::clicked, this, &TfrmMyCam::rejectClicked);
     connect(btnIgnore, &QPushButton::clicked, this, &TfrmMyCam::ignoreClicked);
@@ -236,11 +238,11 @@ void TfrmMyCam::refreshRequests()
     if (pending.isEmpty()) {
         pnlRequest->hide();
         m_blink->stop();
-        setFixedSize(kWidth, kHeight);
+        setFixedSize(scaledPixels(kWidth, m_scale), scaledPixels(kHeight, m_scale));
         return;
     }
     const CamRequest &first = pending.first();
-    setFixedSize(kWidth, kHeightWithRequests);
+    setFixedSize(scaledPixels(kWidth, m_scale), scaledPixels(kHeightWithRequests, m_scale));
     pnlRequest->show();
     lblRequester->setText(first.name);
     IC->setPixmap(avatar(first.icon));

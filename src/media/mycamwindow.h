@@ -83,6 +83,7 @@ private:
     bool m_testPicture = false;
     bool m_noCamera = false;
     QString m_language = QStringLiteral("2");
+    qreal m_scale = 1; // the design's pixels grown with a larger desktop font
     QTimer *m_blink = nullptr;
     bool m_blinkOn = false;
 };

@@ -52,7 +52,7 @@ void RoomStatusBar::showFitted(QPushButton *button)
     const int room = button->width() - 12;
     QString shown =
         room > 0 && button->isVisible() ? button->fontMetrics().elidedText(full, Qt::ElideRight, room) : full;
-    button->setToolTip(shown == full ? QString() : plainToolTip(full));
+    setPlainToolTip(button, shown == full ? QString() : full);
     button->setText(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 

@@ -24,9 +24,10 @@ TfrmAboutPro::TfrmAboutPro(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::W
     setObjectName(QStringLiteral("TfrmAboutPro"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("About The Room"));
-    setMinimumWidth(360);
-
     auto *column = new QVBoxLayout(this);
+    // 360 pixels at least, wider where a larger desktop font needs it: a fixed minimum
+    // of the window would stop its layout from growing it.
+    column->addItem(new QSpacerItem(360, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
     pnlRoom = new QWidget(this);
     pnlRoom->setObjectName(QStringLiteral("pnlRoom"));
     auto *room = new QFormLayout(pnlRoom);

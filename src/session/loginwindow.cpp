@@ -6,6 +6,7 @@
 #include "deployment.h"
 #include "processend.h"
 #include "screenplace.h"
+#include "textscale.h"
 #include "usersettings.h"
 #include "windowdrag.h"
 
@@ -98,7 +99,7 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
     setObjectName(QStringLiteral("TfrmLogin"));
     setWindowTitle(QStringLiteral("Tarnelo - Login"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    m_scale = std::max(1.0, QApplication::font().pointSizeF() / 9.0);
+    m_scale = textScale();
     setFixedWidth(px(login::kWindowWidth));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#TfrmLogin { background: #F4F4F4; }"
@@ -347,18 +348,18 @@ TfrmLogin::~TfrmLogin() = default;
 
 int TfrmLogin::px(int designPixels) const
 {
-    return qRound(designPixels * m_scale);
+    return scaledPixels(designPixels, m_scale);
 }
 
 void TfrmLogin::place(QWidget *widget, int x, int y, int w, int h)
 {
-    const int left = px(x), top = px(y), right = px(x + w), bottom = px(y + h);
-    widget->setGeometry(m_rtl ? width() - right : left, top, right - left, bottom - top);
+    const QRect r = scaledRect(x, y, w, h, m_scale);
+    widget->setGeometry(m_rtl ? width() - r.right() - 1 : r.left(), r.top(), r.width(), r.height());
 }
 
 void TfrmLogin::fitToFont()
 {
-    const qreal scale = std::max(1.0, QApplication::font().pointSizeF() / 9.0);
+    const qreal scale = textScale();
     if (qFuzzyCompare(scale, m_scale))
         return;
     const int designHeight = qRound(height() / m_scale);

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
+#include <QTextDocument>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -78,6 +79,17 @@ bool skipped(const QObject *object, const LanguageOptions &options)
     return false;
 }
 
+// A tooltip as the user reads it: the program escapes network text inside <qt>…</qt>
+// so that it is never drawn as markup (session/plaintooltip.h).
+QString tipText(const QString &tip)
+{
+    if (!tip.startsWith(QLatin1String("<qt>")) || !tip.endsWith(QLatin1String("</qt>")))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
 QList<Shown> shownTexts(QWidget *window, const LanguageOptions &options)
 {
     QList<Shown> texts;
@@ -88,7 +100,7 @@ QList<Shown> shownTexts(QWidget *window, const LanguageOptions &options)
                           caption ? text : QString()});
     };
     add(window, window, QStringLiteral("title"), window->windowTitle());
-    add(nullptr, window, QStringLiteral("tip"), window->toolTip());
+    add(nullptr, window, QStringLiteral("tip"), tipText(window->toolTip()));
     for (QObject *object : window->findChildren<QObject *>()) {
         if (skipped(object, options))
             continue;
@@ -97,7 +109,7 @@ QList<Shown> shownTexts(QWidget *window, const LanguageOptions &options)
                 continue;
             add(nullptr, action, QStringLiteral("text"), action->text(), true);
             if (action->toolTip() != withoutMnemonics(action->text()))
-                add(nullptr, action, QStringLiteral("tip"), action->toolTip());
+                add(nullptr, action, QStringLiteral("tip"), tipText(action->toolTip()));
             add(nullptr, action, QStringLiteral("status"), action->statusTip());
             continue;
         }
@@ -108,7 +120,7 @@ QList<Shown> shownTexts(QWidget *window, const LanguageOptions &options)
         // they are open or not. Other widgets count when the window would show them.
         if (!qobject_cast<QMenu *>(widget) && !widget->isVisibleTo(window))
             continue;
-        add(nullptr, widget, QStringLiteral("tip"), widget->toolTip());
+        add(nullptr, widget, QStringLiteral("tip"), tipText(widget->toolTip()));
         add(nullptr, widget, QStringLiteral("status"), widget->statusTip());
         if (auto *label = qobject_cast<QLabel *>(widget))
             add(label, label, QStringLiteral("text"), label->text());
@@ -269,7 +281,9 @@ void expectOneLanguage(QWidget *window, bool arabic, const LanguageOptions &opti
         const QString dir = QStringLiteral(TARNELO_BIN_DIR "/../screenshots");
         QDir().mkpath(dir);
         const QString name = options.shotName.isEmpty() ? window->objectName() : options.shotName;
-        window->grab().save(dir + QLatin1Char('/') + name +
+        // Runs with a larger desktop font keep their pictures beside the others.
+        const QString variant = qEnvironmentVariable("TARNELO_TEST_SHOT_VARIANT");
+        window->grab().save(dir + QLatin1Char('/') + name + variant +
                             (arabic ? QStringLiteral("-ar.png") : QStringLiteral("-en.png")));
     }
     if (options.checkFit && !wasShown)

@@ -1,9 +1,11 @@
 #include <QApplication>
+#include <QFont>
 #include "room/chataccessibility.h"
 #include "session/accessibility.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <string_view>
 
 int main(int argc, char **argv)
@@ -24,9 +26,21 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     tarnelo::installAccessibleRoles(); // as the programs' application object does
     ::testing::InitGoogleTest(&argc, argv);
-    // The same tests against a service that relays room lines plainly.
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
+        // The same tests against a service that relays room lines plainly.
         if (std::string_view(argv[i]) == "--plain-relay")
             qputenv("TARNELO_PLAIN_RELAY", "1");
+        // The same window checks with a larger desktop font, as a user who needs one
+        // sets it: every window made afterwards starts with it.
+        if (std::string_view(argv[i]) == "--font-scale" && i + 1 < argc) {
+            const double scale = std::atof(argv[++i]);
+            QFont larger = QApplication::font();
+            if (scale > 0 && larger.pointSizeF() > 0) {
+                larger.setPointSizeF(larger.pointSizeF() * scale);
+                QApplication::setFont(larger);
+                qputenv("TARNELO_TEST_SHOT_VARIANT", QByteArray("-font") + QByteArray::number(qRound(scale * 100)));
+            }
+        }
+    }
     return RUN_ALL_TESTS();
 }

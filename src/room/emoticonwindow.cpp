@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -119,6 +120,7 @@ QWidget *TfrmEmoticons::buildPage(const PickerPage &page)
         button->setProperty("file", pictureFile(n));
         button->setToolTip(pickCode(n)); // the code itself, for typing it by hand
         connect(button, &QToolButton::clicked, this, [this, n] { pickCell(n); });
+        button->installEventFilter(this);
         const int i = n - page.first;
         layout->addWidget(button, i / kPickerColumns, i % kPickerColumns);
     }
@@ -136,6 +138,7 @@ void TfrmEmoticons::buildRecentPage()
     for (int cell = 1; cell <= RecentPicks::kCells; ++cell) {
         QToolButton *button = pictureCell(m_recentPage, QStringLiteral("LS%1").arg(cell));
         connect(button, &QToolButton::clicked, this, [this, cell] { pickRecent(cell); });
+        button->installEventFilter(this);
         layout->addWidget(button, 0, cell - 1);
         m_recentCells.append(button);
         showRecentCell(cell);
@@ -210,6 +213,46 @@ bool TfrmEmoticons::event(QEvent *event)
     if (event->type() == QEvent::WindowDeactivate && isVisible())
         close();
     return QWidget::event(event);
+}
+
+bool TfrmEmoticons::eventFilter(QObject *watched, QEvent *event)
+{
+    // The arrows walk the grid of pictures as it is drawn: Up and Down a row, Left and
+    // Right a column (mirrored in a right-to-left picker), stopping at the edges. A
+    // button's own arrows would go along the Tab order, Up included.
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto *cell = qobject_cast<QWidget *>(watched);
+    auto *grid = cell && cell->parentWidget() ? qobject_cast<QGridLayout *>(cell->parentWidget()->layout()) : nullptr;
+    const int index = grid ? grid->indexOf(cell) : -1;
+    if (index < 0)
+        return QWidget::eventFilter(watched, event);
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    const int forward = isRightToLeft() ? -1 : 1;
+    switch (static_cast<QKeyEvent *>(event)->key()) {
+    case Qt::Key_Up:
+        --row;
+        break;
+    case Qt::Key_Down:
+        ++row;
+        break;
+    case Qt::Key_Left:
+        column -= forward;
+        break;
+    case Qt::Key_Right:
+        column += forward;
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+    QLayoutItem *item = row >= 0 && column >= 0 ? grid->itemAtPosition(row, column) : nullptr;
+    if (QWidget *next = item ? item->widget() : nullptr; next && next->isVisible()) {
+        next->setFocus(Qt::TabFocusReason);
+        if (auto *area = qobject_cast<QScrollArea *>(m_stack->currentWidget()))
+            area->ensureWidgetVisible(next);
+    }
+    return true;
 }
 
 TfrmEmoticons::~TfrmEmoticons()

@@ -128,7 +128,9 @@ TfrmLogin::TfrmLogin(const Deployment &deployment, QWidget *parent) : QWidget(pa
     (new WindowDrag(this))->attach(lblTitle);
     auto *imgClose = makeButton(this, "imgClose", QStringLiteral("✕"));
     imgClose->setCursor(Qt::PointingHandCursor);
-    imgClose->setFocusPolicy(Qt::NoFocus);
+    // Reachable with Tab (the window has no frame of its own, so no other close box);
+    // a click leaves the focus where it was.
+    imgClose->setFocusPolicy(Qt::TabFocus);
     connect(imgClose, &QPushButton::clicked, this, &QWidget::close);
 
     lblname = makeLabel(this, "lblname", QStringLiteral("Username :"));

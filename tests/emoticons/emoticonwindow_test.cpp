@@ -145,6 +145,41 @@ TEST(EmoticonPicker, TabAndSpacePickWithoutAMouseAndEscapeCloses)
     }
 }
 
+TEST(EmoticonPicker, TheArrowsWalkTheGridAsItIsDrawn)
+{
+    for (const char *code : {"2", "1"}) {
+        SCOPED_TRACE(code);
+        const bool rtl = QLatin1String(code) == QLatin1String("1");
+        Program program{QString::fromLatin1(code)};
+        QPointer<TfrmEmoticons> picker = program.open();
+        ASSERT_TRUE(picker);
+        auto *area = picker->page(picker->currentPage());
+        ASSERT_TRUE(area);
+        const QList<QToolButton *> cells = area->widget()->findChildren<QToolButton *>();
+        ASSERT_GT(cells.size(), 2 * room::kPickerColumns);
+        // Made row by row, left to right as the design reads.
+        const auto cell = [&](int i) { return cells.at(i); };
+        QToolButton *first = cells.constFirst();
+        first->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), first);
+        const Qt::Key forward = rtl ? Qt::Key_Left : Qt::Key_Right;
+        const Qt::Key back = rtl ? Qt::Key_Right : Qt::Key_Left;
+        QTest::keyClick(first, back); // the edge: stays
+        EXPECT_EQ(QApplication::focusWidget(), first);
+        QTest::keyClick(first, Qt::Key_Up);
+        EXPECT_EQ(QApplication::focusWidget(), first);
+        QTest::keyClick(first, forward);
+        EXPECT_EQ(QApplication::focusWidget(), cell(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), cell(1 + room::kPickerColumns));
+        QTest::keyClick(QApplication::focusWidget(), back);
+        EXPECT_EQ(QApplication::focusWidget(), cell(room::kPickerColumns));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        EXPECT_EQ(QApplication::focusWidget(), first);
+        picker->close();
+    }
+}
+
 TEST(EmoticonPicker, LosingTheFocusClosesIt)
 {
     Program program;

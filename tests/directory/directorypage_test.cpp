@@ -1,7 +1,7 @@
 // Rows of the two directory pages: how the directory reads them, and that what the
 // service writes reads back field for field whatever the names hold.
 #include "directory/directorypage.h"
-#include "service/directorypages.h"
+#include "service/web/directorypages.h"
 
 #include <QUrlQuery>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 // The rooms and networks the directory tests list, and the pages built from them.
-#include "service/directorypages.h"
+#include "service/web/directorypages.h"
 
 #include <QList>
 

@@ -203,8 +203,23 @@ def main():
         at.key("space")
         step(at.pump(15, lambda: host.ask("mic") == "ok mic 0"), "Space gives the microphone back")
 
-        print("figures: %d interactive objects in the room window, %d without a name; %d list items for %d users; "
-              "%d of %d keyboard steps reached" % (total, len(missing), len(names), 2, sum(steps), len(steps)))
+        # ---- the login window, as it comes back when the user leaves the room
+        answer = host.ask("login")
+        login = None
+        if at.check(answer.startswith("ok login "), "the login window shows: " + answer):
+            login_title = answer[len("ok login "):]
+            at.pump(10, lambda: at.frame_named(app, login_title) is not None
+                    and at.has_state(at.frame_named(app, login_title), pyatspi.STATE_SHOWING))
+            login = at.frame_named(app, login_title)
+        login_missing = unnamed(login) if login is not None else ["no window"]
+        login_total = interactive_count(login) if login is not None else 0
+        at.check(login is not None and login_total > 5 and not login_missing,
+                 "every interactive object of the login window has a name (%d of %d without: %s)"
+                 % (len(login_missing), login_total, login_missing[:8]))
+
+        print("figures: %d interactive objects in the room window, %d without a name; %d in the login window, %d "
+              "without a name; %d list items for %d users; %d of %d keyboard steps reached"
+              % (total, len(missing), login_total, len(login_missing), len(names), 2, sum(steps), len(steps)))
     finally:
         host.close()
 

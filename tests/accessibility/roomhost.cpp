@@ -19,6 +19,8 @@
 //   status N        the other client chooses status N (1 away … 6); answered once the
 //                   reader's list shows it
 //   mic             the reader's own microphone value as its list shows it
+//   login           shows the reader's login window (as after leaving the room); answers
+//                   with its title
 //   quit
 
 #include "dispatch/clientsession.h"
@@ -141,6 +143,13 @@ struct Room {
             return waitUntil([&] { return reader->column(talkerName, room::UserColumn::IcState) == rest; }, 15000)
                        ? QStringLiteral("ok status")
                        : QStringLiteral("fail status: never shown");
+        }
+        if (verb == u"login") {
+            reader->login()->show();
+            reader->login()->raise();
+            return waitUntil([&] { return reader->login()->isVisible(); }, 5000)
+                       ? QStringLiteral("ok login ") + reader->login()->windowTitle()
+                       : QStringLiteral("fail login: not shown");
         }
         if (verb == u"mic")
             return QStringLiteral("ok mic ") + reader->column(readerName, room::UserColumn::Mic);

@@ -6,16 +6,20 @@
 #include <QApplication>
 #include <QFont>
 #include <QRect>
+#include <QScreen>
 #include <QtMath>
 #include <algorithm>
 
 namespace tarnelo {
 
-// How much larger than the design the desktop's font is now (1 at the design's size
-// or below).
+// How much larger than the design the desktop's letters are now (1 at the design's
+// size or below): a larger font size, or fonts drawn at a higher resolution than the
+// screen's (a forced font DPI) without the whole window scaled with them.
 inline qreal textScale()
 {
-    return std::max(1.0, QApplication::font().pointSizeF() / 9.0);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    return std::max(1.0, QApplication::font().pointSizeF() / 9.0 * dpi / 96.0);
 }
 
 // A design length, in pixels at `scale`.

@@ -39,6 +39,10 @@ protected:
     }
     void SetUp() override
     {
+        // Integration machines have PulseAudio (the setup installs it): there its absence
+        // is a fault to see, not a reason to pass quietly.
+        if (!pulse && onIntegrationRun())
+            FAIL() << "no PulseAudio for real audio devices (CI is set): " << whyNot.toStdString();
         if (!pulse)
             GTEST_SKIP() << "no PulseAudio for real audio devices: " << whyNot.toStdString();
         ASSERT_TRUE(service.start()) << service.output().toStdString();

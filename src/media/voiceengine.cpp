@@ -495,9 +495,10 @@ void VoiceEngine::captured()
                           ? raw
                           : toMono16(raw, kindOf(m_sourceFormat), channels);
     QByteArray wire = m_captureResampler->process(mono);
-    scale16(wire, m_micLevel / 100.0);
     if (m_probe)
         m_probe(Stage::Recorded, wire);
+    // The user's microphone level, after the probe: what was recorded stays on record.
+    scale16(wire, m_micLevel / 100.0);
     for (const QByteArray &frame : m_micFrames.take(wire)) {
         emit levelChanged(levelOf(frame));
         if (isSendConnected()) {

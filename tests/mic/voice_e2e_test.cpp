@@ -169,8 +169,8 @@ TEST_F(VoiceE2E, TheMicrophoneLevelAndTheBoostSetHowLoudTheRoomIsHeard)
     ASSERT_TRUE(speaker.enter("Sami"));
     ASSERT_TRUE(listener.enter("Huda"));
     speaker.room()->userSide->btnTalk->click();
-    ASSERT_TRUE(waitUntil(
-        [&] { return speaker.room()->voice().isRecording() && listener.room()->voice().isPlaying(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return speaker.room()->voice().isRecording() && listener.room()->voice().isPlaying(); },
+                          10000));
     const auto round = [&] {
         recorded.clear();
         sent.clear();

@@ -93,6 +93,8 @@ TfrmBanUser::TfrmBanUser(LineSender send, QWidget *parent) : QDialog(parent), m_
     column->addLayout(targetRow(this, Label1, lblUN, imgAvatar));
 
     // Image toggles: the picture shows which type is chosen; choosing one clears the other.
+    Label5 = named(new QLabel(QStringLiteral("Ban by :"), this), "Label5");
+    column->addWidget(Label5);
     auto *types = new QGridLayout;
     btnMachine = named(new QToolButton(this), "btnMachine");
     btnAddress = named(new QToolButton(this), "btnAddress");
@@ -126,6 +128,9 @@ TfrmBanUser::TfrmBanUser(LineSender send, QWidget *parent) : QDialog(parent), m_
     column->addWidget(Label2);
     cmbTime = durationList(this);
     column->addWidget(cmbTime);
+    chkSvrBan = named(new QCheckBox(QStringLiteral("Server ban"), this), "chkSvrBan");
+    chkSvrBan->hide();
+    column->addWidget(chkSvrBan);
     btnBan = named(new QPushButton(QStringLiteral("Ban"), this), "btnBan");
     btnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel");
     column->addLayout(buttonRow(btnBan, btnCancel));
@@ -140,7 +145,14 @@ void TfrmBanUser::setTarget(const ModerationTarget &target, const Sender &sender
     m_sender = sender;
     btnMachine->setChecked(true);
     cmbTime->setCurrentIndex(0);
+    chkSvrBan->setChecked(false);
     showTarget(lblUN, imgAvatar, target);
+}
+
+void TfrmBanUser::setServerBanOffered(bool offered)
+{
+    chkSvrBan->setChecked(false);
+    chkSvrBan->setVisible(offered);
 }
 
 bool TfrmBanUser::machineChosen() const
@@ -152,6 +164,8 @@ void TfrmBanUser::banClick()
 {
     const BanKind kind = machineChosen() ? BanKind::Machine : BanKind::Address;
     m_send(banLine(kind, true, m_target, m_sender, durationSeconds(cmbTime->currentIndex())));
+    if (!chkSvrBan->isHidden() && chkSvrBan->isChecked() && serverBan)
+        serverBan(m_target);
     accept();
 }
 

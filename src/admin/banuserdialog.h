@@ -27,6 +27,11 @@ public:
     // The target and who sends; resets the dialog to its opening state.
     void setTarget(const ModerationTarget &target, const Sender &sender);
     bool machineChosen() const;
+    // "Server ban" is offered to the ranks that may ban from the whole server (8 and
+    // 9); ticked, "Ban" also hands the target to `serverBan` (which checks the
+    // privilege and sends the server-wide ban). Set before showing; unticked each time.
+    void setServerBanOffered(bool offered);
+    std::function<void(const ModerationTarget &)> serverBan;
 
     QLabel *lblTitle = nullptr;
     QLabel *Label1 = nullptr; // "User :"
@@ -36,8 +41,10 @@ public:
     QToolButton *btnAddress = nullptr;
     QLabel *Label3 = nullptr; // "Machine ID"
     QLabel *Label4 = nullptr; // "IP Address"
+    QLabel *Label5 = nullptr; // "Ban by :", over the two ban types
     QLabel *Label2 = nullptr; // "Duration :"
     QComboBox *cmbTime = nullptr;
+    QCheckBox *chkSvrBan = nullptr; // "Server ban"
     QPushButton *btnBan = nullptr;
     QPushButton *btnCancel = nullptr;
 

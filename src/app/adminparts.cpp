@@ -20,7 +20,6 @@
 #include "session/windowtexts.h"
 #include "session/wire.h"
 
-#include <QAction>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -28,13 +27,6 @@
 #include <QTime>
 
 namespace tarnelo {
-
-namespace {
-bool granted(const QString &privileges, int position)
-{
-    return position >= 1 && position <= privileges.size() && privileges.at(position - 1) == u'1';
-}
-} // namespace
 
 AdminParts::AdminParts(const Deployment &deployment, TfrmMain &room, TfrmLogin &login, ClientSession &session,
                        AlertWindows &alerts, RoomEntryWindow &entry)
@@ -108,51 +100,20 @@ void AdminParts::notice(const QString &text)
 
 void AdminParts::addMenuEntries()
 {
-    QMenu *options = m_room.menus->OptionsMenu;
-    options->addSeparator();
-    mnuViewProfile = options->addAction(QString(), this, [this] {
-        const QString selected = m_room.lv1()->selectedNickname();
-        viewProfile(selected.isEmpty() ? m_login.edtName->text() : selected);
-    });
-    mnuWarning = options->addAction(QString(), this, [this] {
-        const QString selected = m_room.lv1()->selectedNickname();
-        if (!selected.isEmpty() && selected != m_login.edtName->text())
-            warn(selected);
-    });
-    mnuBroadcast = options->addAction(QString(), this, [this] { m_broadcast->openBroadcast(); });
-    mnuVote = options->addAction(QString(), this, [this] { m_votes->openCompose(); });
-    mnuViewProfile->setObjectName(QStringLiteral("ViewProfile2"));
-    mnuWarning->setObjectName(QStringLiteral("mnuSendWarning"));
-    mnuBroadcast->setObjectName(QStringLiteral("mnuBroadcast"));
-    mnuVote->setObjectName(QStringLiteral("mnuSendVote"));
-    connect(options, &QMenu::aboutToShow, this, [this] {
-        updateMenuEntries();
-        applyLanguage();
-    });
+    // The options menu keeps the entries it was made with; profiles, warnings,
+    // broadcasts and votes start from the user menu, under its rules.
+    connect(m_room.menus->OptionsMenu, &QMenu::aboutToShow, this, [this] { updateMenuEntries(); });
     updateMenuEntries();
-    applyLanguage();
 }
 
 void AdminParts::updateMenuEntries()
 {
-    // Staff see the entries their privileges open: 6 broadcasts and votes.
-    const QString privileges = m_room.SLAH;
-    bool rankOk = false;
-    const int rank = m_room.RTBA.toInt(&rankOk);
-    // Warnings are for staff (the service relays them from rank 2 up) with a user selected.
-    mnuWarning->setVisible(rankOk && rank >= 2 && !m_room.lv1()->selectedNickname().isEmpty());
-    mnuBroadcast->setVisible(granted(privileges, 6));
-    mnuVote->setVisible(granted(privileges, 6));
+    // Guests have no password to change.
     m_room.menus->mnuChangePW->setEnabled(m_room.RTBA != QLatin1String("0") && !m_room.RTBA.isEmpty());
 }
 
 void AdminParts::applyLanguage()
 {
-    const bool arabic = m_room.menuLanguage() == QLatin1String("1");
-    mnuViewProfile->setText(arabic ? QStringLiteral("عرض الملف الشخصي") : QStringLiteral("View Profile"));
-    mnuWarning->setText(arabic ? QStringLiteral("ارسال تحذير") : QStringLiteral("Send Warning"));
-    mnuBroadcast->setText(arabic ? QStringLiteral("رسالة عامة") : QStringLiteral("Broadcast Message"));
-    mnuVote->setText(arabic ? QStringLiteral("ارسال تصويت") : QStringLiteral("Send Vote"));
     m_log->applyLanguage();
     m_report->applyLanguage();
     m_broadcast->applyLanguage();

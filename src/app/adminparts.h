@@ -1,8 +1,9 @@
 #pragma once
 // The administration windows of this client put together: the two log pages, the
 // broadcast dialog, the vote windows, the profile window, the profile viewer and the
-// password dialog; the handlers of administration replies and votes; and the room
-// window's entries that open them. The two log pages are pages of the administration
+// password dialog; the handlers of administration replies and votes. The user menu
+// opens most of them (through the moderation wiring); the options menu its
+// "Change My Password". The two log pages are pages of the administration
 // panel: whoever puts the panel together hosts them there (setPageHost).
 
 #include <QObject>
@@ -15,8 +16,6 @@
 #include "admin/logpages.h"
 #include "dispatch/adminsurface.h"
 #include "session/deployment.h"
-
-class QAction;
 
 namespace tarnelo {
 
@@ -71,10 +70,10 @@ public:
     // The broadcast dialog, the vote windows (each copy as it is made), the profile
     // window and the password dialog take their texts from their language rows.
     void registerTexts(WindowTexts &texts);
-    // The texts the rows do not give (menu entries, the log pages, the profile viewer,
-    // lines built around names); after every language switch.
+    // The texts the rows do not give (the log pages, the profile viewer, lines built
+    // around names); after every language switch.
     void applyLanguage();
-    // The entries that follow the own rank and privileges, after they changed.
+    // The options menu's "Change My Password" follows the own rank, after it changed.
     void updateMenuEntries();
     // Messages of the windows (non-modal boxes); tests read what was shown.
     QStringList notices;
@@ -83,11 +82,6 @@ public:
     void reloadLog() override;
     void reloadReport() override;
     void showNotification(const std::optional<QString> &text) override;
-
-    QAction *mnuBroadcast = nullptr;
-    QAction *mnuVote = nullptr;
-    QAction *mnuViewProfile = nullptr;
-    QAction *mnuWarning = nullptr;
 
 private:
     void addMenuEntries();

@@ -320,7 +320,6 @@ void ClientApp::attachWebcams()
         return icon.isEmpty() ? QStringLiteral("0") : icon;
     };
     hooks.machineId = [session] { return session->machineId(); };
-    hooks.qualitySetting = [session] { return session->settings().slot(room::kVideoQuality); };
     hooks.markCamera = [room](const QString &user, const QString &flag) {
         room::UserListModel *users = room->lv1()->users();
         if (users->findRow(user) < 0)
@@ -334,9 +333,6 @@ void ClientApp::attachWebcams()
         room->chatSide->btnCam->setChecked(down);
     };
     hooks.mainWindow = [room]() -> QWidget * { return room; };
-    hooks.mayWatch = [room, session] {
-        return room->MU4 != QLatin1String("1") && session->settings().slot(room::kWhoPublishes) != QLatin1String("3");
-    };
     m_webcams = std::make_unique<media::WebcamWindows>(
         m_deployment, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), std::move(hooks));
     m_webcams->setLanguage(m_login->Lang);

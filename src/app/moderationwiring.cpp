@@ -2,12 +2,10 @@
 
 #include "admin/banlistpage.h"
 #include "admin/banuserdialog.h"
-#include "admin/nameconversion.h"
 #include "dispatch/clientsession.h"
 #include "dispatch/moderation.h"
 #include "dispatch/presence.h"
 #include "room/alertwindows.h"
-#include "room/chatformat.h"
 #include "room/privatetabs.h"
 #include "room/roomwindow.h"
 #include "room/usermenu.h"
@@ -26,7 +24,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTime>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -209,6 +206,8 @@ void ModerationWiring::choose(MenuItem item)
     case MenuItem::BanUser:
         if (permitted(item)) {
             banDialog()->setTarget(target, me);
+            // The whole server: as "Band Server", for ranks 8 and 9 only.
+            banDialog()->setServerBanOffered(room::minimumRankOf(MenuItem::BandServer) <= m_room.RTBA.toInt());
             banDialog()->show();
         }
         return;
@@ -288,26 +287,9 @@ void ModerationWiring::showUserInfo(int row)
 
 void ModerationWiring::viewProfile(int row)
 {
-    const QString name = m_room.lv1()->users()->text(row, UserColumn::Nickname);
-    if (m_profileViewer) {
-        m_profileViewer(name); // the viewer keeps its own list of first views and tells the user
-        return;
-    }
-    const bool first = !m_room.UserPro.contains(name);
-    if (first)
-        m_room.UserPro.append(name);
-    const QString address =
-        m_deployment.webBase +
-        (first ? QStringLiteral("get-setting-color.php?name=") : QStringLiteral("get-setting-colorNo.php?name=")) +
-        admin::MySqlUtfToCh(chat::NameToUrl(name)) + QStringLiteral("&time=") +
-        QTime::currentTime().toString(QStringLiteral("hhmmss"));
-    if (name != m_room.ownName())
-        m_room.SendString(wire::LineBuilder(QStringLiteral("**ViewdProfile**"), wire::sfile2)
-                              .add(name)
-                              .add(m_session.currentRoom())
-                              .add(m_room.ownName())
-                              .build());
-    emit profileViewRequested(name, address);
+    // The viewer keeps its own list of first views and tells the user who looked.
+    if (m_profileViewer)
+        m_profileViewer(m_room.lv1()->users()->text(row, UserColumn::Nickname));
 }
 
 void ModerationWiring::openManage()
@@ -320,6 +302,10 @@ admin::TfrmBanUser *ModerationWiring::banDialog()
     if (!m_ban) {
         m_ban = std::make_unique<admin::TfrmBanUser>([this](const QString &line) { return m_room.SendString(line); },
                                                      &m_room);
+        m_ban->serverBan = [this](const admin::ModerationTarget &target) {
+            if (permitted(MenuItem::BandServer))
+                m_room.SendString(admin::serverBanLine(target, sender()));
+        };
         if (m_texts)
             m_texts->addWindow(m_ban.get(), lang::banDialogRows()); // takes the language in force
     }

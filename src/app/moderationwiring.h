@@ -56,7 +56,7 @@ public:
     // "Bnd Server" on a history or ban list row: only for own ranks 8 and 9; without the
     // kick privilege the permission message shows instead.
     bool serverBanRow(const admin::ModerationTarget &row);
-    // Who shows a user's profile (the profile viewer); unset, the address is only announced.
+    // Who shows a user's profile (the profile viewer); unset, "View Profile" does nothing.
     void setProfileViewer(std::function<void(const QString &nickname)> view) { m_profileViewer = std::move(view); }
     // What Manage and the settings button open (the administration panel); unset, the
     // ban list window.
@@ -92,7 +92,6 @@ public:
 signals:
     // Entries whose windows other parts of the client own.
     void webcamViewRequested(const QString &nickname);
-    void profileViewRequested(const QString &nickname, const QString &address);
     void warningRequested(const QString &nickname);
     void broadcastRequested();
     void voteRequested();

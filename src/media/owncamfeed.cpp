@@ -28,7 +28,7 @@ bool OwnCamFeed::tick()
     // show the viewers a blank.
     if (!m_uploader.ready() || m_source.latest().isNull())
         return false;
-    const QByteArray jpeg = encodeJpeg(m_source.latest(), jpegQuality(m_hooks.qualitySetting()));
+    const QByteArray jpeg = encodeJpeg(m_source.latest(), kJpegQuality);
     return m_uploader.post(jpeg);
 }
 

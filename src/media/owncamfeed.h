@@ -1,6 +1,6 @@
 #pragma once
 // The own webcam's send loop: every tick of the send timer, when no upload is in
-// flight, the latest picture goes out as JPEG at the room's quality; each uploaded
+// flight, the latest picture goes out as JPEG (quality 50); each uploaded
 // frame's reference is collected and every tenth sends one announcement. No widgets.
 
 #include <QObject>
@@ -20,7 +20,6 @@ public:
         std::function<bool(const QString &)> send; // the room's send operation
         std::function<QString()> ownName;
         std::function<QString()> currentRoom;
-        std::function<QString()> qualitySetting; // room setting "video quality"
     };
 
     OwnCamFeed(FrameSource &source, FrameUploader &uploader, CamPublishing &publishing, Hooks hooks,

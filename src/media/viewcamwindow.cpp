@@ -6,6 +6,11 @@
 #include "session/escapeclose.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -62,7 +67,8 @@ TfrmViewCam::TfrmViewCam(CamViewer &viewer, QWidget *parent)
     btn2x = tool("btn2x", QStringLiteral("2x"), "2x.png");
     btn3x = tool("btn3x", QStringLiteral("3x"), "3x.png");
     btnReport = tool("btnReport", QStringLiteral("!"), "report.png");
-    btnReport->setEnabled(false); // reports go to the room's staff by other ways
+    btnReport->setEnabled(false); // until there is a picture to report
+    connect(btnReport, &QToolButton::clicked, this, [this] { saveReport(); });
     connect(btnNormal, &QToolButton::clicked, this, [this] { setScale(1); });
     connect(btn2x, &QToolButton::clicked, this, [this] { setScale(2); });
     connect(btn3x, &QToolButton::clicked, this, [this] { setScale(3); });
@@ -162,6 +168,32 @@ void TfrmViewCam::showFrame(const QByteArray &jpeg)
         return; // not a picture we show: the last good one stays
     m_picture = image;
     imgVideo->setPixmap(QPixmap::fromImage(image));
+    btnReport->setEnabled(true);
+}
+
+QString TfrmViewCam::saveReport()
+{
+    if (m_picture.isNull())
+        return {};
+    // The publisher's name comes from the network: only letters and digits of it go
+    // into the suggested file name.
+    QString name;
+    for (const QChar c : m_viewer.publisher().left(40))
+        name += c.isLetterOrNumber() ? c : QChar(u'_');
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString suggested =
+        QDir(folder.isEmpty() ? QDir::homePath() : folder)
+            .filePath(QStringLiteral("%1-%2.jpg")
+                          .arg(name, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"))));
+    const QString path = chooseReportFile ? chooseReportFile(suggested)
+                                          : QFileDialog::getSaveFileName(this, btnReport->toolTip(), suggested,
+                                                                         QStringLiteral("JPEG (*.jpg *.jpeg)"));
+    if (path.isEmpty())
+        return {};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !m_picture.save(&file, "JPG", 90) || !file.commit())
+        return {};
+    return path;
 }
 
 bool TfrmViewCam::eventFilter(QObject *watched, QEvent *event)

@@ -4,6 +4,7 @@
 // first frame, then the video area shows the frames. Sizes 1x, 2x, 3x.
 
 #include <QWidget>
+#include <functional>
 
 #include "webcamtransfer.h"
 
@@ -28,6 +29,13 @@ public:
     int scale() const { return m_scale; }
     // The last picture shown (null before the first).
     const QImage &picture() const { return m_picture; }
+    // "Report": the picture shown now, kept as a JPEG file where the user chooses, so
+    // that what was seen can be shown to the room's staff (the room has no report line
+    // to send it with). The file written, or empty when nothing was written.
+    QString saveReport();
+    // Asks where the report goes, given a suggested path; empty: the user cancelled. A
+    // save dialog unless replaced.
+    std::function<QString(const QString &suggested)> chooseReportFile;
 
     QLabel *lblTitle = nullptr;
     QToolButton *btnClose = nullptr;

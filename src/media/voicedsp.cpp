@@ -40,6 +40,15 @@ int levelOf(const QByteArray &pcm16)
     return peak * 100 / 32767;
 }
 
+void scale16(QByteArray &pcm16, double factor)
+{
+    if (factor == 1.0 || pcm16.size() < 2)
+        return;
+    auto *s = reinterpret_cast<qint16 *>(pcm16.data());
+    for (qsizetype i = 0; i < pcm16.size() / 2; ++i)
+        s[i] = qint16(std::clamp(std::lround(s[i] * factor), -32768L, 32767L));
+}
+
 QByteArray toMono16(const QByteArray &device, SampleKind kind, int channels)
 {
     channels = std::max(1, channels);

@@ -21,6 +21,10 @@ inline constexpr int kWireFrameBytes = 1600; // 100 ms
 // do not count, so silence gives 0.
 int levelOf(const QByteArray &pcm16);
 
+// Every 16-bit sample times `factor`, held inside the sample range (a loud voice
+// boosted clips rather than wraps round); a factor of 1 leaves the buffer as it is.
+void scale16(QByteArray &pcm16, double factor);
+
 // Device sample layouts the streams handle.
 enum class SampleKind { Int16, Int32, Float };
 

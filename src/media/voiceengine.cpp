@@ -140,6 +140,7 @@ public:
         if (m_sink)
             m_sink->setVolume(volume);
     }
+    void setBoost(double factor) { m_boost = factor; }
 
     // Tops the device up: received sound first, else silence.
     void pump()
@@ -154,8 +155,11 @@ public:
                     m_received.take(qsizetype(double(room - m_pending.size()) / m_deviceBytesPerWireByte) + 2);
                 if (m_probe && !chunk.isEmpty())
                     m_probe(VoiceEngine::Stage::Played, chunk);
-                if (!chunk.isEmpty())
-                    m_pending += fromMono16(m_resampler->process(chunk), kindOf(m_format), m_format.channelCount());
+                if (!chunk.isEmpty()) {
+                    QByteArray mono = m_resampler->process(chunk);
+                    scale16(mono, m_boost);
+                    m_pending += fromMono16(mono, kindOf(m_format), m_format.channelCount());
+                }
             }
             const qint64 n = std::min<qint64>(room, m_pending.size()) / frame * frame;
             if (n <= 0)
@@ -187,6 +191,7 @@ private:
     QAudioFormat m_format;
     std::unique_ptr<Resampler> m_resampler;
     double m_deviceBytesPerWireByte = 1;
+    double m_boost = 1.0; // the engine's playback boost, as a factor
     QByteArray m_pending; // converted for the device, not yet taken by it
     VoiceEngine::StageProbe m_probe;
     QAudioSink *m_sink = nullptr;
@@ -286,6 +291,20 @@ void VoiceEngine::setDevices(std::shared_ptr<const AudioDevices> devices)
     if (m_playing)
         startPlayer();
     emit devicesChanged();
+}
+
+void VoiceEngine::setMicrophoneLevel(int percent)
+{
+    m_micLevel = qBound(0, percent, 100);
+}
+
+void VoiceEngine::setPlaybackBoost(int permille)
+{
+    m_boost = qBound(100, permille, 8000);
+    if (m_player) {
+        const double factor = m_boost / 1000.0;
+        QMetaObject::invokeMethod(m_player, [this, factor] { m_player->setBoost(factor); });
+    }
 }
 
 void VoiceEngine::setVolume(int percent)
@@ -475,9 +494,11 @@ void VoiceEngine::captured()
     QByteArray mono = (m_sourceFormat.sampleFormat() == QAudioFormat::Int16 && channels == 1)
                           ? raw
                           : toMono16(raw, kindOf(m_sourceFormat), channels);
-    const QByteArray wire = m_captureResampler->process(mono);
+    QByteArray wire = m_captureResampler->process(mono);
     if (m_probe)
         m_probe(Stage::Recorded, wire);
+    // The user's microphone level, after the probe: what was recorded stays on record.
+    scale16(wire, m_micLevel / 100.0);
     for (const QByteArray &frame : m_micFrames.take(wire)) {
         emit levelChanged(levelOf(frame));
         if (isSendConnected()) {
@@ -508,8 +529,14 @@ void VoiceEngine::startPlayer()
     }
     const QAudioDevice device = m_sinkDevice;
     const float volume = m_volume;
+    const double boost = m_boost / 1000.0;
     QMetaObject::invokeMethod(
-        m_player, [this, device, volume] { m_player->start(device, volume, m_probe); }, Qt::BlockingQueuedConnection);
+        m_player,
+        [this, device, volume, boost] {
+            m_player->setBoost(boost);
+            m_player->start(device, volume, m_probe);
+        },
+        Qt::BlockingQueuedConnection);
     m_playing = true;
 }
 

@@ -70,6 +70,13 @@ public:
     void setSpeechProcessing(bool on) { m_micFrames.setProcessing(on); }
     bool speechProcessing() const { return m_micFrames.processing(); }
     void setVolume(int percent); // the player's volume, 0 … 100
+    // The microphone's level, 0 … 100 % of what it records (100: as recorded).
+    void setMicrophoneLevel(int percent);
+    int microphoneLevel() const { return m_micLevel; }
+    // What the room says, made louder or quieter before it plays: per mille, 100 … 8000
+    // (1000: as received). Loud speech clips.
+    void setPlaybackBoost(int permille);
+    int playbackBoost() const { return m_boost; }
 
     // While the speakers are muted a receive start switches the voice off again.
     void setSpeakerMutedSource(std::function<bool()> muted) { m_speakerMuted = std::move(muted); }
@@ -121,6 +128,8 @@ private:
     bool m_on = false;
     int m_inputNumber = -1, m_outputNumber = -1;
     float m_volume = 1.0f;
+    int m_micLevel = 100;
+    int m_boost = 1000;
     std::function<bool()> m_speakerMuted;
     StageProbe m_probe;
 

@@ -80,15 +80,6 @@ std::optional<QString> frameReference(const QString &answer)
     return reference;
 }
 
-int jpegQuality(const QString &setting)
-{
-    if (setting == QLatin1String("0"))
-        return 30;
-    if (setting == QLatin1String("2"))
-        return 75;
-    return 50; // medium, and whatever the room has not set
-}
-
 std::optional<RankStyle> rankStyle(const QString &rank)
 {
     static const struct {

@@ -28,8 +28,10 @@ QStringList batchEntries(const QString &field);
 // the first "SFILE01" after it; nothing for "NOT", an empty answer or missing markers.
 std::optional<QString> frameReference(const QString &answer);
 
-// The JPEG quality of the room's video quality setting ("0" low, "1" medium, "2" high).
-int jpegQuality(const QString &setting);
+// Every frame is encoded at this JPEG quality, whatever the room's video quality
+// setting says: viewers of any client decode the frames the same way, and the upload
+// size stays what the web server expects.
+inline constexpr int kJpegQuality = 50;
 
 // The requester label and viewer list style of a rank code; nothing for other codes
 // (the label keeps its previous style).

@@ -1,6 +1,7 @@
 #include "webcamtransfer.h"
 
 #include "session/replylimit.h"
+#include "session/serviceaddress.h"
 #include "webcam.h"
 
 #include <QFile>
@@ -17,6 +18,11 @@ constexpr qint64 kMaxAnswerBytes = 4096;
 constexpr qint64 kMaxFrameBytes = 2 * 1024 * 1024;
 constexpr int kTransferTimeoutMs = 15000;
 } // namespace
+
+QUrl camFolderUrl(const QString &webBase)
+{
+    return serviceFolder(webBase, QStringLiteral("UpCam"));
+}
 
 QUrl camUploadUrl(const QString &webBase)
 {
@@ -135,8 +141,9 @@ void FrameFetcher::setBatch(const QStringList &references)
 {
     m_queue.clear();
     for (const QString &r : references) {
-        if (isOwnFrameAddress(QUrl(r, QUrl::StrictMode), m_bases))
-            m_queue.push_back(r);
+        const QUrl address = resolveServiceAddress(m_folder, r);
+        if (isOwnFrameAddress(address, m_bases))
+            m_queue.emplace_back(address, r);
         else
             ++m_refused;
     }
@@ -164,9 +171,9 @@ bool FrameFetcher::fetchNext()
 {
     if (m_reply || m_queue.empty())
         return false;
-    const QString reference = m_queue.front();
+    const auto [address, reference] = m_queue.front();
     m_queue.pop_front();
-    QNetworkRequest request{QUrl(reference, QUrl::StrictMode)};
+    QNetworkRequest request{address};
     request.setTransferTimeout(kTransferTimeoutMs);
     // A redirect could lead anywhere: frames come from where they were announced.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

@@ -18,6 +18,8 @@ namespace tarnelo::media {
 
 inline const QString kCamUploadPath = QStringLiteral("/UpCam/up.php");
 
+// The folder of the uploaded frames under the web base: "<web base>/UpCam/".
+QUrl camFolderUrl(const QString &webBase);
 // The upload address: the web base URL followed by "/UpCam/up.php" (pictures of the
 // chat and of profiles go to the upload base instead).
 QUrl camUploadUrl(const QString &webBase);
@@ -79,6 +81,10 @@ public:
     // that a slow viewer skips ahead instead of falling further behind; inside a batch
     // the frames come in order. References that are not ours are dropped.
     void setBatch(const QStringList &references);
+    // Where references without a server of their own live: the web base's webcam
+    // folder. A frame file name is fetched from there (and then checked like any
+    // other address).
+    void setFolder(const QUrl &folder) { m_folder = folder; }
     int waiting() const { return int(m_queue.size()); }
     bool busy() const { return m_reply != nullptr; }
 
@@ -98,7 +104,9 @@ private:
 
     QNetworkAccessManager &m_network;
     QList<QUrl> m_bases;
-    std::deque<QString> m_queue;
+    QUrl m_folder;
+    // The address fetched and the reference as announced.
+    std::deque<std::pair<QUrl, QString>> m_queue;
     QPointer<QNetworkReply> m_reply;
     QTimer m_pace;
     int m_fetched = 0;

@@ -59,6 +59,7 @@ WebcamWindows::WebcamWindows(const Deployment &deployment, const QString &dataDi
 {
     for (const QString &base : {deployment.uploadBase, deployment.webBase})
         m_frameHosts.append(QUrl(base));
+    m_frameFolder = camFolderUrl(deployment.webBase);
     m_testPicture = deployment.webcamSource == QLatin1String("test");
     if (m_testPicture)
         m_source = std::make_unique<TestPictureSource>();
@@ -68,9 +69,8 @@ WebcamWindows::WebcamWindows(const Deployment &deployment, const QString &dataDi
     m_uploader = std::make_unique<FrameUploader>(m_network, camUploadUrl(deployment.webBase),
                                                  QDir(dataDir).filePath(QStringLiteral("temp.dat")));
     m_uploader->setRetryPause(deployment.webcamRetryMs);
-    m_feed = std::make_unique<OwnCamFeed>(
-        *m_source, *m_uploader, m_publishing,
-        OwnCamFeed::Hooks{m_hooks.send, m_hooks.ownName, m_hooks.currentRoom, m_hooks.qualitySetting});
+    m_feed = std::make_unique<OwnCamFeed>(*m_source, *m_uploader, m_publishing,
+                                          OwnCamFeed::Hooks{m_hooks.send, m_hooks.ownName, m_hooks.currentRoom});
 
     m_myCam = std::make_unique<TfrmMyCam>(m_publishing);
     m_myCam->setSource(m_source.get(), m_testPicture);
@@ -168,19 +168,15 @@ TfrmViewCam *WebcamWindows::viewWebcam(const QString &publisher)
 {
     if (publisher.isEmpty() || publisher == m_hooks.ownName())
         return nullptr;
-    if (m_hooks.mayWatch && !m_hooks.mayWatch()) {
-        m_lastNotice = m_language == QLatin1String("1") ? QStringLiteral("لا يمكنك مشاهدة الكاميرات في هذه الغرفة")
-                                                        : QStringLiteral("You may not watch webcams in this room");
-        if (m_hooks.notify)
-            m_hooks.notify(m_lastNotice);
-        return nullptr;
-    }
+    // Always asked: whether a webcam ban or the room's webcam policy lets us watch is
+    // the server's to judge, and it answers through the publisher or not at all.
     m_hooks.send(chkCamLine(publisher, m_hooks.ownIcon(), m_hooks.ownRank(), m_hooks.currentRoom(), m_hooks.ownName(),
                             m_hooks.machineId()));
     auto it = m_viewers.find(publisher);
     if (it == m_viewers.end()) {
         Viewer viewer;
         viewer.logic = std::make_unique<CamViewer>(publisher, m_viewing, m_network, m_frameHosts);
+        viewer.logic->fetcher().setFolder(m_frameFolder);
         viewer.window = std::make_unique<TfrmViewCam>(*viewer.logic);
         viewer.window->applyLanguage(m_language);
         connect(viewer.window.get(), &TfrmViewCam::closeRequested, this, [this, publisher] { closeViewer(publisher); });

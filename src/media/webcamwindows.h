@@ -30,12 +30,10 @@ struct WebcamHooks {
     std::function<QString()> ownRank; // the rank granted at login (`TpS1`)
     std::function<QString()> ownIcon;
     std::function<QString()> machineId;
-    std::function<QString()> qualitySetting;
     std::function<bool(const QString &user, const QString &flag)> markCamera;
     std::function<void(const QString &)> notify; // a short notice window
     std::function<void(bool down)> cameraButton; // the room window's `btnCam`
     std::function<QWidget *()> mainWindow;       // the own webcam opens centred on it
-    std::function<bool()> mayWatch;              // false: the room or a webcam ban forbids it
 };
 
 class WebcamWindows : public QObject, public WebcamSurface {
@@ -95,6 +93,7 @@ private:
 
     WebcamHooks m_hooks;
     QList<QUrl> m_frameHosts;
+    QUrl m_frameFolder; // where a frame reference without a server of its own lives
     bool m_testPicture = false;
     QString m_language = QStringLiteral("2");
     QString m_lastNotice;

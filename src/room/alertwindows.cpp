@@ -142,9 +142,7 @@ TfrmAlert::TfrmAlert(QWidget *parent) : QDialog(parent)
     btnTitle = new QPushButton(this);
     btnTitle->setObjectName(QStringLiteral("btnTitle"));
     btnTitle->setEnabled(false);
-    btnTitle->setStyleSheet(QStringLiteral(
-        "QPushButton { border: 1px solid #C9D6E8; border-radius: 3px; padding: 3px 8px; color: #1B2A41;"
-        " font-weight: bold; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF, stop:1 #DCE7F5); }"));
+    setTitleSide(Qt::LeftToRight);
     mmoMessage = new QPlainTextEdit(this);
     mmoMessage->setObjectName(QStringLiteral("mmoMessage"));
     mmoMessage->setReadOnly(true);
@@ -203,6 +201,18 @@ TfrmAlert::TfrmAlert(QWidget *parent) : QDialog(parent)
     (new WindowDrag(this))->attach(this);
 }
 
+void TfrmAlert::setTitleSide(Qt::LayoutDirection direction)
+{
+    // The title line starts where the reader starts: at the left in English, at the
+    // right in Arabic (a push button would centre it).
+    const QString side = direction == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left");
+    btnTitle->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid #C9D6E8; border-radius: 3px; padding: 3px 8px; color: #1B2A41;"
+                       " font-weight: bold; text-align: %1;"
+                       " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF, stop:1 #DCE7F5); }")
+            .arg(side));
+}
+
 void TfrmAlert::takeFrom(const AlertTemplate &t)
 {
     const AlertRequest &r = t.request();
@@ -220,6 +230,7 @@ void TfrmAlert::takeFrom(const AlertTemplate &t)
     mmoMessage->document()->setDefaultTextOption(option);
     const Qt::Alignment side = (t.rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     lblCaption->setAlignment(side | Qt::AlignVCenter);
+    setTitleSide(t.rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     btnEnd->setVisible(t.endButtonVisible());
     btnClose->setVisible(t.closeButtonVisible());
     m_dismissable = t.dismissable();

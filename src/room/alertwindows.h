@@ -50,6 +50,7 @@ protected:
 
 private:
     void repaintColours();
+    void setTitleSide(Qt::LayoutDirection direction);
 
     bool m_dismissable = true;
     QTimer m_paintTimer;

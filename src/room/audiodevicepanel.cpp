@@ -69,6 +69,38 @@ AudioDevicePanel::AudioDevicePanel(QWidget *parent) : QFrame(parent)
     chkSpeech->setChecked(false); // the room hears the microphone as it is unless asked otherwise
     connect(chkSpeech, &QCheckBox::toggled, this, &AudioDevicePanel::speechProcessingChosen);
     advanced->addWidget(chkSpeech);
+    // The microphone's own level, and a boost for rooms whose speakers are hard to
+    // hear: both act on the voice streams, not on the system's mixer.
+    auto *levels = new QGridLayout;
+    levels->setContentsMargins(0, 0, 0, 0);
+    levels->setSpacing(1);
+    auto *micLabel = named(new QLabel(QStringLiteral("Microphone level"), pnlAdvAudio), "lblMicLevel");
+    tbMicLevel = named(new QSlider(Qt::Horizontal, pnlAdvAudio), "tbMicLevel");
+    tbMicLevel->setRange(0, 50);
+    tbMicLevel->setValue(50);
+    tbMicLevel->setFixedHeight(20);
+    micLabel->setBuddy(tbMicLevel);
+    connect(tbMicLevel, &QSlider::valueChanged, this,
+            [this](int position) { emit microphoneLevelChosen(position * 2); });
+    CheckBox1 = named(new QCheckBox(QStringLiteral("Audio Boost"), pnlAdvAudio), "CheckBox1");
+    tbBoost = named(new QSlider(Qt::Horizontal, pnlAdvAudio), "tbBoost");
+    tbBoost->setRange(100, 8000);
+    tbBoost->setSingleStep(100);
+    tbBoost->setPageStep(500);
+    tbBoost->setValue(1000);
+    tbBoost->setFixedHeight(20);
+    tbBoost->setEnabled(false);
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+        tbBoost->setEnabled(on);
+        chooseBoost();
+    });
+    connect(tbBoost, &QSlider::valueChanged, this, &AudioDevicePanel::chooseBoost);
+    levels->addWidget(micLabel, 0, 0);
+    levels->addWidget(tbMicLevel, 0, 1);
+    levels->addWidget(CheckBox1, 1, 0);
+    levels->addWidget(tbBoost, 1, 1);
+    levels->setColumnStretch(1, 1);
+    advanced->addLayout(levels);
     advanced->addStretch(1);
     rows->addWidget(pnlAdvAudio, 1);
     rows->addStretch(0);
@@ -81,6 +113,11 @@ AudioDevicePanel::AudioDevicePanel(QWidget *parent) : QFrame(parent)
     connect(cbb2, &QComboBox::activated, this,
             [this](int index) { emit entryPicked(DeviceDirection::Playback, index); });
     setAdvanced(false);
+}
+
+void AudioDevicePanel::chooseBoost()
+{
+    emit boostChosen(CheckBox1->isChecked() ? tbBoost->value() : 1000);
 }
 
 void AudioDevicePanel::setAdvanced(bool on)

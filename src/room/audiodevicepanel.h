@@ -43,6 +43,9 @@ public:
     QComboBox *cbb2 = nullptr;
     QSlider *tbVolume = nullptr;    // 0 … 50: the player's volume is twice the position
     QCheckBox *chkSpeech = nullptr;     // opt-in: noise suppression, gain and high-pass on the microphone
+    QSlider *tbMicLevel = nullptr;      // 0 … 50: the microphone's level is twice the position (%)
+    QCheckBox *CheckBox1 = nullptr;     // "Audio Boost": the boost below applies while ticked
+    QSlider *tbBoost = nullptr;         // 100 … 8000 per mille of the room's sound (1000: as received)
     QToolButton *BtnADVAudio = nullptr; // folds and unfolds the advanced part
     QFrame *pnlAdvAudio = nullptr;      // the advanced part, shown unfolded
 
@@ -51,8 +54,12 @@ signals:
     void entryPicked(tarnelo::room::DeviceDirection direction, int index);
     void volumeChosen(int percent);
     void speechProcessingChosen(bool on);
+    void microphoneLevelChosen(int percent);
+    // The boost in force: the slider's value while "Audio Boost" is ticked, else 1000.
+    void boostChosen(int permille);
 
 private:
+    void chooseBoost();
     void fillMenu(QToolButton *button, const DeviceList &list, DeviceDirection direction);
 
     DeviceList m_inputs;

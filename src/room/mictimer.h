@@ -56,8 +56,8 @@ private:
     QString m_written; // the seconds this countdown last showed
     int m_from = 0;
     qint64 m_fromAt = 0;
-    // The end of a mute is asked for once; the service answers by lifting the mute and
-    // hiding the panel. Only a service that stays silent is asked again, now and then.
+    // Once a mute's seconds reach 0 its end is asked for at every tick, until the
+    // service lifts the mute and the panel goes.
 };
 
 } // namespace tarnelo::room

@@ -74,13 +74,15 @@ QString RoomLook::roomName() const
 
 QString RoomLook::applicationTitle() const
 {
-    return m_blockNames ? nameIn(m_arabic, m_blockNames->first, m_blockNames->second) : QString();
+    // The room's first name (line 0) names the program in either interface, like the
+    // room's title below: it is the room's own name, not a text of the interface.
+    return m_blockNames ? nameIn(true, m_blockNames->first, m_blockNames->second) : QString();
 }
 
 QString RoomLook::roomTitle() const
 {
     const QString title = m_settings.slot(kRoomTitle);
-    return title.isEmpty() ? roomName() : title;
+    return title.isEmpty() ? nameIn(true, m_settings.slot(kArabicName), m_settings.slot(kEnglishName)) : title;
 }
 
 QString RoomLook::barBackground() const

@@ -40,9 +40,11 @@ public:
     void setLanguage(const QString &code);
     // The room's name in the interface's language, or its other name when that one is empty.
     QString roomName() const;
-    // The room window's title: the room title, or the room's name when it is empty.
+    // The room window's title: the room title, or the room's first name (line 0) when
+    // it is empty, whatever the interface language (line 1 only when line 0 is empty).
     QString roomTitle() const;
-    // The program's title: the room's name in the last settings block.
+    // The program's title: the first name (line 0) in the last settings block (line 1
+    // only when line 0 is empty).
     QString applicationTitle() const;
     // The welcome message, decoded.
     QString welcomeText() const { return m_welcome; }

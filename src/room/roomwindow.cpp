@@ -179,6 +179,9 @@ void TfrmMain::connectPanels()
     connect(userSide->btnVOL, &QToolButton::clicked, menus->MenuItem4, &QAction::trigger);
     connect(audioPanel(), &room::AudioDevicePanel::entryPicked, this, &TfrmMain::chooseDevice);
     connect(audioPanel(), &room::AudioDevicePanel::volumeChosen, m_voice.get(), &media::VoiceEngine::setVolume);
+    connect(audioPanel(), &room::AudioDevicePanel::microphoneLevelChosen, m_voice.get(),
+            &media::VoiceEngine::setMicrophoneLevel);
+    connect(audioPanel(), &room::AudioDevicePanel::boostChosen, m_voice.get(), &media::VoiceEngine::setPlaybackBoost);
     connect(audioPanel(), &room::AudioDevicePanel::speechProcessingChosen, m_voice.get(),
             &media::VoiceEngine::setSpeechProcessing);
     connect(this, &TfrmMain::deviceChosen, this, [this](room::DeviceDirection direction, int number) {

@@ -175,7 +175,6 @@ public:
     QString ColorStr = QStringLiteral("0");
     int FontSize = 10;
     QStringList ListNoPr;
-    QStringList UserPro;
 
     // ---- Panels and controls (object names as the language tables and tests know them)
     QFrame *pnlTT = nullptr;

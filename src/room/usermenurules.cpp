@@ -260,7 +260,9 @@ int privilegeOf(MenuItem item)
     case I::SendVote:
         return 6;
     default:
-        return 0;
+        // A menu prepared before an account change may still offer a microphone
+        // order: the click checks the microphone privilege again.
+        return isMicrophoneItem(item) ? 4 : 0;
     }
 }
 

@@ -88,7 +88,7 @@ MenuState applySelectionRules(MenuState state, const MenuInputs &in);
 MenuState prepareMenu(MenuState state, const MenuInputs &in);
 
 // Entries that check their privilege again when chosen: the privilege position, or
-// 0 for entries without one.
+// 0 for entries without one (4 for the microphone orders, which refuse silently).
 int privilegeOf(MenuItem item);
 // The minimum own rank an entry needs when chosen (2 for the staff entries, 8 for
 // Band Server, 0 otherwise).

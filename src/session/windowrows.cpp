@@ -233,7 +233,8 @@ WindowRows profileWindowRows()
 }
 
 // The admin panel: page buttons, the general page, backups, accounts, the settings
-// tabs, the ban lists and the two logs, in the order of the window's design.
+// tabs' pages (their tab captions come with the settings editor's own texts), the ban
+// lists and the two logs, in the order of the window's design.
 WindowRows adminPanelRows()
 {
     static const Text texts[] = {
@@ -287,12 +288,6 @@ WindowRows adminPanelRows()
         {"Addaccount1", C, 0, "اضافة حساب", "Add account"},
         {"DelAccount", C, 0, "حذف", "Delete"},
         {"EDTAccount", C, 0, "تعديل الحساب", "Edit account"},
-        {"PTab", T, 0, "عام", "General"},
-        {"PTab", T, 1, nullptr, "Look"},
-        {"PTab", T, 2, "الصوت والكاميرا", nullptr},
-        {"PTab", T, 3, "الوجوه", "Emoticons"},
-        {"PTab", T, 4, "الخاص", "Private chat"},
-        {"PTab", T, 5, nullptr, "Advanced"},
         {"Label23", C, 0, "عنوان الغرفة", "Room Title"},
         {"Label13", C, 0, "رسالة الترحيب", "Welcome message"},
         {"Label15", C, 0, "لون شريط العنوان :", "Title bar color :"},
@@ -435,7 +430,7 @@ WindowRows banDialogRows()
                                              {"Label2", C, 0, "المدة :", "Duration :"},
                                              {"Label3", C, 0, "حظر كمبيوتر", "Machine ID"},
                                              {"Label4", C, 0, "IP حظر", "IP Address"},
-                                             {"Label5", C, 0, "السبب :", "Reason :"},
+                                             {"Label5", C, 0, "الحظر حسب :", "Ban by :"},
                                              {"lblUN", C, 0, "اسم المستخدم", "Username"},
                                              {"btnMachine", Property::AccessibleName, 0, "حظر الجهاز", "Machine ID"},
                                              {"btnAddress", Property::AccessibleName, 0, "حظر العنوان", "IP Address"},

@@ -13,9 +13,11 @@
 #include "admin/managewindow.h"
 #include "adminparts.h"
 #include "adminwiring.h"
+#include "moderationwiring.h"
 #include "dispatch/clientsession.h"
 #include "room/alertwindows.h"
 #include "room/roomwindow.h"
+#include "room/usermenu.h"
 #include "room/userrecord.h"
 #include "session/loginwindow.h"
 
@@ -24,7 +26,9 @@
 #include "servicefixture.h"
 #include "testenv.h"
 
+#include <QAction>
 #include <QImage>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -413,7 +417,7 @@ TEST_F(AdminEndToEnd, BroadcastsReachTheirRanksAndWarningsTheirUser)
 
     // For administrators only: staff get it, a guest never sees the line.
     admin::TfrmBroadCast *dialog = owner->admin().broadcast();
-    owner->admin().mnuBroadcast->trigger();
+    owner->startup->moderation()->menu()->action(room::MenuItem::Broadcast)->trigger();
     EXPECT_TRUE(dialog->CheckBox2->isVisible());
     EXPECT_FALSE(dialog->btnOK->isEnabled());
     dialog->mmoMsg->setPlainText(QStringLiteral("Meeting  at <5>"));
@@ -451,6 +455,28 @@ TEST_F(AdminEndToEnd, BroadcastsReachTheirRanksAndWarningsTheirUser)
     EXPECT_EQ(boss.linesWithToken(QStringLiteral("**Pupmsg(pri)**")).isEmpty(), !plain);
 }
 
+TEST_F(AdminEndToEnd, TheOptionsMenuHoldsOnlyItsOwnEntries)
+{
+    // Whatever the rank: the private-message switch, the status items, the four local
+    // options and the password change. Profiles, warnings, broadcasts and votes start
+    // from the user menu, where its rules decide who may use them on whom.
+    Client sara(service, QStringLiteral("DISK-SARA"));
+    ASSERT_TRUE(sara.enter(QStringLiteral("Sara")));
+    for (Client *c : {owner.get(), &sara}) {
+        QMenu *options = c->room()->menus->OptionsMenu;
+        emit options->aboutToShow();
+        QStringList entries;
+        for (QAction *a : options->actions())
+            if (!a->isSeparator())
+                entries << (a->menu() ? a->menu()->objectName() : a->objectName());
+        EXPECT_EQ(entries, (QStringList{"MenuItem17", "Status1", "mnuNoSoundAlerts", "MnuNoSoundWTalk",
+                                        "ShowRoomNotices1", "DisableImg", "mnuChangePW"}));
+        emit options->aboutToHide();
+    }
+    EXPECT_TRUE(owner->room()->menus->mnuChangePW->isEnabled());
+    EXPECT_FALSE(sara.room()->menus->mnuChangePW->isEnabled()); // a guest has no password
+}
+
 TEST_F(AdminEndToEnd, OwnAccountChangeTakesEffectAtOnce)
 {
     Client sara(service, QStringLiteral("DISK-SARA"));
@@ -475,7 +501,10 @@ TEST_F(AdminEndToEnd, OwnAccountChangeTakesEffectAtOnce)
         ASSERT_NE(b, nullptr) << button;
         EXPECT_TRUE(b->isEnabled()) << button;
     }
-    EXPECT_TRUE(sara.admin().mnuBroadcast->isVisible());
+    // Broadcasts (privilege 6) now open from the user menu.
+    sara.startup->moderation()->menu()->action(room::MenuItem::Broadcast)->trigger();
+    EXPECT_TRUE(sara.admin().broadcast()->isVisible());
+    sara.admin().broadcast()->hide();
     EXPECT_TRUE(sara.room()->menus->mnuChangePW->isEnabled());
     EXPECT_EQ(sara.column(QStringLiteral("Sara"), room::UserColumn::Type), QStringLiteral("4"));
     ASSERT_NE(sara.startup->alerts()->notification(), nullptr);

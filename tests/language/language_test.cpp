@@ -355,6 +355,11 @@ TEST_P(EveryWindow, TheBanAndMuteDialogsAndTheBanList)
     target.name = QStringLiteral("Sara");
     target.rank = QStringLiteral("2");
     moderation.banDialog()->setTarget(target, {});
+    moderation.banDialog()->setServerBanOffered(true); // as for ranks 8 and 9
+    EXPECT_EQ(moderation.banDialog()->chkSvrBan->text(),
+              arabic() ? QStringLiteral("حظر من الخادم") : QStringLiteral("Server ban"));
+    EXPECT_EQ(moderation.banDialog()->Label5->text(),
+              arabic() ? QStringLiteral("الحظر حسب :") : QStringLiteral("Ban by :"));
     test::LanguageOptions banOptions = roomOptions();
     banOptions.names << QStringLiteral("IP حظر"); // the table's own caption
     test::expectOneLanguage(moderation.banDialog(), arabic(), banOptions);

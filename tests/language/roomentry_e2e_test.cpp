@@ -4,6 +4,7 @@
 
 #include "room/chatsidepanel.h"
 #include "room/roommenus.h"
+#include "room/roomstatusbar.h"
 #include "room/usersidepanel.h"
 #include "languagecheck.h"
 #include "roomclient.h"
@@ -26,17 +27,21 @@ protected:
     QString arabicName() const { return QStringLiteral("غرفة ") + service.roomText(); }
     QString englishName() const { return QStringLiteral("Room ") + service.roomText(); }
 
-    // The whole window in one language, the room named in it in both titles.
+    // The whole window in one language. Both titles carry the room's first name (its
+    // own name, like a user's, whatever the interface); the status bar names the room
+    // in the interface's language.
     void expectRoomIn(RoomClient &client, bool arabic)
     {
         TfrmMain *room = client.room();
-        const QString name = arabic ? arabicName() : englishName();
+        const QString name = arabicName();
         EXPECT_TRUE(waitUntil([&] { return room->windowTitle() == name; }))
             << room->windowTitle().toStdString();
         EXPECT_EQ(room->lblTitle->text(), name);
         // The frame's title ends with the program's title, which names the room as well.
         EXPECT_TRUE(waitUntil([&] { return QGuiApplication::applicationDisplayName() == name; }))
             << QGuiApplication::applicationDisplayName().toStdString();
+        EXPECT_TRUE(room->statusBar->btnRoomName->text().endsWith(arabic ? arabicName() : englishName()))
+            << room->statusBar->btnRoomName->text().toStdString();
         EXPECT_EQ(room->userSide->btnTalk->text(), arabic ? QStringLiteral("تحدث") : QStringLiteral("Talk"));
         EXPECT_EQ(room->chatSide->PTab->tabText(0), arabic ? QStringLiteral("الجميع") : QStringLiteral("All"));
         EXPECT_EQ(room->menuLanguage(), arabic ? QStringLiteral("1") : QStringLiteral("2"));
@@ -45,7 +50,7 @@ protected:
         // The language entries name their language in it; the device lists hold the
         // system's names.
         options.skip = {QStringLiteral("LG1"), QStringLiteral("LG2"), QStringLiteral("cbb1"), QStringLiteral("cbb2")};
-        options.names = {QStringLiteral("Ali")};
+        options.names = {QStringLiteral("Ali"), arabicName()};
         options.checkFit = false;
         expectOneLanguage(room, arabic, options);
     }

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,24 @@ QList<TfrmAlert *> openAlerts()
         if (auto *alert = qobject_cast<TfrmAlert *>(w); alert && alert->isVisible())
             list << alert;
     return list;
+}
+
+// The columns of the title line where its text is drawn (dark on the light button),
+// inside the border; -1 when no text is drawn.
+std::pair<int, int> titleInk(TfrmAlert *alert)
+{
+    const QImage shot = alert->btnTitle->grab().toImage();
+    const int scale = qMax(1, qRound(shot.devicePixelRatio()));
+    int from = -1, to = -1;
+    for (int x = 3 * scale; x < shot.width() - 3 * scale; ++x)
+        for (int y = 3 * scale; y < shot.height() - 3 * scale; ++y)
+            if (qGray(shot.pixel(x, y)) < 110) {
+                if (from < 0)
+                    from = x / scale;
+                to = x / scale;
+                break;
+            }
+    return {from, to};
 }
 
 TEST(Alerts, EachAlertIsANewWindow)
@@ -142,11 +161,17 @@ TEST(Alerts, ArabicAlertsReadRightToLeft)
     ASSERT_TRUE(last);
     EXPECT_EQ(last->layoutDirection(), Qt::RightToLeft);
     EXPECT_GT(last->icons[1]->mapTo(last, QPoint()).x(), last->width() / 2); // icon at the right
+    // The title line starts at the right.
+    auto [from, to] = titleInk(last);
+    EXPECT_GT(from, last->btnTitle->width() / 2) << from << ".." << to;
     last->close();
     language = QStringLiteral("2");
     alerts.FormClone(QStringLiteral("Kicked"), QStringLiteral("text"), QStringLiteral("Tarnelo"), 2, false, false);
     EXPECT_EQ(last->layoutDirection(), Qt::LeftToRight);
     EXPECT_LT(last->icons[1]->mapTo(last, QPoint()).x(), last->width() / 2);
+    std::tie(from, to) = titleInk(last);
+    EXPECT_LT(to, last->btnTitle->width() / 2) << from << ".." << to;
+    EXPECT_GE(from, 0);
     last->close();
 }
 

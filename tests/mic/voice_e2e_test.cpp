@@ -16,6 +16,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
 
 using namespace tarnelo;
 using namespace tarnelo::test;
@@ -39,6 +41,10 @@ protected:
     }
     void SetUp() override
     {
+        // Integration machines have PulseAudio (the setup installs it): there its absence
+        // is a fault to see, not a reason to pass quietly.
+        if (!pulse && onIntegrationRun())
+            FAIL() << "no PulseAudio for real audio devices (CI is set): " << whyNot.toStdString();
         if (!pulse)
             GTEST_SKIP() << "no PulseAudio for real audio devices: " << whyNot.toStdString();
         ASSERT_TRUE(service.start()) << service.output().toStdString();
@@ -136,6 +142,62 @@ TEST_F(VoiceE2E, TheListenerPlaysTheToneTheSpeakerSays)
         EXPECT_TRUE(waitUntil([&] { return !speaker.room()->voice().isRecording(); }, 5000));
         EXPECT_EQ(speaker.room()->userSide->btnTalk->text(), QStringLiteral("Talk"));
     }
+}
+
+// The loudest sample of 16-bit sound.
+int peakOf(const QByteArray &pcm16)
+{
+    int peak = 0;
+    const auto *s = reinterpret_cast<const qint16 *>(pcm16.constData());
+    for (qsizetype i = 0; i < pcm16.size() / 2; ++i)
+        peak = std::max(peak, std::abs(int(s[i])));
+    return peak;
+}
+
+TEST_F(VoiceE2E, TheMicrophoneLevelAndTheBoostSetHowLoudTheRoomIsHeard)
+{
+    QByteArray recorded;
+    QList<QByteArray> sent;
+    RoomClient speaker(service, "DISK-LV1");
+    speaker.room()->voice().setStageProbe([&](media::VoiceEngine::Stage stage, const QByteArray &bytes) {
+        if (stage == media::VoiceEngine::Stage::Recorded)
+            recorded += bytes;
+        else if (stage == media::VoiceEngine::Stage::Sent)
+            sent << bytes;
+    });
+    RoomClient listener(service, "DISK-LV2");
+    ASSERT_TRUE(speaker.enter("Sami"));
+    ASSERT_TRUE(listener.enter("Huda"));
+    speaker.room()->userSide->btnTalk->click();
+    ASSERT_TRUE(waitUntil([&] { return speaker.room()->voice().isRecording() && listener.room()->voice().isPlaying(); },
+                          10000));
+    const auto round = [&] {
+        recorded.clear();
+        sent.clear();
+        EXPECT_TRUE(pulse->startRecording());
+        speak(toneBursts(440, 8000, 2000, 250, 250, 6000));
+        waitUntil([] { return false; }, 500);
+        return peakOf(pulse->takeRecorded());
+    };
+    const int asSaid = round();
+    ASSERT_GT(asSaid, 3000) << "the listener's speaker stayed nearly silent";
+
+    // The speaker's microphone at half, the listener's boost at three times: the room
+    // hears the speaker half as loud on the wire and one and a half times as loud in
+    // the end.
+    room::AudioDevicePanel *mine = speaker.room()->audioPanel();
+    mine->tbMicLevel->setValue(25);
+    room::AudioDevicePanel *theirs = listener.room()->audioPanel();
+    theirs->CheckBox1->click();
+    theirs->tbBoost->setValue(3000);
+    ASSERT_EQ(listener.room()->voice().playbackBoost(), 3000);
+    const int changed = round();
+    QByteArray wire;
+    for (const QByteArray &frame : sent)
+        wire += frame;
+    ASSERT_FALSE(wire.isEmpty());
+    EXPECT_NEAR(double(peakOf(wire)) / peakOf(recorded), 0.5, 0.05);
+    EXPECT_NEAR(double(changed) / asSaid, 1.5, 0.2) << asSaid << " then " << changed;
 }
 
 TEST_F(VoiceE2E, SpeakerMuteSilencesTheRoomAtOnceAndComesBackWithTheServicesAnswer)

@@ -88,6 +88,35 @@ TEST(VoiceDsp, LevelCountsPositivePeaksOnly)
     EXPECT_EQ(levelOf(pcm({16384})), 50);
 }
 
+TEST(VoiceDsp, ScalingMultipliesEverySampleAndClipsAtTheEnds)
+{
+    auto pcm = [](std::initializer_list<qint16> s) {
+        QByteArray b;
+        for (qint16 v : s)
+            b.append(reinterpret_cast<const char *>(&v), 2);
+        return b;
+    };
+    const struct {
+        double factor;
+        QByteArray in, out;
+    } cases[] = {
+        {1.0, pcm({1, -2, 32767}), pcm({1, -2, 32767})},
+        {0.5, pcm({100, -100, 3}), pcm({50, -50, 2})},
+        {0.0, pcm({100, -32768}), pcm({0, 0})},
+        {3.0, pcm({1000, -1000, 20000, -20000}), pcm({3000, -3000, 32767, -32768})},
+        {8.0, pcm({4096, -4096}), pcm({32767, -32768})},
+    };
+    for (const auto &c : cases) {
+        QByteArray data = c.in;
+        scale16(data, c.factor);
+        EXPECT_EQ(data, c.out) << c.factor;
+    }
+    // A half sample at the end is left as it is.
+    QByteArray odd = pcm({10}) + QByteArray(1, '\x7f');
+    scale16(odd, 2.0);
+    EXPECT_EQ(odd, pcm({20}) + QByteArray(1, '\x7f'));
+}
+
 TEST(VoiceDsp, ResamplingKeepsTheToneAndTheDuration)
 {
     struct Case {

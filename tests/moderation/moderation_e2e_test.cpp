@@ -15,6 +15,10 @@
 #include "room/chatwebview.h"
 #include "room/reconnectpanel.h"
 #include "room/usermenu.h"
+#include "room/privatetabs.h"
+#include "session/wire.h"
+#include "session/connectionform.h"
+#include "room/usersidepanel.h"
 
 #include "roomclient.h"
 #include "servicefixture.h"
@@ -33,6 +37,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using namespace tarnelo;
@@ -161,6 +166,96 @@ TEST_F(ModerationEndToEnd, AModeratorsQuickButtonsAreReadyAtEntryAndFollowTheSel
     EXPECT_TRUE(enabled(room::QuickButton::Settings));
 }
 
+TEST_F(ModerationEndToEnd, MicrophoneOrdersMoveTheQueueOnEveryClient)
+{
+    // Sara holds the microphone, Omar waits in the queue; the moderator's orders from
+    // the user menu reach every client, whether the service carries them out and relays
+    // them or only relays them: the clients act on the lines as they arrive.
+    Client omar(service, QStringLiteral("DISK-OMAR"));
+    ASSERT_TRUE(omar.enter(QStringLiteral("Omar")));
+    const QList<Client *> everybody{mod.get(), sara.get(), &omar};
+    for (Client *c : everybody)
+        ASSERT_TRUE(waitUntil([&] { return c->lists(QStringLiteral("Omar")) && c->lists(QStringLiteral("Sara")); }));
+    const auto micOf = [](Client *c, const char *name) {
+        return c->column(QString::fromLatin1(name), UserColumn::Mic);
+    };
+    const auto everywhere = [&](const std::function<bool(Client *)> &holds) {
+        for (Client *c : everybody)
+            if (!waitUntil([&] { return holds(c); }))
+                return false;
+        return true;
+    };
+    sara->room()->userSide->btnTalk->click();
+    ASSERT_TRUE(everywhere([&](Client *c) { return micOf(c, "Sara") == QLatin1String("1"); }));
+    omar.room()->userSide->btnTalk->click();
+    ASSERT_TRUE(everywhere([&](Client *c) { return micOf(c, "Omar") == QLatin1String("2"); }));
+
+    // Unlimited Mic Time, then Update Mic Time: the turn runs open, then again for
+    // the holder's rank (a guest: the room's guest time).
+    const int guestSeconds = mod->session()->settings().slot(24).toInt();
+    ASSERT_GT(guestSeconds, 0);
+    ASSERT_TRUE(mod->offers(QStringLiteral("Sara"), MenuItem::UnlimitedMicTime));
+    mod->act(QStringLiteral("Sara"), MenuItem::UnlimitedMicTime);
+    EXPECT_TRUE(everywhere([](Client *c) { return c->room()->userSide->se6->value() == 0; }));
+    EXPECT_EQ(omar.room()->userSide->lblTTime->text(), QStringLiteral("وقت مفتوح"));
+    mod->act(QStringLiteral("Sara"), MenuItem::UpdateMicTime);
+    EXPECT_TRUE(everywhere([&](Client *c) {
+        const int left = c->room()->userSide->se6->value();
+        return left > 0 && left <= guestSeconds;
+    }));
+
+    // Give Mic: Omar holds it, Sara's turn is over on every client.
+    ASSERT_TRUE(mod->offers(QStringLiteral("Omar"), MenuItem::GiveMic));
+    mod->act(QStringLiteral("Omar"), MenuItem::GiveMic);
+    ASSERT_TRUE(everywhere(
+        [&](Client *c) { return micOf(c, "Omar") == QLatin1String("1") && micOf(c, "Sara") == QLatin1String("0"); }));
+    EXPECT_EQ(omar.room()->userSide->btnTalk->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(sara->room()->userSide->btnTalk->text(), QStringLiteral("Talk"));
+    EXPECT_TRUE(sara->publicHtml().contains(QStringLiteral("Gave the mic to <strong>Omar")));
+
+    // Duplex Talk for Sara, queued again: the service puts her beside the holder ("-1")
+    // and says so; the order itself, relayed, changes nothing on the clients.
+    ASSERT_TRUE(waitUntil([&] { return sara->room()->userSide->btnTalk->isEnabled(); }));
+    sara->room()->userSide->btnTalk->click();
+    ASSERT_TRUE(everywhere([&](Client *c) { return micOf(c, "Sara") == QLatin1String("2"); }));
+    const int duplexBefore = sara->received.filter(QStringLiteral("**DuplexTalk**")).size();
+    ASSERT_TRUE(mod->offers(QStringLiteral("Sara"), MenuItem::DuplexTalk));
+    mod->act(QStringLiteral("Sara"), MenuItem::DuplexTalk);
+    ASSERT_TRUE(
+        waitUntil([&] { return sara->received.filter(QStringLiteral("**DuplexTalk**")).size() > duplexBefore; }));
+    EXPECT_TRUE(everywhere([&](Client *c) { return micOf(c, "Sara") == QLatin1String("-1"); }));
+
+    // Lower Hand: Sara's own client gives her place up; every list shows it.
+    mod->act(QStringLiteral("Sara"), MenuItem::LowerHand);
+    EXPECT_TRUE(everywhere([&](Client *c) { return micOf(c, "Sara") == QLatin1String("0"); }));
+    EXPECT_TRUE(waitUntil([&] { return sara->publicHtml().contains(QStringLiteral("lowered hand <strong>Sara")); }));
+
+    // Sara queues once more, for what follows.
+    ASSERT_TRUE(waitUntil([&] { return sara->room()->userSide->btnTalk->isEnabled(); }));
+    sara->room()->userSide->btnTalk->click();
+    ASSERT_TRUE(everywhere([&](Client *c) { return micOf(c, "Sara") != QLatin1String("0"); }));
+
+    // The moderator loses the microphone privilege while the menu still offers the
+    // orders: a click sends nothing.
+    ASSERT_TRUE(mod->offers(QStringLiteral("Sara"), MenuItem::LowerHand));
+    QStringList written;
+    QObject::connect(mod->soc(), &TfrmSoc::lineWritten, [&](const QString &line) { written << line; });
+    mod->session()->dispatcher().handle(wire::LineBuilder(QStringLiteral("**Adm(edt)**"), wire::sfile)
+                                            .add(QStringLiteral("Mod"))
+                                            .add(QStringLiteral("3"))
+                                            .add(QStringLiteral("111011111111111"))
+                                            .add(service.roomText())
+                                            .add(QStringLiteral("Owner"))
+                                            .build());
+    ASSERT_EQ(mod->room()->SLAH, QStringLiteral("111011111111111"));
+    for (const MenuItem item : {MenuItem::LowerHand, MenuItem::LowerAllButSelected, MenuItem::UpdateMicTime,
+                                MenuItem::UnlimitedMicTime, MenuItem::GiveMic, MenuItem::DuplexTalk})
+        mod->moderation().choose(item);
+    EXPECT_TRUE(written.isEmpty()) << written.join(QLatin1Char('\n')).toStdString();
+    mod->moderation().menuOpening();
+    EXPECT_FALSE(mod->moderation().menu()->action(MenuItem::LowerHand)->isVisible());
+}
+
 TEST_F(ModerationEndToEnd, TheChatMenusClearTextForAllClearsEveryChat)
 {
     chat::ChatMenuItems items = chat::chatMenuItems(true, 1, true);
@@ -197,6 +292,7 @@ TEST_F(ModerationEndToEnd, BansByMachineAddressAndNameRefuseTheNextLogin)
     ASSERT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->machineChosen());
     EXPECT_EQ(dialog->lblUN->text(), QStringLiteral("Sara"));
+    EXPECT_FALSE(dialog->chkSvrBan->isVisibleTo(dialog)); // rank 3 bans in its room only
     dialog->cmbTime->setCurrentIndex(1); // 1 hour
     dialog->btnBan->click();
     EXPECT_FALSE(dialog->isVisible());
@@ -219,6 +315,56 @@ TEST_F(ModerationEndToEnd, BansByMachineAddressAndNameRefuseTheNextLogin)
     ASSERT_TRUE(waitUntil([&] { return !mod->lists(QStringLiteral("Huda")); }));
     Client other(service, QStringLiteral("DISK-OTHER"));
     EXPECT_FALSE(other.tryEnter(QStringLiteral("Nobody")));
+}
+
+TEST_F(ModerationEndToEnd, TheBanDialogsServerBanIsForTheHighestRanks)
+{
+    // The account becomes rank 8 while in the room: the dialog offers the whole server.
+    const auto account = [&](const char *privileges) {
+        mod->session()->dispatcher().handle(wire::LineBuilder(QStringLiteral("**Adm(edt)**"), wire::sfile)
+                                                .add(QStringLiteral("Mod"))
+                                                .add(QStringLiteral("8"))
+                                                .add(QString::fromLatin1(privileges))
+                                                .add(service.roomText())
+                                                .add(QStringLiteral("Owner"))
+                                                .build());
+    };
+    QStringList written;
+    QObject::connect(mod->soc(), &TfrmSoc::lineWritten, [&](const QString &line) { written << line; });
+    const auto tokens = [&] {
+        QStringList t;
+        for (const QString &line : written)
+            t << wire::messageToken(line);
+        return t;
+    };
+
+    account("111111111111111");
+    mod->act(QStringLiteral("Sara"), MenuItem::BanUser);
+    admin::TfrmBanUser *dialog = mod->moderation().banDialog();
+    ASSERT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(dialog->chkSvrBan->isVisibleTo(dialog));
+    EXPECT_FALSE(dialog->chkSvrBan->isChecked());
+    dialog->chkSvrBan->setChecked(true);
+    dialog->btnBan->click();
+    ASSERT_EQ(tokens(), (QStringList{"**Block(ID)**", "**BL(Srv22)**"}));
+    EXPECT_EQ(wire::field(written[1], wire::sfile, 1), QStringLiteral("Sara"));
+    EXPECT_EQ(wire::field(written[1], wire::sfile, 0), mod->column(QStringLiteral("Sara"), UserColumn::Hdd));
+
+    // Without the kick privilege (3) the room ban goes, the server ban does not; each
+    // opening starts unticked.
+    Client omar(service, QStringLiteral("DISK-OMAR"));
+    ASSERT_TRUE(omar.enter(QStringLiteral("Omar")));
+    ASSERT_TRUE(waitUntil([&] { return mod->lists(QStringLiteral("Omar")); }));
+    written.clear();
+    account("110111111111111");
+    mod->act(QStringLiteral("Omar"), MenuItem::BanUser);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->chkSvrBan->isChecked());
+    dialog->chkSvrBan->setChecked(true);
+    dialog->btnBan->click();
+    EXPECT_EQ(tokens(), (QStringList{"**Block(ID)**"}));
+    EXPECT_EQ(mod->startup->privateTabs()->lastMessageBox(),
+              QStringLiteral("You do not have enough permissions to do this"));
 }
 
 TEST_F(ModerationEndToEnd, ANameBanRefusesThatName)

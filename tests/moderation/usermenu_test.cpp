@@ -212,13 +212,15 @@ TEST(UserMenuRules, ChosenEntriesCheckRankAndPrivilegeAgain)
         const char *privileges;
         bool runs;
     } cases[] = {
-        {I::Kickout, "3", "001000000000000", true},     {I::Kickout, "3", "110111111111111", false},
-        {I::Kickout, "1", "111111111111111", false},    {I::BanUser, "2", "100000000000000", true},
-        {I::MuteUser, "4", "010000000000000", true},    {I::UnMuteUser, "4", "101111111111111", false},
-        {I::ClearText, "2", "000010000000000", true},   {I::Broadcast, "2", "000001000000000", true},
-        {I::SendVote, "2", "111110000000000", false},   {I::BandServer, "7", "111111111111111", false},
-        {I::BandServer, "8", "001000000000000", true},  {I::GiveMic, "1", "111111111111111", false},
-        {I::GiveMic, "2", "000000000000000", true},     {I::UserInfo, "0", "111111111111111", false},
+        {I::Kickout, "3", "001000000000000", true},        {I::Kickout, "3", "110111111111111", false},
+        {I::Kickout, "1", "111111111111111", false},       {I::BanUser, "2", "100000000000000", true},
+        {I::MuteUser, "4", "010000000000000", true},       {I::UnMuteUser, "4", "101111111111111", false},
+        {I::ClearText, "2", "000010000000000", true},      {I::Broadcast, "2", "000001000000000", true},
+        {I::SendVote, "2", "111110000000000", false},      {I::BandServer, "7", "111111111111111", false},
+        {I::BandServer, "8", "001000000000000", true},     {I::GiveMic, "1", "111111111111111", false},
+        {I::GiveMic, "2", "000000000000000", false},       {I::GiveMic, "2", "000100000000000", true},
+        {I::DuplexTalk, "3", "111011111111111", false},    {I::LowerHand, "9", "000100000000000", true},
+        {I::UpdateMicTime, "4", "111011111111111", false}, {I::UserInfo, "0", "111111111111111", false},
         {I::PrivateChat, "0", "000000000000000", true},
     };
     for (const Case &c : cases)

@@ -11,11 +11,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSlider>
+#include <QCheckBox>
 #include <QLayout>
 #include <QTabBar>
 #include <QToolButton>
 
 #include "app/clientapp.h"
+#include "room/audiodevicepanel.h"
 #include "room/chatmenu.h"
 #include "room/composerbar.h"
 #include "room/privatetabs.h"
@@ -65,6 +68,32 @@ TEST(RoomLanguage, EveryTextOfTheRoomWindowIsInTheChosenLanguage)
         SCOPED_TRACE("back to Arabic");
         expectOneLanguage(&room, true);
     }
+}
+
+TEST(RoomLanguage, TheAudioPanelsLevelsSpeakTheInterfaceLanguage)
+{
+    Program program(QStringLiteral("1"));
+    TfrmMain &room = program.room();
+    room.show();
+    room.menus->MenuItem4->trigger(); // the audio panel
+    room::AudioDevicePanel *panel = room.audioPanel();
+    panel->setAdvanced(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(panel->tbBoost->isVisible());
+    const auto label = [&] { return panel->findChild<QLabel *>(QStringLiteral("lblMicLevel")); };
+    ASSERT_NE(label(), nullptr);
+    EXPECT_EQ(panel->CheckBox1->text(), QStringLiteral("تعزيز الصوت"));
+    EXPECT_EQ(label()->text(), QStringLiteral("مستوى الميكروفون"));
+    EXPECT_EQ(panel->tbMicLevel->accessibleName(), QStringLiteral("مستوى الميكروفون"));
+    EXPECT_EQ(panel->tbBoost->accessibleName(), QStringLiteral("تعزيز الصوت"));
+    expectOneLanguage(&room, true);
+    room.menus->LG2->trigger();
+    EXPECT_EQ(panel->CheckBox1->text(), QStringLiteral("Audio Boost"));
+    EXPECT_EQ(label()->text(), QStringLiteral("Microphone level"));
+    EXPECT_EQ(panel->tbMicLevel->accessibleName(), QStringLiteral("Microphone level"));
+    EXPECT_EQ(panel->tbBoost->accessibleName(), QStringLiteral("Audio Boost"));
+    expectOneLanguage(&room, false);
+    room.hide();
 }
 
 TEST(RoomLanguage, RunTimeCaptionsFollowTheLanguage)

@@ -63,7 +63,7 @@ TEST(RoomLook, FlatFramesChangeTheBarsFromShadedToPlain)
     EXPECT_EQ(changed.count(), 3);
 }
 
-TEST(RoomLook, TitleIsTheRoomTitleOrTheNameInTheInterfaceLanguage)
+TEST(RoomLook, TitleIsTheRoomTitleOrTheFirstNameInEitherLanguage)
 {
     SettingsStore store;
     RoomLook look(store);
@@ -84,13 +84,25 @@ TEST(RoomLook, TitleIsTheRoomTitleOrTheNameInTheInterfaceLanguage)
     EXPECT_EQ(appTitles.count(), 1);
     EXPECT_EQ(look.welcomeText(), QStringLiteral("أهلا %NAME%\r\n<3"));
 
-    // The English interface shows the English name, or the Arabic one when there is none.
+    // The English interface shows the first name too (the status bar's room name is
+    // the one that follows the language); the second name only stands in for an empty
+    // first one.
     look.setLanguage(QStringLiteral("2"));
-    EXPECT_EQ(titles.last().at(0).toString(), QStringLiteral("Friends"));
-    EXPECT_EQ(appTitles.last().at(0).toString(), QStringLiteral("Friends"));
+    EXPECT_EQ(titles.last().at(0).toString(), QStringLiteral("غرفة الأصدقاء"));
+    EXPECT_EQ(look.applicationTitle(), QStringLiteral("غرفة الأصدقاء"));
+    EXPECT_EQ(look.roomName(), QStringLiteral("Friends"));
     store.store(kEnglishName, QString());
     EXPECT_EQ(look.roomTitle(), QStringLiteral("غرفة الأصدقاء"));
     store.store(kEnglishName, QStringLiteral("Friends"));
+    store.store(kArabicName, QString());
+    EXPECT_EQ(look.roomTitle(), QStringLiteral("Friends"));
+    store.store(kArabicName, QStringLiteral("غرفة الأصدقاء"));
+    block[kArabicName] = QString();
+    store.AddSetting(block.join(QStringLiteral("\r\n")));
+    EXPECT_EQ(appTitles.last().at(0).toString(), QStringLiteral("Friends"));
+    block[kArabicName] = QStringLiteral("غرفة الأصدقاء");
+    store.AddSetting(block.join(QStringLiteral("\r\n")));
+    EXPECT_EQ(appTitles.last().at(0).toString(), QStringLiteral("غرفة الأصدقاء"));
     look.setLanguage(QStringLiteral("1"));
     EXPECT_EQ(look.roomTitle(), QStringLiteral("غرفة الأصدقاء"));
     EXPECT_EQ(look.applicationTitle(), QStringLiteral("غرفة الأصدقاء"));

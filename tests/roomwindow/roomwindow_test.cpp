@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTest>
@@ -476,11 +477,12 @@ TEST(RoomLookOnTheWindow, SlotsRepaintTheWindowAndRetitleIt)
     block[room::kFlatFrames] = QStringLiteral("1");
     r.settings.AddSetting(block.join(QStringLiteral("\r\n")));
 
-    // The English interface names the room in English everywhere, the Arabic one in Arabic.
-    EXPECT_EQ(r.w.windowTitle(), QStringLiteral("Friends"));
-    EXPECT_EQ(r.w.lblTitle->text(), QStringLiteral("Friends"));
+    // The titles carry the room's first name in either interface; the status bar's
+    // room name follows the interface language.
+    EXPECT_EQ(r.w.windowTitle(), QStringLiteral("غرفة الأصدقاء"));
+    EXPECT_EQ(r.w.lblTitle->text(), QStringLiteral("غرفة الأصدقاء"));
     EXPECT_EQ(r.w.statusBar->btnRoomName->text(), QStringLiteral("Room Name : Friends"));
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Friends"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("غرفة الأصدقاء"));
     r.w.setLanguageCode(QStringLiteral("1"));
     EXPECT_EQ(r.w.windowTitle(), QStringLiteral("غرفة الأصدقاء"));
     EXPECT_EQ(r.w.lblTitle->text(), QStringLiteral("غرفة الأصدقاء"));
@@ -954,6 +956,47 @@ TEST(Frame, AdvancedAudioSettingsUnfoldThePanelAboveItsBottomEdge)
     EXPECT_EQ(panel->height(), 99);
     EXPECT_EQ(top(), folded);
     EXPECT_FALSE(panel->chkSpeech->isVisible());
+    r.w.hide();
+}
+
+TEST(Frame, TheAdvancedAudioLevelsSetTheMicrophoneAndTheBoost)
+{
+    Room r;
+    r.w.show();
+    r.w.menus->MenuItem4->trigger();
+    room::AudioDevicePanel *panel = r.w.audioPanel();
+    panel->BtnADVAudio->click();
+    QApplication::processEvents();
+    media::VoiceEngine &voice = r.w.voice();
+    // As they start: the microphone as recorded, the room as received, the boost off.
+    EXPECT_EQ(panel->tbMicLevel->minimum(), 0);
+    EXPECT_EQ(panel->tbMicLevel->maximum(), 50);
+    EXPECT_EQ(panel->tbMicLevel->value(), 50);
+    EXPECT_EQ(panel->tbBoost->minimum(), 100);
+    EXPECT_EQ(panel->tbBoost->maximum(), 8000);
+    EXPECT_EQ(panel->tbBoost->value(), 1000);
+    EXPECT_FALSE(panel->CheckBox1->isChecked());
+    EXPECT_FALSE(panel->tbBoost->isEnabled());
+    EXPECT_EQ(voice.microphoneLevel(), 100);
+    EXPECT_EQ(voice.playbackBoost(), 1000);
+
+    // The microphone's level is twice the position, from the keyboard too.
+    panel->tbMicLevel->setValue(20);
+    EXPECT_EQ(voice.microphoneLevel(), 40);
+    panel->tbMicLevel->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(panel->tbMicLevel, Qt::Key_Left);
+    EXPECT_EQ(voice.microphoneLevel(), 38);
+
+    // The boost counts only while "Audio Boost" is ticked.
+    panel->CheckBox1->click();
+    EXPECT_TRUE(panel->tbBoost->isEnabled());
+    panel->tbBoost->setValue(3000);
+    EXPECT_EQ(voice.playbackBoost(), 3000);
+    panel->CheckBox1->click();
+    EXPECT_EQ(voice.playbackBoost(), 1000);
+    EXPECT_FALSE(panel->tbBoost->isEnabled());
+    panel->CheckBox1->click();
+    EXPECT_EQ(voice.playbackBoost(), 3000);
     r.w.hide();
 }
 

@@ -35,6 +35,12 @@ IsolatedHome::~IsolatedHome()
 QString IsolatedHome::configDir() const { return m_dir.filePath(QStringLiteral("config")); }
 QString IsolatedHome::dataDir() const { return m_dir.filePath(QStringLiteral("data")); }
 
+bool onIntegrationRun()
+{
+    const QString ci = qEnvironmentVariable("CI").trimmed().toLower();
+    return !ci.isEmpty() && ci != QLatin1String("0") && ci != QLatin1String("false");
+}
+
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

@@ -38,4 +38,9 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
 
 QString binaryPath(const QString &program);  // build/bin/<program>
 
+// True on a continuous-integration run (the variable CI set to anything but "", "0" or
+// "false", as CI services and `.ci/run` set it). There every tool the tests need is
+// installed: a test that finds one missing fails instead of skipping.
+bool onIntegrationRun();
+
 }  // namespace tarnelo::test

@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
@@ -145,6 +147,7 @@ TEST_F(WebcamE2E, AGrantedViewerSeesTheFramesMoveARefusedOneSeesNothing)
     EXPECT_FALSE(saraCams().viewing().isGranted(QStringLiteral("Ali")));
     EXPECT_EQ(saraCams().viewing().frameRows(), 0);
     EXPECT_TRUE(viewer->pnlLoading->isVisible());
+    EXPECT_FALSE(viewer->btnReport->isEnabled()); // nothing shown, nothing to report
 
     // Asked again and accepted: loading, then moving pictures that are Ali's.
     ask();
@@ -169,6 +172,24 @@ TEST_F(WebcamE2E, AGrantedViewerSeesTheFramesMoveARefusedOneSeesNothing)
     // Different frames, in the order Ali took them.
     EXPECT_LT(seen[0], seen[1]);
     EXPECT_LT(seen[1], seen[2]);
+
+    // "Report" keeps the frame shown as a picture where Sara chooses.
+    ASSERT_TRUE(viewer->btnReport->isEnabled());
+    QTemporaryDir reports;
+    QString suggested;
+    viewer->chooseReportFile = [&](const QString &path) {
+        suggested = path;
+        return reports.filePath(QStringLiteral("report.jpg"));
+    };
+    const QImage reported = viewer->picture();
+    viewer->btnReport->click();
+    EXPECT_TRUE(QFileInfo(suggested).fileName().startsWith(QStringLiteral("Ali-"))) << suggested.toStdString();
+    const QImage saved(reports.filePath(QStringLiteral("report.jpg")));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), reported.size());
+    EXPECT_LT(difference(saved, reported), 6.0);
+    viewer->chooseReportFile = [](const QString &) { return QString(); }; // cancelled
+    EXPECT_TRUE(viewer->saveReport().isEmpty());
     // Every frame went to the web base URL followed by "/UpCam/up.php".
     EXPECT_EQ(aliCams().uploader().url(), QUrl(service.webBase() + QStringLiteral("UpCam/up.php")));
     EXPECT_GT(aliCams().uploader().uploads(), 20);
@@ -285,31 +306,90 @@ TEST_F(WebcamE2E, AKickedViewerGetsNoMoreFrames)
     EXPECT_EQ(window->UL->count(), 0);
     EXPECT_TRUE(aliCams().publishing().viewers().isEmpty());
 
-    // The service hands frame addresses to the granted viewers only; a plain relay
-    // hands them to everybody, and a viewer keeps the publishers it was once granted.
-    if (ServiceFixture::plainRelay())
-        return;
+    // The service hands frame addresses to the granted viewers only, so Sara's store
+    // stands still. A plain relay hands them to everybody; the kick is news for the
+    // relay, not for the viewer, who keeps the publishers it was once granted: her
+    // store goes on with Ali's newest frames.
     ASSERT_TRUE(waitBatches(1)); // whatever was on its way has arrived
     const QStringList before = saraCams().viewing().frames(QStringLiteral("Ali"));
     ASSERT_FALSE(before.isEmpty());
+    const QString relayedBatches = QStringLiteral("*SendVideo*");
+    QStringList saraGot;
+    QObject::connect(sara->session(), &ClientSession::lineHandled, [&](const QString &line) {
+        if (line.startsWith(relayedBatches))
+            saraGot << line;
+    });
     ASSERT_TRUE(waitBatches(2));
-    EXPECT_EQ(saraCams().viewing().frames(QStringLiteral("Ali")), before);
+    EXPECT_TRUE(saraCams().viewing().isGranted(QStringLiteral("Ali")));
+    if (ServiceFixture::plainRelay()) {
+        ASSERT_TRUE(waitUntil([&] { return !saraGot.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return saraCams().viewing().frames(QStringLiteral("Ali")) != before; }));
+        // The newest announced batch is what the store holds last.
+        const QStringList newest = media::batchEntries(wire::field(saraGot.last(), wire::sfile, 2));
+        const QStringList now = saraCams().viewing().frames(QStringLiteral("Ali"));
+        ASSERT_FALSE(newest.isEmpty());
+        EXPECT_TRUE(now.contains(newest.last()));
+    } else {
+        EXPECT_TRUE(saraGot.isEmpty());
+        EXPECT_EQ(saraCams().viewing().frames(QStringLiteral("Ali")), before);
+    }
 }
 
-TEST_F(WebcamE2E, AWebcamBanOrDisabledWebcamsKeepTheViewerShut)
+TEST_F(WebcamE2E, AnOwnWebcamMuteOrWebcamPolicyStillAsksTheServerDecides)
 {
+    // Sara's own webcam is muted and her client holds the policy "nobody publishes":
+    // neither is a reason to stop her from asking. Her request goes out, her viewer
+    // opens, and the service (which knows neither here) passes it to Ali.
     startPublishing();
     sara->room()->MU4 = QStringLiteral("1");
-    EXPECT_EQ(saraCams().viewWebcam(QStringLiteral("Ali")), nullptr);
-    EXPECT_EQ(saraCams().openViewers(), 0);
-    EXPECT_EQ(saraCams().lastNotice(), QStringLiteral("You may not watch webcams in this room"));
-
-    sara->room()->MU4 = QStringLiteral("0");
     sara->session()->settings().store(29, QStringLiteral("3"));
-    EXPECT_EQ(saraCams().viewWebcam(QStringLiteral("Ali")), nullptr);
-    sara->session()->settings().store(29, QStringLiteral("0"));
-    EXPECT_NE(saraCams().viewWebcam(QStringLiteral("Ali")), nullptr);
-    EXPECT_TRUE(waitUntil([&] { return aliCams().publishing().pending().size() == 1; }));
+    media::TfrmViewCam *viewer = saraCams().viewWebcam(QStringLiteral("Ali"));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(saraCams().openViewers(), 1);
+    EXPECT_TRUE(saraCams().lastNotice().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return aliCams().publishing().pending().size() == 1; }));
+    EXPECT_EQ(aliCams().publishing().pending().front().name, QStringLiteral("Sara"));
+}
+
+// The IJG quality a JPEG was written at, read back from its luminance table: quality
+// 50 writes the base table as it is (first entries 16, 11, 12), others scale it.
+std::optional<int> luminanceDc(const QByteArray &jpeg)
+{
+    for (qsizetype i = 2; i + 5 < jpeg.size();) {
+        if (uchar(jpeg[i]) != 0xFF)
+            return std::nullopt;
+        const uchar marker = uchar(jpeg[i + 1]);
+        const int length = (uchar(jpeg[i + 2]) << 8) | uchar(jpeg[i + 3]);
+        if (marker == 0xDB && (uchar(jpeg[i + 4]) & 0x0F) == 0 && (uchar(jpeg[i + 4]) >> 4) == 0 && i + 7 < jpeg.size())
+            return uchar(jpeg[i + 5]) * 10000 + uchar(jpeg[i + 6]) * 100 + uchar(jpeg[i + 7]);
+        if (marker == 0xDA)
+            return std::nullopt;
+        i += 2 + length;
+    }
+    return std::nullopt;
+}
+
+TEST_F(WebcamE2E, FramesKeepQualityFiftyWhateverTheRoomsVideoQuality)
+{
+    // The room asks for high video quality; the frames a viewer receives are still
+    // encoded at quality 50.
+    ali->session()->dispatcher().handle(wire::LineBuilder(QStringLiteral("**WebCam(MOB)**"), wire::sfile)
+                                            .add(QStringLiteral("0"))
+                                            .add(QStringLiteral("2"))
+                                            .add(service.roomText())
+                                            .build());
+    ASSERT_EQ(ali->session()->settings().slot(30), QStringLiteral("2"));
+    startPublishing();
+    aliCams().myCam()->chkAALL->setChecked(true);
+    sara->startup->viewWebcam(QStringLiteral("Ali"));
+    CamViewer *logic = saraCams().viewerLogic(QStringLiteral("Ali"));
+    ASSERT_NE(logic, nullptr);
+    QList<QByteArray> frames;
+    QObject::connect(logic, &CamViewer::frame, [&](const QByteArray &jpeg) { frames << jpeg; });
+    ASSERT_TRUE(waitUntil([&] { return frames.size() >= 2; }, 20000));
+    for (const QByteArray &jpeg : frames)
+        EXPECT_EQ(luminanceDc(jpeg), 161112); // 16, 11, 12: quality 50 (75 gives 8, 6, 6)
 }
 
 TEST_F(WebcamE2E, ViewersOfTwoPublishersOpenSideBySide)
@@ -337,6 +417,7 @@ TEST_F(WebcamE2E, TheWindowsFollowTheChosenLanguage)
     sara->startup->applyLanguage(QStringLiteral("1"));
     EXPECT_EQ(window->btnAccept->text(), QStringLiteral("قبول"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("كاميرتي"));
+    EXPECT_EQ(window->Label7->text(), QStringLiteral("كاميرتي"));
     EXPECT_EQ(window->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(window->chkAALL->text(), QStringLiteral("قبول الجميع"));
     EXPECT_EQ(window->lblCamNote->text(), QStringLiteral("صورة اختبار متحركة بدل الكاميرا"));
@@ -352,6 +433,7 @@ TEST_F(WebcamE2E, TheWindowsFollowTheChosenLanguage)
     sara->startup->applyLanguage(QStringLiteral("2"));
     EXPECT_EQ(window->btnAccept->text(), QStringLiteral("Accept"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("My Cam"));
+    EXPECT_EQ(window->Label7->text(), QStringLiteral("My WebCam")); // the title strip
     EXPECT_EQ(viewer->lblStatus->text(), QStringLiteral("Requesting ..."));
     EXPECT_EQ(viewer->btn2x->toolTip(), QStringLiteral("2x Size"));
     expectOneLanguage(window, false, options);

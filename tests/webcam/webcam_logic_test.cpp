@@ -252,16 +252,12 @@ TEST(WebcamTexts, UploadAnswers)
         EXPECT_EQ(media::frameReference(c.answer), c.reference) << c.answer.toStdString();
 }
 
-TEST(WebcamTexts, RankStylesAndQuality)
+TEST(WebcamTexts, RankStyles)
 {
     EXPECT_EQ(media::rankStyle("10")->colour, QStringLiteral("#808080"));
     EXPECT_TRUE(media::rankStyle("10")->bold);
     EXPECT_FALSE(media::rankStyle("1")->bold);
     EXPECT_FALSE(media::rankStyle("12"));
-    EXPECT_EQ(media::jpegQuality("0"), 30);
-    EXPECT_EQ(media::jpegQuality("1"), 50);
-    EXPECT_EQ(media::jpegQuality("2"), 75);
-    EXPECT_EQ(media::jpegQuality(""), 50);
 }
 
 TEST(WebcamTexts, OnlyOwnHostsServeFrames)

@@ -2,6 +2,7 @@
 // time with the form the service reads, a pause after a failure and then uploads
 // again; one download at a time, in order, the newest batch replacing an older one.
 #include "media/webcamtransfer.h"
+#include "session/serviceaddress.h"
 #include "pictureupload.h"
 #include "testenv.h"
 #include "webserver.h"
@@ -114,6 +115,74 @@ TEST_F(Transfer, DownloadsOneAtATimeInOrderNewestBatchFirst)
     EXPECT_EQ(fetched, (QStringList{"a0", "a1", "b0", "b1", "b2", "b3"}));
     EXPECT_EQ(frames.first(), QByteArray("JPEG-a0"));
     EXPECT_EQ(frames.last(), QByteArray("JPEG-b3"));
+}
+
+TEST_F(Transfer, RelativeReferencesAreFetchedFromTheWebcamFolder)
+{
+    // The service may announce a frame by its file name alone, or by a path on its own
+    // server: both are fetched from there. A reference that names another server is not
+    // made ours by the folder.
+    media::FrameFetcher fetcher(network, {QUrl(base())});
+    QList<QByteArray> frames;
+    QStringList references;
+    QObject::connect(&fetcher, &media::FrameFetcher::frame, [&](const QByteArray &data, const QString &reference) {
+        frames << data;
+        references << reference;
+    });
+    const QStringList batch{
+        QStringLiteral("frame.php?f=r1"),
+        QStringLiteral("/UpCam/frame.php?f=r2"),
+        QStringLiteral("//elsewhere.example/UpCam/frame.php?f=x1"),
+        base() + QStringLiteral("/UpCam/frame.php?f=r3"),
+        QStringLiteral("http://elsewhere.example/UpCam/frame.php?f=x2"),
+        QStringLiteral(" "),
+    };
+    // Without a folder a relative reference leads nowhere.
+    fetcher.setBatch(batch);
+    EXPECT_EQ(fetcher.waiting(), 1);
+
+    fetcher.setFolder(media::camFolderUrl(base() + QLatin1Char('/')));
+    const int refusedBefore = fetcher.refused();
+    fetcher.setBatch(batch);
+    EXPECT_EQ(fetcher.waiting(), 3);
+    EXPECT_EQ(fetcher.refused() - refusedBefore, 3);
+    while (fetcher.fetchNext())
+        ASSERT_TRUE(waitUntil([&] { return !fetcher.busy(); }));
+    EXPECT_EQ(fetched, (QStringList{"r1", "r2", "r3"}));
+    EXPECT_EQ(frames, (QList<QByteArray>{"JPEG-r1", "JPEG-r2", "JPEG-r3"}));
+    // The viewer hears of each frame by the reference it was announced with.
+    EXPECT_EQ(references, (QStringList{batch[0], batch[1], batch[3]}));
+}
+
+TEST(ServiceAddress, ReferencesResolveInsideTheirFolder)
+{
+    const QUrl folder = serviceFolder(QStringLiteral("http://chat.example:8380/root/"), QStringLiteral("UpCam"));
+    EXPECT_EQ(folder, QUrl(QStringLiteral("http://chat.example:8380/root/UpCam/")));
+    EXPECT_EQ(serviceFolder(QStringLiteral("http://chat.example:8380/root"), QStringLiteral("UpCam")), folder);
+    const struct {
+        const char *reference, *address;
+    } cases[] = {
+        {"f1.jpg", "http://chat.example:8380/root/UpCam/f1.jpg"},
+        {"sub/f1.jpg", "http://chat.example:8380/root/UpCam/sub/f1.jpg"},
+        {"/UpCam/f1.jpg", "http://chat.example:8380/UpCam/f1.jpg"},
+        {"../f1.jpg", "http://chat.example:8380/root/f1.jpg"},
+        {"  f1.jpg ", "http://chat.example:8380/root/UpCam/f1.jpg"},
+        {"//other.example/f1.jpg", "http://other.example/f1.jpg"},
+        {"https://other.example/f1.jpg", "https://other.example/f1.jpg"},
+        {"javascript:alert(1)", "javascript:alert(1)"},
+        {"", ""},
+        {"http://[bad", ""},
+    };
+    for (const auto &c : cases) {
+        const QUrl address = resolveServiceAddress(folder, QString::fromUtf8(c.reference));
+        if (*c.address)
+            EXPECT_EQ(address.toString(), QString::fromUtf8(c.address)) << c.reference;
+        else
+            EXPECT_FALSE(address.isValid()) << c.reference;
+    }
+    // Nothing to resolve against: only complete addresses come through.
+    EXPECT_FALSE(resolveServiceAddress(QUrl(), QStringLiteral("f1.jpg")).isValid());
+    EXPECT_TRUE(resolveServiceAddress(QUrl(), QStringLiteral("http://h/f1.jpg")).isValid());
 }
 
 } // namespace

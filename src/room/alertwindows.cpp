@@ -4,6 +4,7 @@
 #include "session/assets.h"
 #include "session/processend.h"
 #include "session/screenplace.h"
+#include "session/textscale.h"
 #include "session/windowdrag.h"
 
 #include <QFile>
@@ -102,14 +103,16 @@ TfrmAlert::TfrmAlert(QWidget *parent) : QDialog(parent)
     // Readers announce an alert with its title and message when it comes up.
     setAccessibleRole(this, QAccessible::AlertMessage);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(377, 182);
+    // The design grows with a larger desktop font: the title is one line and must fit.
+    const qreal scale = textScale();
+    setFixedSize(scaledPixels(377, scale), scaledPixels(182, scale));
     setAutoFillBackground(true);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#TfrmAlert { background: white; }"));
 
     pnlTitle = new QWidget(this);
     pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
-    pnlTitle->setFixedHeight(26);
+    pnlTitle->setFixedHeight(scaledPixels(26, scale));
     pnlTitle->setAutoFillBackground(true);
     lblCaption = new QLabel(pnlTitle);
     lblCaption->setObjectName(QStringLiteral("lblCaption"));
@@ -117,7 +120,7 @@ TfrmAlert::TfrmAlert(QWidget *parent) : QDialog(parent)
     imgClose = new QPushButton(QStringLiteral("✕"), pnlTitle);
     imgClose->setObjectName(QStringLiteral("imgClose"));
     imgClose->setFlat(true);
-    imgClose->setFixedSize(22, 20);
+    imgClose->setFixedSize(scaledPixels(22, scale), scaledPixels(20, scale));
     imgClose->setCursor(Qt::PointingHandCursor);
     connect(imgClose, &QPushButton::clicked, this, &QDialog::reject);
     auto *titleLayout = new QHBoxLayout(pnlTitle);
@@ -303,7 +306,7 @@ TfrmNotification::TfrmNotification(int lifetimeMs) : QWidget(nullptr), m_lifetim
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(331, 60);
+    setFixedSize(scaledPixels(331, textScale()), scaledPixels(60, textScale()));
     setWindowOpacity(190.0 / 255.0);
     setAutoFillBackground(true);
     setAttribute(Qt::WA_StyledBackground);
@@ -333,7 +336,7 @@ TFrmAlertClock::TFrmAlertClock(int lifetimeMs) : QWidget(nullptr), m_lifetime(li
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(309, 77);
+    setFixedSize(scaledPixels(309, textScale()), scaledPixels(77, textScale()));
     setWindowOpacity(190.0 / 255.0);
     setAutoFillBackground(true);
     setAttribute(Qt::WA_StyledBackground);

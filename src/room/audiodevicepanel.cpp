@@ -1,6 +1,7 @@
 #include "audiodevicepanel.h"
 
 #include "roomwidgets.h"
+#include "session/textscale.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@ namespace tarnelo::room {
 AudioDevicePanel::AudioDevicePanel(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("pnlAudio"));
+    m_scale = textScale();
     auto *rows = new QVBoxLayout(this);
     rows->setContentsMargins(3, 3, 3, 3);
     rows->setSpacing(1);
@@ -30,7 +32,7 @@ AudioDevicePanel::AudioDevicePanel(QWidget *parent) : QFrame(parent)
         button->setPopupMode(QToolButton::InstantPopup);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        button->setFixedHeight(22);
+        button->setFixedHeight(scaledPixels(22, m_scale));
         button->setMenu(new QMenu(button));
     }
     btnInDev->setIcon(toolbarIcon(26));
@@ -43,7 +45,7 @@ AudioDevicePanel::AudioDevicePanel(QWidget *parent) : QFrame(parent)
     tbVolume = named(new QSlider(Qt::Horizontal, this), "tbVolume");
     tbVolume->setRange(0, 50);
     tbVolume->setValue(50);
-    tbVolume->setFixedHeight(20);
+    tbVolume->setFixedHeight(scaledPixels(20, m_scale));
     connect(tbVolume, &QSlider::valueChanged, this, [this](int position) { emit volumeChosen(position * 2); });
     grid->addWidget(volumeLabel, 2, 0);
     grid->addWidget(tbVolume, 2, 1);
@@ -56,7 +58,7 @@ AudioDevicePanel::AudioDevicePanel(QWidget *parent) : QFrame(parent)
     BtnADVAudio->setText(QStringLiteral("Advanced Audio Settings"));
     BtnADVAudio->setCheckable(true);
     BtnADVAudio->setAutoRaise(true);
-    BtnADVAudio->setFixedHeight(20);
+    BtnADVAudio->setFixedHeight(scaledPixels(20, m_scale));
     BtnADVAudio->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     BtnADVAudio->setArrowType(Qt::DownArrow);
     connect(BtnADVAudio, &QToolButton::toggled, this, &AudioDevicePanel::setAdvanced);
@@ -78,7 +80,7 @@ AudioDevicePanel::AudioDevicePanel(QWidget *parent) : QFrame(parent)
     tbMicLevel = named(new QSlider(Qt::Horizontal, pnlAdvAudio), "tbMicLevel");
     tbMicLevel->setRange(0, 50);
     tbMicLevel->setValue(50);
-    tbMicLevel->setFixedHeight(20);
+    tbMicLevel->setFixedHeight(scaledPixels(20, m_scale));
     micLabel->setBuddy(tbMicLevel);
     connect(tbMicLevel, &QSlider::valueChanged, this,
             [this](int position) { emit microphoneLevelChosen(position * 2); });
@@ -88,7 +90,7 @@ AudioDevicePanel::AudioDevicePanel(QWidget *parent) : QFrame(parent)
     tbBoost->setSingleStep(100);
     tbBoost->setPageStep(500);
     tbBoost->setValue(1000);
-    tbBoost->setFixedHeight(20);
+    tbBoost->setFixedHeight(scaledPixels(20, m_scale));
     tbBoost->setEnabled(false);
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
         tbBoost->setEnabled(on);
@@ -123,7 +125,7 @@ void AudioDevicePanel::chooseBoost()
 void AudioDevicePanel::setAdvanced(bool on)
 {
     pnlAdvAudio->setVisible(on);
-    setFixedHeight(on ? kAdvancedHeight : kFoldedHeight);
+    setFixedHeight(scaledPixels(on ? kAdvancedHeight : kFoldedHeight, m_scale));
     BtnADVAudio->setArrowType(on ? Qt::UpArrow : Qt::DownArrow);
     if (BtnADVAudio->isChecked() != on)
         BtnADVAudio->setChecked(on);

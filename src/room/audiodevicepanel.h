@@ -41,7 +41,7 @@ public:
     QToolButton *btnOutDev = nullptr;
     QComboBox *cbb1 = nullptr;
     QComboBox *cbb2 = nullptr;
-    QSlider *tbVolume = nullptr;    // 0 … 50: the player's volume is twice the position
+    QSlider *tbVolume = nullptr;        // 0 … 50: the player's volume is twice the position
     QCheckBox *chkSpeech = nullptr;     // opt-in: noise suppression, gain and high-pass on the microphone
     QSlider *tbMicLevel = nullptr;      // 0 … 50: the microphone's level is twice the position (%)
     QCheckBox *CheckBox1 = nullptr;     // "Audio Boost": the boost below applies while ticked
@@ -60,6 +60,8 @@ signals:
 
 private:
     void chooseBoost();
+
+    qreal m_scale = 1; // the design's heights grown with a larger desktop font
     void fillMenu(QToolButton *button, const DeviceList &list, DeviceDirection direction);
 
     DeviceList m_inputs;

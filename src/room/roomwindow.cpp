@@ -16,6 +16,7 @@
 #include "session/screenplace.h"
 #include "session/windowdrag.h"
 #include "session/settingsstore.h"
+#include "session/textscale.h"
 #include "soundplayer.h"
 #include "userlistview.h"
 #include "usersidepanel.h"
@@ -58,8 +59,8 @@ TfrmMain::TfrmMain(const Deployment &deployment, SettingsStore &settings, LoginS
     setObjectName(QStringLiteral("TfrmMain"));
     setWindowTitle(QStringLiteral("Tarnelo"));
     setWindowIcon(QIcon(assetPath(QStringLiteral("app/tarnelo.png"))));
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
-    resize(kInitialWidth, kInitialHeight);
+    setMinimumSize(scaledPixels(kMinimumWidth, textScale()), scaledPixels(kMinimumHeight, textScale()));
+    resize(scaledPixels(kInitialWidth, textScale()), scaledPixels(kInitialHeight, textScale()));
     centreOnScreen(this);
 
     m_look = std::make_unique<room::RoomLook>(settings);
@@ -97,7 +98,8 @@ TfrmMain::TfrmMain(const Deployment &deployment, SettingsStore &settings, LoginS
     spl1->addWidget(userSide);
     spl1->addWidget(chatSide);
     spl1->setStretchFactor(1, 1);
-    spl1->setSizes({room::UserSidePanel::kMinimumWidth, kInitialWidth - room::UserSidePanel::kMinimumWidth});
+    spl1->setSizes({scaledPixels(room::UserSidePanel::kMinimumWidth, textScale()),
+                    scaledPixels(kInitialWidth - room::UserSidePanel::kMinimumWidth, textScale())});
     mainRow->addWidget(spl1);
     outer->addWidget(pnlMain, 1);
 

@@ -1,7 +1,10 @@
 #include "usersidepanel.h"
 
+#include "session/textscale.h"
+
 #include "audiodevicepanel.h"
 #include "roomwidgets.h"
+#include "session/textscale.h"
 #include "userlistview.h"
 
 #include <QHBoxLayout>
@@ -32,8 +35,9 @@ void TurnSeconds::setValue(int seconds)
 UserSidePanel::UserSidePanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pnlUsers"));
-    setMinimumWidth(kMinimumWidth);
-    setMaximumWidth(kMaximumWidth);
+    // Wider with a larger desktop font: the audio panel's captions sit in this column.
+    setMinimumWidth(scaledPixels(kMinimumWidth, textScale()));
+    setMaximumWidth(scaledPixels(kMaximumWidth, textScale()));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

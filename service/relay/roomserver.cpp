@@ -38,7 +38,8 @@ QString withSeparator(const QString &token)
 RoomServer::RoomServer(Store &store, int room, RoomLimits limits, QObject *parent)
     : QObject(parent), m_refusedConnections(QStringLiteral("room %1 control port").arg(room)),
       m_overdueLogins(QStringLiteral("room %1 control port").arg(room), QStringLiteral("closed")),
-      m_hurriedLogins(QStringLiteral("room %1 logins").arg(room)), m_store(store), m_room(room), m_limits(limits)
+      m_hurriedLogins(QStringLiteral("room %1 logins").arg(room)), m_store(store), m_room(room), m_limits(limits),
+      m_control(QStringLiteral("room %1 control port").arg(room))
 {
     m_voice = std::make_unique<VoiceRelay>(
         [this] {
@@ -66,7 +67,6 @@ RoomServer::RoomServer(Store &store, int room, RoomLimits limits, QObject *paren
         limits.writeLimitBytes);
     m_clock.start();
     connect(&m_control, &QTcpServer::newConnection, this, &RoomServer::onNewConnection);
-    new AcceptGuard(&m_control, QStringLiteral("room %1 control port").arg(room));
     const int shortest = limits.pending.deadlineMs > 0 ? std::min(limits.idleTimeoutMs, limits.pending.deadlineMs)
                                                        : limits.idleTimeoutMs;
     m_idleTimer.setInterval(std::clamp(shortest / 4, 100, 1000));

@@ -34,7 +34,6 @@ VoiceRelay::VoiceRelay(SpeakerSource speakers, SessionCount sessions, qint64 wri
     : QObject(parent), m_speakers(std::move(speakers)), m_sessions(std::move(sessions)), m_writeLimit(writeLimit)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &VoiceRelay::onNewConnection);
-    new AcceptGuard(&m_server, QStringLiteral("voice port"));
 }
 
 VoiceRelay::~VoiceRelay()
@@ -50,8 +49,7 @@ bool VoiceRelay::listen(const QHostAddress &address, quint16 port, QString *erro
 {
     if (m_server.listen(address, port)) {
         m_refusals = RefusalLog(QStringLiteral("voice port %1").arg(m_server.serverPort()));
-        if (auto *guard = m_server.findChild<AcceptGuard *>())
-            guard->setPort(QStringLiteral("voice port %1").arg(m_server.serverPort()));
+        m_server.setPort(QStringLiteral("voice port %1").arg(m_server.serverPort()));
         return true;
     }
     if (error)

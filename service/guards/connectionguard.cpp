@@ -121,6 +121,27 @@ void AcceptGuard::retry()
     m_recheck.start();
 }
 
+void writeNow(QTcpSocket &socket, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    if (socket.bytesToWrite() == 0 && socket.state() == QAbstractSocket::ConnectedState) {
+        const int fd = int(socket.socketDescriptor());
+        while (fd >= 0 && done < bytes.size()) {
+            const ssize_t n =
+                ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                done += n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            break; // full, or failed: the socket's buffer and its own error handling take over
+        }
+    }
+    if (done < bytes.size())
+        socket.write(bytes.constData() + done, bytes.size() - done);
+}
+
 namespace spareDescriptor {
 namespace {
 std::mutex g_mutex;

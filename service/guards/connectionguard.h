@@ -82,6 +82,13 @@ private:
     qint64 m_retries = 0;
 };
 
+// Writes `bytes` to a connected socket: straight to the kernel while nothing waits in
+// the socket's own buffer, and only what the kernel does not take now through the
+// buffer (in order: once anything waits there, everything goes behind it). Qt keeps the
+// first block of a socket's write buffer (tens of KB) for the socket's life once it has
+// been used; written this way, an idle user who reads what is sent costs none.
+void writeNow(QTcpSocket &socket, const QByteArray &bytes);
+
 // One descriptor held open (on /dev/null) for the whole process, so that a listener
 // that finds the process out of descriptors can still take a waiting connection off
 // its queue and close it: the peer learns at once that it was refused, instead of

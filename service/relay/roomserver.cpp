@@ -302,10 +302,8 @@ void RoomServer::send(ClientConnection *client, const QString &line)
 {
     if (client->closing)
         return;
-    client->socket->write(wire::encodeLine(line));
     // What the kernel takes at once does not count against the reader.
-    if (client->socket->bytesToWrite() > m_limits.writeLimitBytes)
-        client->socket->flush();
+    writeNow(*client->socket, wire::encodeLine(line));
     if (client->socket->bytesToWrite() > m_limits.writeLimitBytes) {
         // A reader this far behind would hold the whole room back: let it go.
         client->closing = true;

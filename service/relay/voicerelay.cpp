@@ -231,10 +231,9 @@ void VoiceRelay::broadcast(const QByteArray &bytes, const QList<const Speaker *>
         });
         if (ownPlayer)
             continue;
-        o->socket->write(bytes);
-        m_relayedBytes += bytes.size();
         // Out at once rather than at the event loop's next turn.
-        o->socket->flush();
+        writeNow(*o->socket, bytes);
+        m_relayedBytes += bytes.size();
         if (o->socket->bytesToWrite() > m_writeLimit) {
             o->closing = true;
             o->socket->abort();

@@ -563,12 +563,12 @@ int main(int argc, char **argv)
     const int most = *std::max_element(stages.begin(), stages.end());
     const int rooms = (most + kUsersPerRoom - 1) / kUsersPerRoom;
 
-    // The users' own descriptors: two or three per user.
+    // The users' own descriptors: one per user, two with voice.
     rlimit files{};
     ::getrlimit(RLIMIT_NOFILE, &files);
-    files.rlim_cur = std::max<rlim_t>(files.rlim_cur, rlim_t(most) * 3 + 256);
-    files.rlim_max = std::max(files.rlim_max, files.rlim_cur);
-    if (::setrlimit(RLIMIT_NOFILE, &files) != 0) {
+    const rlim_t wanted = rlim_t(most) * (voice ? 2 : 1) + 256;
+    files.rlim_cur = files.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur < wanted) {
         std::fprintf(stderr, "bench_capacity: cannot open %d files (%s)\n", int(files.rlim_cur), std::strerror(errno));
         return 1;
     }

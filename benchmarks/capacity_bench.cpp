@@ -521,6 +521,14 @@ ProcessUse useOf(qint64 pid)
     return use;
 }
 
+// The machine's load (runnable tasks, one-minute average): other work on the machine
+// takes the processor from the service and shows in the delays.
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
+}
+
 double selfCpuSeconds()
 {
     rusage r{};
@@ -626,8 +634,10 @@ int main(int argc, char **argv)
                 "limit %llu); service RSS before users %.1f MB\n",
                 voice ? " --voice" : "", rooms, kUsersPerRoom,
                 static_cast<unsigned long long>(std::min<rlim_t>(65536, hardLimit)), baseRssMb);
-    std::printf("%8s %8s %6s %9s %8s %10s %9s %9s %9s %9s %8s%s\n", "sessions", "live", "failed", "svc CPU%", "RSS MB",
-                "KB/session", "ka p50", "ka p99", "line p50", "line p99", "gen CPU%",
+    std::printf("(delays in ms; KB/session: service RSS above its RSS before users, per live session; load: the "
+                "machine's one-minute load average, 2 cores)\n");
+    std::printf("%8s %8s %6s %9s %8s %10s %9s %9s %9s %9s %8s %5s%s\n", "sessions", "live", "failed", "svc CPU%",
+                "RSS MB", "KB/session", "ka p50", "ka p99", "line p50", "line p99", "gen CPU%", "load",
                 voice ? "  voice kB/s per listener" : "");
     std::fflush(stdout);
 
@@ -677,11 +687,11 @@ int main(int argc, char **argv)
         }
         const int sessions = live();
         const int listeners = sessions - sessions / kUsersPerRoom;
-        std::printf("%8d %8d %6d %9.1f %8.1f %10.1f %9.1f %9.1f %9.1f %9.1f %8.1f", target, sessions, dead(),
+        std::printf("%8d %8d %6d %9.1f %8.1f %10.1f %9.1f %9.1f %9.1f %9.1f %8.1f %5.1f", target, sessions, dead(),
                     100.0 * (after.cpuSeconds - before.cpuSeconds) / wall, after.rssMb,
                     sessions ? (after.rssMb - baseRssMb) * 1024.0 / sessions : 0.0, percentile(all.keepAliveMs, 0.5),
                     percentile(all.keepAliveMs, 0.99), percentile(all.lineMs, 0.5), percentile(all.lineMs, 0.99),
-                    100.0 * genCpu / wall);
+                    100.0 * genCpu / wall, loadAverage());
         if (voice)
             std::printf("  %.1f", listeners ? double(all.voiceBytes) / 1000.0 / wall / listeners : 0.0);
         std::printf("\n");
@@ -689,7 +699,9 @@ int main(int argc, char **argv)
     }
     workers.clear();
     process.terminate();
-    process.waitForFinished(10000);
+    if (!process.waitForFinished(30000))
+        process.kill();
+    process.waitForFinished(5000);
     QFile log(dir.filePath(QStringLiteral("service.log")));
     if (log.open(QIODevice::ReadOnly)) {
         const QByteArray text = log.readAll();

@@ -60,8 +60,14 @@ void EpollDispatcher::update(int fd, Watch &watch)
         op = EPOLL_CTL_ADD;
     else if (!events)
         op = EPOLL_CTL_DEL;
-    if (::epoll_ctl(m_epoll, op, fd, &ev) != 0 && op == EPOLL_CTL_ADD && errno == EEXIST)
-        ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, fd, &ev);
+    // A descriptor closed and opened again under the same number while a notifier of
+    // the old one was still registered: the kernel has forgotten the old one already.
+    if (::epoll_ctl(m_epoll, op, fd, &ev) != 0) {
+        if (op == EPOLL_CTL_ADD && errno == EEXIST)
+            ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, fd, &ev);
+        else if (op == EPOLL_CTL_MOD && errno == ENOENT)
+            ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &ev);
+    }
     watch.events = events;
 }
 
@@ -72,8 +78,12 @@ void EpollDispatcher::registerSocketNotifier(QSocketNotifier *notifier)
     QSocketNotifier **slot = notifier->type() == QSocketNotifier::Read    ? &watch.read
                              : notifier->type() == QSocketNotifier::Write ? &watch.write
                                                                           : &watch.exception;
-    if (*slot && *slot != notifier)
+    if (*slot && *slot != notifier) {
+        // The old one belongs to a descriptor closed under it: the new one is asked of
+        // the kernel afresh.
         qWarning("tarnelo-service: a second socket notifier of the same kind for descriptor %d", fd);
+        watch.events = 0;
+    }
     *slot = notifier;
     update(fd, watch);
 }

@@ -115,7 +115,7 @@ void AcceptGuard::retry()
     ++m_retries;
     // Those waiting meanwhile are told at once rather than left hanging.
     if (const qintptr fd = m_server->socketDescriptor(); fd >= 0 && queueWaiting())
-        for (int i = 0; i < 64 && spareDescriptor::refuseOne(int(fd)); ++i) {
+        for (int i = 0; i < 64 && spareDescriptor::refuseOne(int(fd)) == spareDescriptor::Refusal::Refused; ++i) {
         }
     m_server->resumeAccepting();
     m_recheck.start();
@@ -160,7 +160,7 @@ void reserve()
         g_spare = openSpare();
 }
 
-bool refuseOne(int listenFd)
+Refusal refuseOne(int listenFd)
 {
     std::lock_guard lock(g_mutex);
     if (g_spare >= 0) {
@@ -168,6 +168,7 @@ bool refuseOne(int listenFd)
         g_spare = -1;
     }
     const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int err = errno;
     if (fd >= 0) {
         // A reset rather than an orderly close: the peer's connect() or first read
         // fails at once, and no descriptor or buffer is kept for it in TIME_WAIT.
@@ -176,7 +177,9 @@ bool refuseOne(int listenFd)
         ::close(fd);
     }
     g_spare = openSpare();
-    return fd >= 0;
+    if (fd >= 0)
+        return Refusal::Refused;
+    return err == EAGAIN || err == EWOULDBLOCK ? Refusal::NoneWaiting : Refusal::Failed;
 }
 } // namespace spareDescriptor
 
@@ -237,11 +240,14 @@ void GuardedTcpServer::acceptWaiting()
             break;
         if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM) {
             shortage();
-            if (spareDescriptor::refuseOne(listenFd)) {
+            const auto refusal = spareDescriptor::refuseOne(listenFd);
+            if (refusal == spareDescriptor::Refusal::Refused) {
                 ++m_refused;
                 ++m_refusedTotal;
                 continue;
             }
+            if (refusal == spareDescriptor::Refusal::NoneWaiting)
+                break;
         } else {
             qWarning().noquote() << QStringLiteral("%1: accepting failed: %2").arg(m_port, qt_error_string(err));
         }

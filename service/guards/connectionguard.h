@@ -97,9 +97,11 @@ void writeNow(QTcpSocket &socket, const QByteArray &bytes);
 namespace spareDescriptor {
 // Opens the spare when it is not open (at start, before the descriptors run out).
 void reserve();
+enum class Refusal { Refused, NoneWaiting, Failed };
 // Takes one waiting connection of `listenFd` and closes it, using the spare for the
-// moment. True when one was taken; false when none was waiting or even that failed.
-bool refuseOne(int listenFd);
+// moment. Failed: not even that worked (another thread holds the spare this moment, or
+// the whole system is out of files).
+Refusal refuseOne(int listenFd);
 } // namespace spareDescriptor
 
 // A listener that takes its connections itself instead of leaving that to

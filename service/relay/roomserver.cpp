@@ -43,17 +43,17 @@ RoomServer::RoomServer(Store &store, int room, RoomLimits limits, QObject *paren
 {
     m_voice = std::make_unique<VoiceRelay>(
         [this] {
+            // Asked at every piece of sound a speaker sends: the addresses are compared as
+            // stored (in their plain form), and only the speakers' are counted.
             QList<Speaker> speakers;
-            QHash<QString, int> perAddress;
-            for (const auto &c : m_clients)
-                if (c->loggedIn && !c->closing)
-                    perAddress[plainAddress(QHostAddress(c->user.address)).toString()]++;
             for (const auto &c : m_clients) {
                 if (!c->loggedIn || c->closing || (c->user.mic != 1 && c->user.mic != -1))
                     continue;
-                const QHostAddress address(c->user.address);
-                speakers << Speaker{c->user.name, address, c->user.micSinceMs,
-                                    perAddress.value(plainAddress(address).toString()) > 1};
+                const QString &at = c->user.address;
+                const auto sessions = std::count_if(m_clients.begin(), m_clients.end(), [&at](const auto &o) {
+                    return o->loggedIn && !o->closing && o->user.address == at;
+                });
+                speakers << Speaker{c->user.name, QHostAddress(at), c->user.micSinceMs, sessions > 1};
             }
             return speakers;
         },

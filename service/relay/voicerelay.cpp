@@ -223,13 +223,16 @@ void VoiceRelay::pump(const QList<Speaker> &speakers)
 
 void VoiceRelay::broadcast(const QByteArray &bytes, const QList<const Speaker *> &from)
 {
+    // The speakers' own players (their address is nobody else's) are left out; worked
+    // out once, not for every receiver.
+    QList<QHostAddress> ownPlayers;
+    for (const Speaker *s : from)
+        if (s && !s->addressShared)
+            ownPlayers << plainAddress(s->address);
     for (auto &o : m_connections) {
         if (o->sender || o->closing)
             continue;
-        const bool ownPlayer = std::any_of(from.begin(), from.end(), [&](const Speaker *s) {
-            return s && !s->addressShared && plainAddress(s->address) == o->address;
-        });
-        if (ownPlayer)
+        if (ownPlayers.contains(o->address))
             continue;
         // Out at once rather than at the event loop's next turn.
         writeNow(*o->socket, bytes);

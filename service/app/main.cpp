@@ -1,6 +1,8 @@
 // tarnelo-service: the stand-in chat service, or its admin command line.
 #include "admincli.h"
+#include "connectionguard.h"
 #include "demo.h"
+#include "epolldispatcher.h"
 #include "filemodes.h"
 #include "service.h"
 #include "session/version.h"
@@ -11,7 +13,11 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +55,27 @@ QString defaultDbPath()
     return QDir(dir).filePath(QStringLiteral("tarnelo-service.db"));
 }
 
+// Each user holds a control connection and up to two voice connections: the soft
+// limit of open files a system service gets (1024) would hold a few hundred users. The
+// hard limit is what the administrator allows (the unit's LimitNOFILE); take all of it.
+void raiseFileLimit()
+{
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return;
+    const rlim_t was = files.rlim_cur;
+    if (files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &files) != 0)
+            files.rlim_cur = was;
+    }
+    auto text = [](rlim_t v) {
+        return v == RLIM_INFINITY ? QStringLiteral("unlimited") : QString::number(qulonglong(v));
+    };
+    qInfo().noquote() << QStringLiteral("open files: %1 allowed (soft limit was %2, hard limit %3)")
+                             .arg(text(files.rlim_cur), text(was), text(files.rlim_max));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -59,6 +86,16 @@ int main(int argc, char **argv)
     // get their modes explicitly; this covers whatever else SQLite or Qt may create.
     const mode_t startedWith = ::umask(0);
     ::umask(startedWith | 027);
+    const bool serving =
+        !std::any_of(argv + 1, argv + argc, [](const char *a) { return isAdminCommand(QString::fromLocal8Bit(a)); });
+    if (serving) {
+        raiseFileLimit();
+        // Kept from the start: with it a listener refuses cleanly when the rest are gone.
+        spareDescriptor::reserve();
+        // TARNELO_SERVICE_QT_LOOP=1 keeps Qt's own loop (to compare the two).
+        if (qEnvironmentVariableIntValue("TARNELO_SERVICE_QT_LOOP") != 1)
+            QCoreApplication::setEventDispatcher(new EpollDispatcher);
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarnelo-service"));
     QCoreApplication::setApplicationVersion(tarnelo::programVersion());

@@ -1,11 +1,18 @@
 #include "connectionguard.h"
 
 #include <QDebug>
+#include <QSocketNotifier>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <fcntl.h>
+#include <mutex>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace tarnelo::service {
 
@@ -106,8 +113,171 @@ void AcceptGuard::stuck(const QString &why)
 void AcceptGuard::retry()
 {
     ++m_retries;
+    // Those waiting meanwhile are told at once rather than left hanging.
+    if (const qintptr fd = m_server->socketDescriptor(); fd >= 0 && queueWaiting())
+        for (int i = 0; i < 64 && spareDescriptor::refuseOne(int(fd)) == spareDescriptor::Refusal::Refused; ++i) {
+        }
     m_server->resumeAccepting();
     m_recheck.start();
+}
+
+void writeNow(QTcpSocket &socket, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    if (socket.bytesToWrite() == 0 && socket.state() == QAbstractSocket::ConnectedState) {
+        const int fd = int(socket.socketDescriptor());
+        while (fd >= 0 && done < bytes.size()) {
+            const ssize_t n =
+                ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                done += n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            break; // full, or failed: the socket's buffer and its own error handling take over
+        }
+    }
+    if (done < bytes.size())
+        socket.write(bytes.constData() + done, bytes.size() - done);
+}
+
+namespace spareDescriptor {
+namespace {
+std::mutex g_mutex;
+int g_spare = -1;
+
+int openSpare()
+{
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+} // namespace
+
+void reserve()
+{
+    std::lock_guard lock(g_mutex);
+    if (g_spare < 0)
+        g_spare = openSpare();
+}
+
+Refusal refuseOne(int listenFd)
+{
+    std::lock_guard lock(g_mutex);
+    if (g_spare >= 0) {
+        ::close(g_spare);
+        g_spare = -1;
+    }
+    const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int err = errno;
+    if (fd >= 0) {
+        // A reset rather than an orderly close: the peer's connect() or first read
+        // fails at once, and no descriptor or buffer is kept for it in TIME_WAIT.
+        const linger hard{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        ::close(fd);
+    }
+    g_spare = openSpare();
+    if (fd >= 0)
+        return Refusal::Refused;
+    return err == EAGAIN || err == EWOULDBLOCK ? Refusal::NoneWaiting : Refusal::Failed;
+}
+} // namespace spareDescriptor
+
+GuardedTcpServer::GuardedTcpServer(QString port, QObject *parent) : QTcpServer(parent), m_port(std::move(port))
+{
+    spareDescriptor::reserve();
+}
+
+GuardedTcpServer::~GuardedTcpServer()
+{
+    delete m_notifier; // before the descriptor it watches is closed
+}
+
+bool GuardedTcpServer::listen(const QHostAddress &address, quint16 port)
+{
+    if (!QTcpServer::listen(address, port))
+        return false;
+    // QTcpServer's own accepting stays paused for good; this notifier takes its place.
+    pauseAccepting();
+    delete m_notifier;
+    m_notifier = new QSocketNotifier(socketDescriptor(), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &GuardedTcpServer::acceptWaiting);
+    return true;
+}
+
+void GuardedTcpServer::acceptWaiting()
+{
+    const int listenFd = int(socketDescriptor());
+    if (listenFd < 0)
+        return;
+    // A bounded number each turn, so that a crowd at the door does not hold up the
+    // lines of those inside; the rest are taken at the next turn of the loop.
+    constexpr int kPerTurn = 64;
+    int taken = 0;
+    for (int i = 0; i < kPerTurn; ++i) {
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            auto *socket = new QTcpSocket(this);
+            if (!socket->setSocketDescriptor(fd)) {
+                ::close(fd);
+                delete socket;
+                continue;
+            }
+            m_pending.append(socket);
+            ++taken;
+            if (m_short) {
+                m_short = false;
+                qWarning().noquote()
+                    << QStringLiteral("%1 accepts connections again (%2 refused)").arg(m_port).arg(m_refused);
+                m_refused = 0;
+            }
+            continue;
+        }
+        const int err = errno;
+        if (err == EINTR || err == ECONNABORTED || err == EPROTO)
+            continue;
+        if (err == EAGAIN || err == EWOULDBLOCK)
+            break;
+        if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM) {
+            shortage();
+            const auto refusal = spareDescriptor::refuseOne(listenFd);
+            if (refusal == spareDescriptor::Refusal::Refused) {
+                ++m_refused;
+                ++m_refusedTotal;
+                continue;
+            }
+            if (refusal == spareDescriptor::Refusal::NoneWaiting)
+                break;
+        } else {
+            qWarning().noquote() << QStringLiteral("%1: accepting failed: %2").arg(m_port, qt_error_string(err));
+        }
+        // Not even the spare could be had (another listener holds it this moment, or
+        // the system is out of files): rest a moment rather than wake at once again.
+        m_notifier->setEnabled(false);
+        QTimer::singleShot(100, this, [this] {
+            if (m_notifier)
+                m_notifier->setEnabled(true);
+        });
+        break;
+    }
+    if (taken > 0)
+        emit newConnection();
+}
+
+QTcpSocket *GuardedTcpServer::nextPendingConnection()
+{
+    return m_pending.isEmpty() ? nullptr : m_pending.takeFirst();
+}
+
+void GuardedTcpServer::shortage()
+{
+    if (m_short)
+        return;
+    m_short = true;
+    qWarning().noquote() << QStringLiteral(
+                                "%1 cannot accept connections (out of descriptors): new ones are refused until "
+                                "descriptors are free")
+                                .arg(m_port);
 }
 
 } // namespace tarnelo::service

@@ -6,9 +6,10 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QTcpServer>
 #include <QTimer>
 
-class QTcpServer;
+class QSocketNotifier;
 
 namespace tarnelo::service {
 
@@ -79,6 +80,62 @@ private:
     qint64 m_accepted = 0;      // connections taken so far
     qint64 m_acceptedSeen = -1; // at the last check, when the queue was waiting then
     qint64 m_retries = 0;
+};
+
+// Writes `bytes` to a connected socket: straight to the kernel while nothing waits in
+// the socket's own buffer, and only what the kernel does not take now through the
+// buffer (in order: once anything waits there, everything goes behind it). Qt keeps the
+// first block of a socket's write buffer (tens of KB) for the socket's life once it has
+// been used; written this way, an idle user who reads what is sent costs none.
+void writeNow(QTcpSocket &socket, const QByteArray &bytes);
+
+// One descriptor held open (on /dev/null) for the whole process, so that a listener
+// that finds the process out of descriptors can still take a waiting connection off
+// its queue and close it: the peer learns at once that it was refused, instead of
+// waiting on a queue that nobody takes from (and a level-triggered listener that
+// stays readable does not wake the loop again and again). Safe from any thread.
+namespace spareDescriptor {
+// Opens the spare when it is not open (at start, before the descriptors run out).
+void reserve();
+enum class Refusal { Refused, NoneWaiting, Failed };
+// Takes one waiting connection of `listenFd` and closes it, using the spare for the
+// moment. Failed: not even that worked (another thread holds the spare this moment, or
+// the whole system is out of files).
+Refusal refuseOne(int listenFd);
+} // namespace spareDescriptor
+
+// A listener that takes its connections itself instead of leaving that to
+// QTcpServer: when the process is out of descriptors, each waiting connection is
+// refused (taken with the spare descriptor and closed) and the shortage is said once
+// per burst ("... cannot accept connections (out of descriptors) ..." when it starts,
+// "... accepts connections again (N refused)" at the next connection taken). It never
+// spins: a connection either is taken or is refused, and when not even the spare can
+// be had the listener rests for a moment. Taken connections are handed over as
+// QTcpServer does (newConnection(), nextPendingConnection()).
+class GuardedTcpServer : public QTcpServer {
+    Q_OBJECT
+public:
+    explicit GuardedTcpServer(QString port, QObject *parent = nullptr);
+    ~GuardedTcpServer() override;
+    // Hides QTcpServer::listen(): the same, and then the accepting is this class's.
+    bool listen(const QHostAddress &address, quint16 port);
+    void setPort(QString port) { m_port = std::move(port); }
+    bool shortOfDescriptors() const { return m_short; }
+    qint64 refusedForDescriptors() const { return m_refusedTotal; }
+    // Its own queue: QTcpServer's would switch its own accepting back on when emptied.
+    bool hasPendingConnections() const override { return !m_pending.isEmpty(); }
+    QTcpSocket *nextPendingConnection() override;
+
+private:
+    void acceptWaiting();
+    void shortage();
+
+    QString m_port;
+    QSocketNotifier *m_notifier = nullptr;
+    QList<QTcpSocket *> m_pending;
+    bool m_short = false;
+    qint64 m_refused = 0; // in this shortage
+    qint64 m_refusedTotal = 0;
 };
 
 } // namespace tarnelo::service

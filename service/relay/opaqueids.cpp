@@ -101,10 +101,10 @@ const QList<IdField> *identifierFields(const QString &token, wire::MarkerFn *fam
     static const QList<IdField> orders{{1, K::Machine}, {2, K::Bios}, {5, K::Machine}, {7, K::Address}};
     static const QList<IdField> ownEnd{{1, K::Machine}};
     static const QList<IdField> everywhere{{0, K::Machine}, {2, K::Bios}, {5, K::Machine}};
-    static const QStringList orderTokens{
-        QStringLiteral("**kickout(00)**"), QStringLiteral("**Block(ID)**"),   QStringLiteral("**Block(IP)**"),
-        QStringLiteral("**Block(ID)**OF"), QStringLiteral("**Block(IP)**OF"), QStringLiteral("**Mute(01)**"),
-        QStringLiteral("**Mute(00)**"),    QStringLiteral("**DelBlock()**")};
+    static const QStringList orderTokens{QStringLiteral("**kickout(00)**"), QStringLiteral("**Block(ID)**"),
+                                         QStringLiteral("**Block(IP)**"),   QStringLiteral("**Block(ID)**OF"),
+                                         QStringLiteral("**Block(IP)**OF"), QStringLiteral("**Mute(01)**"),
+                                         QStringLiteral("**Mute(00)**"),    QStringLiteral("**DelBlock()**")};
     *family = wire::sfile2;
     if (orderTokens.contains(token))
         return &orders;

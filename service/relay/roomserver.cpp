@@ -38,21 +38,22 @@ QString withSeparator(const QString &token)
 RoomServer::RoomServer(Store &store, int room, RoomLimits limits, QObject *parent)
     : QObject(parent), m_refusedConnections(QStringLiteral("room %1 control port").arg(room)),
       m_overdueLogins(QStringLiteral("room %1 control port").arg(room), QStringLiteral("closed")),
-      m_hurriedLogins(QStringLiteral("room %1 logins").arg(room)), m_store(store), m_room(room), m_limits(limits)
+      m_hurriedLogins(QStringLiteral("room %1 logins").arg(room)), m_store(store), m_room(room), m_limits(limits),
+      m_control(QStringLiteral("room %1 control port").arg(room))
 {
     m_voice = std::make_unique<VoiceRelay>(
         [this] {
+            // Asked at every piece of sound a speaker sends: the addresses are compared as
+            // stored (in their plain form), and only the speakers' are counted.
             QList<Speaker> speakers;
-            QHash<QString, int> perAddress;
-            for (const auto &c : m_clients)
-                if (c->loggedIn && !c->closing)
-                    perAddress[plainAddress(QHostAddress(c->user.address)).toString()]++;
             for (const auto &c : m_clients) {
                 if (!c->loggedIn || c->closing || (c->user.mic != 1 && c->user.mic != -1))
                     continue;
-                const QHostAddress address(c->user.address);
-                speakers << Speaker{c->user.name, address, c->user.micSinceMs,
-                                    perAddress.value(plainAddress(address).toString()) > 1};
+                const QString &at = c->user.address;
+                const auto sessions = std::count_if(m_clients.begin(), m_clients.end(), [&at](const auto &o) {
+                    return o->loggedIn && !o->closing && o->user.address == at;
+                });
+                speakers << Speaker{c->user.name, QHostAddress(at), c->user.micSinceMs, sessions > 1};
             }
             return speakers;
         },
@@ -66,7 +67,6 @@ RoomServer::RoomServer(Store &store, int room, RoomLimits limits, QObject *paren
         limits.writeLimitBytes);
     m_clock.start();
     connect(&m_control, &QTcpServer::newConnection, this, &RoomServer::onNewConnection);
-    new AcceptGuard(&m_control, QStringLiteral("room %1 control port").arg(room));
     const int shortest = limits.pending.deadlineMs > 0 ? std::min(limits.idleTimeoutMs, limits.pending.deadlineMs)
                                                        : limits.idleTimeoutMs;
     m_idleTimer.setInterval(std::clamp(shortest / 4, 100, 1000));
@@ -302,10 +302,8 @@ void RoomServer::send(ClientConnection *client, const QString &line)
 {
     if (client->closing)
         return;
-    client->socket->write(wire::encodeLine(line));
     // What the kernel takes at once does not count against the reader.
-    if (client->socket->bytesToWrite() > m_limits.writeLimitBytes)
-        client->socket->flush();
+    writeNow(*client->socket, wire::encodeLine(line));
     if (client->socket->bytesToWrite() > m_limits.writeLimitBytes) {
         // A reader this far behind would hold the whole room back: let it go.
         client->closing = true;

@@ -197,7 +197,7 @@ private:
     Store &m_store;
     int m_room;
     RoomLimits m_limits;
-    QTcpServer m_control;
+    GuardedTcpServer m_control;
     std::unique_ptr<VoiceRelay> m_voice;
     std::list<std::unique_ptr<ClientConnection>> m_clients;
     QTimer m_idleTimer;

@@ -34,7 +34,6 @@ VoiceRelay::VoiceRelay(SpeakerSource speakers, SessionCount sessions, qint64 wri
     : QObject(parent), m_speakers(std::move(speakers)), m_sessions(std::move(sessions)), m_writeLimit(writeLimit)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &VoiceRelay::onNewConnection);
-    new AcceptGuard(&m_server, QStringLiteral("voice port"));
 }
 
 VoiceRelay::~VoiceRelay()
@@ -50,8 +49,7 @@ bool VoiceRelay::listen(const QHostAddress &address, quint16 port, QString *erro
 {
     if (m_server.listen(address, port)) {
         m_refusals = RefusalLog(QStringLiteral("voice port %1").arg(m_server.serverPort()));
-        if (auto *guard = m_server.findChild<AcceptGuard *>())
-            guard->setPort(QStringLiteral("voice port %1").arg(m_server.serverPort()));
+        m_server.setPort(QStringLiteral("voice port %1").arg(m_server.serverPort()));
         return true;
     }
     if (error)
@@ -225,18 +223,20 @@ void VoiceRelay::pump(const QList<Speaker> &speakers)
 
 void VoiceRelay::broadcast(const QByteArray &bytes, const QList<const Speaker *> &from)
 {
+    // The speakers' own players (their address is nobody else's) are left out; worked
+    // out once, not for every receiver.
+    QList<QHostAddress> ownPlayers;
+    for (const Speaker *s : from)
+        if (s && !s->addressShared)
+            ownPlayers << plainAddress(s->address);
     for (auto &o : m_connections) {
         if (o->sender || o->closing)
             continue;
-        const bool ownPlayer = std::any_of(from.begin(), from.end(), [&](const Speaker *s) {
-            return s && !s->addressShared && plainAddress(s->address) == o->address;
-        });
-        if (ownPlayer)
+        if (ownPlayers.contains(o->address))
             continue;
-        o->socket->write(bytes);
-        m_relayedBytes += bytes.size();
         // Out at once rather than at the event loop's next turn.
-        o->socket->flush();
+        writeNow(*o->socket, bytes);
+        m_relayedBytes += bytes.size();
         if (o->socket->bytesToWrite() > m_writeLimit) {
             o->closing = true;
             o->socket->abort();

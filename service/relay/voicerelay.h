@@ -89,7 +89,7 @@ private:
     SpeakerSource m_speakers;
     SessionCount m_sessions;
     qint64 m_writeLimit;
-    QTcpServer m_server;
+    GuardedTcpServer m_server{QStringLiteral("voice port")};
     std::list<std::unique_ptr<Connection>> m_connections;
     bool m_reapQueued = false;
     qint64 m_relayedBytes = 0;

@@ -9,9 +9,12 @@
 
 #include "loginguard.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <unistd.h>
 
 namespace tarnelo::test {
 namespace {
@@ -375,6 +378,78 @@ TEST(DescriptorShortageTest, EveryPortAcceptsAgainAfterTheServiceRanOutOfDescrip
     for (const QString &port : {control, voice, web})
         EXPECT_TRUE(logged(service, port + " accepts connections again", 30000)) << port.toStdString() << "\n"
                                                                                  << service.output().toStdString();
+}
+
+// The processor time (user and system) the process `pid` has used so far, in seconds.
+double cpuSeconds(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    // After "(name) ": the state is the first field; utime and stime the 12th and 13th.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+TEST(DescriptorShortageTest, AFullServiceRefusesAtOnceStaysIdleAndServesThoseIn)
+{
+    ServiceFixture service;
+    // Started as a system service is: a small soft limit under a larger hard one.
+    service.setFileLimit(40, 64);
+    ASSERT_TRUE(service.start({"--prelogin", "6:300"})) << service.output().toStdString();
+    EXPECT_TRUE(logged(service, "open files: 64 allowed (soft limit was 40, hard limit 64)"))
+        << service.output().toStdString();
+    const QString control = "room " + service.roomText() + " control port";
+
+    std::unique_ptr<LineClient> users[2];
+    const char *names[2] = {"Sami", "Huda"};
+    for (int i = 0; i < 2; ++i) {
+        users[i] = std::make_unique<LineClient>();
+        ASSERT_TRUE(users[i]->connectFrom(QString("127.0.1.%1").arg(i + 1), service.controlPort()));
+        LoginFields f;
+        f.name = names[i];
+        f.room = service.roomText();
+        ASSERT_TRUE(users[i]->enter(f, 30000)) << service.output().toStdString();
+    }
+
+    // More connections than the service has descriptors, from enough addresses that the
+    // share of each is no help.
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 72; ++i)
+        held.push_back(rawFrom(QString("127.0.2.%1").arg(2 + i / 6), service.controlPort()));
+    ASSERT_TRUE(logged(service, control + " cannot accept connections", 20000)) << service.output().toStdString();
+
+    // Full now: later ones are closed at once, not left waiting for an answer.
+    const double before = cpuSeconds(service.pid());
+    ASSERT_GE(before, 0);
+    std::vector<std::unique_ptr<QTcpSocket>> late;
+    for (int i = 0; i < 12; ++i)
+        late.push_back(rawFrom(QString("127.0.3.%1").arg(2 + i), service.controlPort()));
+    for (size_t i = 0; i < late.size(); ++i)
+        EXPECT_TRUE(closedByService(*late[i], 5000)) << i;
+    // Whatever is still waiting in the queue is refused too: every held connection is
+    // either taken (open) or closed by now.
+    waitUntil([] { return false; }, 3000);
+    const double used = cpuSeconds(service.pid()) - before;
+    // A listener that spins on a queue it cannot take from uses a whole core; refusing
+    // a dozen connections and waiting uses next to nothing.
+    EXPECT_LT(used, 0.6) << "seconds of processor time while full";
+    EXPECT_EQ(service.output().count(control + " cannot accept connections"), 1) << service.output().toStdString();
+
+    // Those in are still served.
+    const QString body = wire::LineBuilder(QString(), wire::fi)
+                             .add("Sami")
+                             .add("#FF0000")
+                             .add("still here")
+                             .add("4")
+                             .add("0")
+                             .add("0")
+                             .fields();
+    const QString line = wire::LineBuilder("**Msg(All)**", wire::se).add(body).add(service.roomText()).build();
+    const qsizetype from = users[1]->count();
+    users[0]->send(line);
+    EXPECT_TRUE(users[1]->waitForLine(line, from, 10000)) << service.output().toStdString();
 }
 
 // The turns of one address, login by login: when each comes (ms) and how long it

@@ -194,6 +194,8 @@ TEST_F(RelayTest, RaisedHandIsAnsweredByTheServiceAndTheQueueMovesOnRelease)
     EXPECT_TRUE(a->waitForLine(samiHolds, fa));
     EXPECT_TRUE(a->waitForLine(hudaWaits, fa));
     EXPECT_TRUE(b->waitForLine(samiHolds));
+    // Huda's own place too, before counting what comes after the leave.
+    EXPECT_TRUE(b->waitForLine(hudaWaits));
     // The holder leaves: the service releases the microphone before the leave.
     const qsizetype fb = b->count();
     a->socket().abort();

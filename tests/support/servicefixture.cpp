@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -95,17 +96,23 @@ bool ServiceFixture::start(const QStringList &extraArgs)
     return false;
 }
 
+qint64 ServiceFixture::pid() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning ? m_process->processId() : 0;
+}
+
 bool ServiceFixture::launch(quint16 controlPort, quint16 webPort)
 {
     stop();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     // A test process that dies (a crash, a timeout) takes its service with it.
-    m_process->setChildProcessModifier([limit = m_fileLimit] {
+    m_process->setChildProcessModifier([limit = m_fileLimit, hard = std::max(m_fileLimit, m_fileLimitHard)] {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (limit > 0) {
             struct rlimit files = {};
-            files.rlim_cur = files.rlim_max = rlim_t(limit);
+            files.rlim_cur = rlim_t(limit);
+            files.rlim_max = rlim_t(hard);
             ::setrlimit(RLIMIT_NOFILE, &files);
         }
     });

@@ -41,7 +41,15 @@ public:
     bool start(const QStringList &extraArgs = {});
     // Open files (descriptors) the service may hold, set before it starts; 0: as
     // inherited. For the next start() or restart().
-    void setFileLimit(int descriptors) { m_fileLimit = descriptors; }
+    // `hard`: the hard limit when above `descriptors` (the service may raise its own
+    // soft limit up to it); otherwise both are `descriptors`.
+    void setFileLimit(int descriptors, int hard = 0)
+    {
+        m_fileLimit = descriptors;
+        m_fileLimitHard = hard;
+    }
+    // The service's process id (0 when it is not running).
+    qint64 pid() const;
     // Whether the services of this test run relay plainly.
     static bool plainRelay();
 
@@ -93,6 +101,7 @@ private:
     quint16 m_webPort = 0;
     QString m_webBase;
     int m_fileLimit = 0;
+    int m_fileLimitHard = 0;
 };
 
 } // namespace tarnelo::test

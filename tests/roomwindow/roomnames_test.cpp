@@ -166,15 +166,17 @@ private:
     QFont m_before;
 };
 
-TEST(TextSize, LoginAndRoomWindowsFitASystemFontHalfAgainAsLarge)
+// The room window grows past this platform's 800-pixel screen at this size: it is
+// checked, with every other window, by the runs of the window checks at 1.5x on a
+// desktop-sized screen (test names ending in "/font150").
+TEST(TextSize, TheLoginWindowFitsASystemFontHalfAgainAsLarge)
 {
     const SystemFont font(1.5);
     for (const char *code : {"1", "2"}) {
         SCOPED_TRACE(code);
         const bool arabic = QLatin1String(code) == QLatin1String("1");
         test::ClientProgram program{QString::fromLatin1(code)};
-        for (QWidget *window :
-             {static_cast<QWidget *>(program.app->login()), static_cast<QWidget *>(&program.room())}) {
+        for (QWidget *window : {static_cast<QWidget *>(program.app->login())}) {
             window->show();
             for (int round = 0; round < 3; ++round)
                 QApplication::processEvents();

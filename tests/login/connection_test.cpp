@@ -42,6 +42,9 @@ public:
 };
 
 struct Rig {
+    // The machine identity a login computes is kept in the user's settings: in a home
+    // of the test's own, never the tester's.
+    test::IsolatedHome home;
     explicit Rig(Deployment d = {}) : soc(d, QStringLiteral("/opt/tarnelo"))
     {
         HardwareInfo hw;

@@ -28,9 +28,24 @@ QString PulseAudioFixture::server() const
     return QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("native"));
 }
 
+QProcessEnvironment PulseAudioFixture::environment() const
+{
+    // The server and its tools keep their cookie and runtime files in the fixture's
+    // folder, not in the home of whoever runs the tests.
+    const QString dir = m_dir.path();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir);
+    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir);
+    env.remove(QStringLiteral("PULSE_SERVER"));
+    return env;
+}
+
 bool PulseAudioFixture::pactl(const QStringList &args, QString *output) const
 {
     QProcess p;
+    p.setProcessEnvironment(environment());
     p.start(QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + server()} + args);
     if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit)
         return false;
@@ -52,14 +67,8 @@ bool PulseAudioFixture::start(QString *why)
         return fail(QStringLiteral("no temporary folder"));
     const QString dir = m_dir.path();
     const QString fifo = m_dir.filePath(QStringLiteral("mouth.fifo"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), dir);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir);
-    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir);
-    env.remove(QStringLiteral("PULSE_SERVER"));
     m_server = std::make_unique<QProcess>();
-    m_server->setProcessEnvironment(env);
+    m_server->setProcessEnvironment(environment());
     m_server->setProcessChannelMode(QProcess::MergedChannels);
     m_server->start(QStringLiteral("pulseaudio"),
                     {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
@@ -83,6 +92,9 @@ bool PulseAudioFixture::start(QString *why)
     if (m_fifo < 0)
         return fail(QStringLiteral("the microphone pipe cannot be opened"));
     qputenv("PULSE_SERVER", server().toLocal8Bit());
+    // The program's own sound connection (Qt Multimedia) looks for a cookie, and makes
+    // one in the user's home when there is none: here it is in the fixture's folder.
+    qputenv("PULSE_COOKIE", m_dir.filePath(QStringLiteral("cookie")).toLocal8Bit());
     // The recorder listens with a short latency from now on; a suspend and resume drops
     // what the speaker rendered ahead before it came.
     if (!startRecording())
@@ -154,6 +166,7 @@ bool PulseAudioFixture::startRecording()
         return true;
     }
     m_recorder = std::make_unique<QProcess>();
+    m_recorder->setProcessEnvironment(environment());
     m_recorder->start(QStringLiteral("parec"),
                       {QStringLiteral("--server=") + server(), QStringLiteral("-d"), QStringLiteral("ears.monitor"),
                        QStringLiteral("--format=s16le"), QStringLiteral("--rate=8000"), QStringLiteral("--channels=1"),

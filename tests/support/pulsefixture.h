@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -42,6 +43,8 @@ public:
     QByteArray takeRecorded();
 
 private:
+    QProcessEnvironment environment() const;
+
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_recorder;

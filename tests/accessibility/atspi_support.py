@@ -222,3 +222,14 @@ class Events:
         """The notifications that came up since `mark`: what a reader was told."""
         return [e[2] for e in self.seen[mark:]
                 if e[0] == "object:state-changed:showing" and e[1] == "notification" and e[3] == 1]
+
+
+def tab_to(host, place, limit=40):
+    """Presses Tab until the host says the focus is at `place` ("chat", "users", …);
+    whether it got there, and the presses it took."""
+    tabs = 0
+    while host.ask("focus") != "ok focus " + place and tabs < limit:
+        key("Tab")
+        tabs += 1
+        pump(0.2)
+    return host.ask("focus") == "ok focus " + place, tabs

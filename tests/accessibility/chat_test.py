@@ -110,12 +110,8 @@ def main():
         # ---- the message from the keyboard: Tab reaches the chat, the newest message
         # has the focus, Enter acts on its sender
         at.focus_window(title)
-        tabs = 0
-        while host.ask("focus") != "ok focus chat" and tabs < 40:
-            at.key("Tab")
-            tabs += 1
-            at.pump(0.2)
-        at.check(host.ask("focus") == "ok focus chat", "Tab reaches the chat (%d presses)" % tabs)
+        reached, tabs = at.tab_to(host, "chat")
+        at.check(reached, "Tab reaches the chat (%d presses)" % tabs)
         if stops:
             at.check(at.pump(10, lambda: at.has_state(stops[0], pyatspi.STATE_FOCUSED)),
                      "the newest message has the focus")

@@ -123,12 +123,8 @@ def main():
 
         # ---- keyboard: Tab to the list, arrows to Omar
         at.focus_window(title)
-        tabs = 0
-        while host.ask("focus") != "ok focus users" and tabs < 40:
-            at.key("Tab")
-            tabs += 1
-            at.pump(0.2)
-        step(host.ask("focus") == "ok focus users", "Tab reaches the user list (%d presses)" % tabs)
+        reached, tabs = at.tab_to(host, "users")
+        step(reached, "Tab reaches the user list (%d presses)" % tabs)
 
         def focused_item():
             return next((i for i in items() if at.has_state(i, pyatspi.STATE_FOCUSED)), None)
@@ -177,12 +173,8 @@ def main():
         at.focus_window(title)
 
         # ---- Talk: Tab to it, Space takes the microphone, the focus stays, the place is told
-        tabs = 0
-        while host.ask("focus") != "ok focus talk" and tabs < 40:
-            at.key("Tab")
-            tabs += 1
-            at.pump(0.2)
-        step(host.ask("focus") == "ok focus talk", "Tab reaches Talk (%d presses)" % tabs)
+        reached, tabs = at.tab_to(host, "talk")
+        step(reached, "Tab reaches Talk (%d presses)" % tabs)
         talk = next((n for n in at.descendants(frame) if at.role(n) == "push button" and at.name(n) == t["talk"]), None)
         at.check(talk is not None and at.has_state(talk, pyatspi.STATE_FOCUSED), "the focus is on a button named '%s'" % t["talk"])
         mark = events.mark()

@@ -131,9 +131,38 @@ void RoomKeys::toggleMenus()
         openMenu(0);
 }
 
+namespace {
+
+// Every object of the program passes through the keys' filter, the web engine's own
+// among them. Those are built without type information, which the undefined-behaviour
+// checker's test of a call's object cannot verify; asking whether one is a widget only
+// reads a flag of QObject.
+__attribute__((no_sanitize("vptr"))) bool isWidget(const QObject *object)
+{
+    return object->isWidgetType();
+}
+
+// The events the filter acts on; the others pass untouched (and unlooked at).
+bool handled(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::MouseButtonPress:
+    case QEvent::EnabledChange:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool RoomKeys::inThisWindow(QObject *watched) const
 {
-    if (!watched->isWidgetType())
+    if (!isWidget(watched))
         return false;
     const auto *widget = static_cast<QWidget *>(watched);
     return widget->window() == &m_room && m_room.isActiveWindow();
@@ -204,7 +233,7 @@ void RoomKeys::showFocusedMenu()
 bool RoomKeys::eventFilter(QObject *watched, QEvent *event)
 {
     // Key events reach the platform window before its widgets: only the widgets' copies count.
-    if (!watched->isWidgetType())
+    if (!handled(event->type()) || !isWidget(watched))
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress: {

@@ -16,7 +16,7 @@ QString roleName(QAccessible::Role role)
 }
 
 // The name of the nearest object of the interface or above it, for messages.
-QString objectPath(QAccessibleInterface *iface)
+__attribute__((no_sanitize("vptr"))) QString objectPath(QAccessibleInterface *iface)
 {
     QStringList path;
     for (QAccessibleInterface *i = iface; i; i = i->parent()) {
@@ -28,7 +28,7 @@ QString objectPath(QAccessibleInterface *iface)
     return path.join(QLatin1Char('/'));
 }
 
-bool underForeign(QAccessibleInterface *iface, const NameOptions &options)
+__attribute__((no_sanitize("vptr"))) bool underForeign(QAccessibleInterface *iface, const NameOptions &options)
 {
     for (QAccessibleInterface *i = iface; i; i = i->parent()) {
         if (i->object() && options.foreign.contains(i->object()->objectName()))
@@ -64,8 +64,11 @@ bool wrongLanguage(QString text, bool arabic, const NameOptions &options)
     return arabicLetters.match(text).hasMatch();
 }
 
-void walk(QAccessibleInterface *iface, bool arabic, const NameOptions &options, QList<NameProblem> &problems,
-          int &interactive, int depth)
+// The walk meets the web engine's interfaces too; they are built without type
+// information, which the undefined-behaviour checker's test of a call's object cannot
+// verify.
+__attribute__((no_sanitize("vptr"))) void walk(QAccessibleInterface *iface, bool arabic, const NameOptions &options,
+                                               QList<NameProblem> &problems, int &interactive, int depth)
 {
     if (!iface || !iface->isValid() || depth > 40)
         return;

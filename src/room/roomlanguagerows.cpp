@@ -77,6 +77,8 @@ const OwnRow kOwnRows[] = {
     {"lv1", Property::AccessibleName, "قائمة المتواجدين", "Users in the room"},
     {"txtMessage", Property::AccessibleName, "رسالة للغرفة", "Message to the room"},
     {"PTab", Property::AccessibleName, "المحادثات", "Conversations"},
+    // The pages behind the tabs (a "layered pane" to readers, met on the way into a chat).
+    {"UserTab", Property::AccessibleName, "المحادثة", "Chat"},
     {"btnInDev", Property::AccessibleName, "جهاز التسجيل", "Recording device"},
     {"btnOutDev", Property::AccessibleName, "جهاز القراءة", "Playback device"},
     {"tbVolume", Property::AccessibleName, "مستوى صوت الغرفة", "Volume of the room"},

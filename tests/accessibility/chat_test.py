@@ -87,6 +87,20 @@ def main():
         at.check(len(views) >= 1, "the chat view is named '%s'" % t["view"])
         at.check(chat_document() is not None or at.pump(20, lambda: chat_document() is not None),
                  "the chat view holds a web document in the tree")
+        # What a reader passes on the way into the document is named: no unnamed pane.
+        doc = chat_document()
+        above = []
+        node = doc.parent if doc is not None else None
+        while node is not None and node not in views and len(above) < 6:
+            above.append((at.role(node), at.name(node)))
+            node = node.parent
+        panes = []
+        while node is not None and node is not frame and len(panes) < 8:
+            if at.role(node) == "layered pane":
+                panes.append(at.name(node))
+            node = node.parent
+        at.check(all(name for _, name in above) and panes and all(panes),
+                 "what a reader passes on the way into the chat is named: %r, panes %r" % (above, panes))
 
         readings = events.readings
 

@@ -421,10 +421,11 @@ void AlertWindows::FormClone(const QString &title, const QString &message, const
 
 void AlertWindows::showToast(QWidget *toast)
 {
-    // A toast that is up already shows its next text in place; readers hear of it as
-    // of a new one (they speak an alert when it comes up).
+    // A toast that is up already shows its next text in place. Readers speak an alert
+    // when it comes up, not when its text changes (and the accessibility bus passes no
+    // "alert again" on): it comes up anew.
     if (toast->isVisible())
-        announceAlert(toast);
+        toast->hide();
     toast->show();
 }
 

@@ -21,10 +21,12 @@ import atspi_support as at  # noqa: E402
 TEXTS = {
     "en": {"code": "2", "users": "Users in the room", "visitor": "Visitor", "away": "Omar, away",
            "talk": "Talk", "holds": "you have the microphone",
-           "queued": "Omar, hand raised, second in the queue, away", "stop": "Stop"},
+           "queued": "Omar, hand raised, second in the queue, away", "stop": "Stop",
+           "say_alert": "The room closes at midnight", "say_toast": "Sara joined"},
     "ar": {"code": "1", "users": "قائمة المتواجدين", "visitor": "زائر", "away": "Omar، بعيد",
            "talk": "تحدث", "holds": "معك المايك",
-           "queued": "Omar، يد مرفوعة، رقم 2 في الدور، بعيد", "stop": "توقف"},
+           "queued": "Omar، يد مرفوعة، رقم 2 في الدور، بعيد", "stop": "توقف",
+           "say_alert": "تغلق الغرفة عند منتصف الليل", "say_toast": "دخلت سارة"},
 }
 READER, TALKER = "Huda", "Omar"
 
@@ -194,6 +196,26 @@ def main():
              % (t["queued"], [at.name(i) for i in items()]))
         at.key("space")
         step(at.pump(15, lambda: host.ask("mic") == "ok mic 0"), "Space gives the microphone back")
+
+        # ---- alerts and notifications: spoken as they come up, with their text
+        def alerts_since(mark, text):
+            return [e for e in events.since(mark) if e[0] == "object:state-changed:showing" and e[3] == 1
+                    and e[1] == "alert" and text in (at.name(e[4]) + " " + description_of(e[4]))]
+
+        def description_of(node):
+            try:
+                return node.description or ""
+            except Exception:
+                return ""
+
+        for kind in ("alert", "toast"):
+            mark = events.mark()
+            said = t["say_" + kind]
+            at.check(host.ask("%s %s" % (kind, said)) == "ok " + kind, "the client showed a %s" % kind)
+            at.check(at.pump(10, lambda: bool(alerts_since(mark, said))),
+                     "the %s comes up as an alert whose words are '%s': %r"
+                     % (kind, said, [(e[1], e[2]) for e in events.since(mark) if e[3] == 1][:6]))
+        at.focus_window(title)
 
         # ---- the login window, as it comes back when the user leaves the room
         answer = host.ask("login")

@@ -19,6 +19,8 @@
 //   status N        the other client chooses status N (1 away … 6); answered once the
 //                   reader's list shows it
 //   mic             the reader's own microphone value as its list shows it
+//   alert TEXT      the reader's client shows an alert window saying TEXT
+//   toast TEXT      the reader's client shows a notification saying TEXT
 //   login           shows the reader's login window (as after leaving the room); answers
 //                   with its title
 //   quit
@@ -29,6 +31,7 @@
 #include "room/chataccessibility.h"
 #include "room/chatsidepanel.h"
 #include "room/chatwebview.h"
+#include "room/alertwindows.h"
 #include "room/privatechats.h"
 #include "room/privatetabs.h"
 #include "room/roommenus.h"
@@ -143,6 +146,15 @@ struct Room {
             return waitUntil([&] { return reader->column(talkerName, room::UserColumn::IcState) == rest; }, 15000)
                        ? QStringLiteral("ok status")
                        : QStringLiteral("fail status: never shown");
+        }
+        if (verb == u"alert") {
+            reader->startup->alerts()->FormClone(QStringLiteral("Tarnelo"), rest, QStringLiteral("Tarnelo"), 1, false,
+                                                 false);
+            return QStringLiteral("ok alert");
+        }
+        if (verb == u"toast") {
+            reader->startup->alerts()->showNotification(rest);
+            return QStringLiteral("ok toast");
         }
         if (verb == u"login") {
             reader->login()->show();

@@ -45,6 +45,14 @@ bool hasWords(const QString &text)
 // or tool hint. The last two follow each language switch; a name of its own stays.
 const char *const kDerivedName = "tarneloDerivedName";
 
+// Each setting tells readers the name changed, even to the same words (the rows are
+// applied again at every language switch and room entry).
+void setNameOnce(QWidget *widget, const QString &name)
+{
+    if (widget->accessibleName() != name)
+        widget->setAccessibleName(name);
+}
+
 void deriveName(QWidget *widget, QString text)
 {
     if (!widget->accessibleName().isEmpty() && !widget->property(kDerivedName).toBool())
@@ -55,7 +63,7 @@ void deriveName(QWidget *widget, QString text)
         text = text.chopped(1).trimmed();
     if (text.isEmpty())
         return;
-    widget->setAccessibleName(text);
+    setNameOnce(widget, text);
     widget->setProperty(kDerivedName, true);
 }
 
@@ -300,7 +308,7 @@ void WindowTexts::applyRowTo(QWidget *window, const lang::Row &row)
         break;
     case lang::Property::AccessibleName:
         if (auto *widget = qobject_cast<QWidget *>(target)) {
-            widget->setAccessibleName(row.text);
+            setNameOnce(widget, row.text);
             widget->setProperty(kDerivedName, false);
         }
         break;

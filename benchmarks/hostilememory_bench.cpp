@@ -13,6 +13,7 @@
 #include "room/chatwebview.h"
 #include "session/loginpages.h"
 #include "session/picturecheck.h"
+#include "proctree.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -44,40 +45,12 @@ double statusMb(const char *key)
     return 0;
 }
 
-double pssMb(int pid)
-{
-    QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("Pss:"))
-            return line.mid(4).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 // PSS of this process and everything below it.
 double treePssMb()
 {
-    std::map<int, int> parent;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const int pid = entry.toInt(&ok);
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray s = stat.readAll();
-        parent[pid] = s.mid(s.lastIndexOf(')') + 2).split(' ').value(1).toInt();
-    }
-    QList<int> members{int(getpid())};
-    for (int i = 0; i < members.size(); ++i)
-        for (const auto &[pid, ppid] : parent)
-            if (ppid == members[i])
-                members << pid;
     double total = 0;
-    for (int pid : members)
-        total += pssMb(pid);
+    for (const bench::Proc &p : bench::tree())
+        total += bench::pssMb(p.pid);
     return total;
 }
 

@@ -23,12 +23,8 @@ void TfrmLogin::applyAccount(const RememberedAccount &account)
         selectIcon(icon);
 }
 
-void TfrmLogin::reloadAccounts()
+void TfrmLogin::showAccounts()
 {
-    if (QFile::exists(m_accountsPath)) {
-        if (auto loaded = loadAccounts(m_accountsPath))
-            m_accounts = std::move(*loaded);
-    }
     UA->clear();
     for (const RememberedAccount &account : m_accounts.rows) {
         auto *item = new QTreeWidgetItem(UA);
@@ -38,6 +34,15 @@ void TfrmLogin::reloadAccounts()
         item->setText(3, account.type);
         item->setText(4, account.icon);
     }
+}
+
+void TfrmLogin::reloadAccounts()
+{
+    if (QFile::exists(m_accountsPath)) {
+        if (auto loaded = loadAccounts(m_accountsPath))
+            m_accounts = std::move(*loaded);
+    }
+    showAccounts();
     const QString name = edtName->text();
     if (!name.isEmpty()) {
         if (const auto row = m_accounts.find(name))
@@ -65,15 +70,7 @@ void TfrmLogin::toggleAccountList()
 void TfrmLogin::writeAccounts()
 {
     saveAccounts(m_accounts, m_accountsPath); // a file that cannot be written is left as it was
-    UA->clear();
-    for (const RememberedAccount &account : m_accounts.rows) {
-        auto *item = new QTreeWidgetItem(UA);
-        item->setText(0, account.name);
-        item->setText(1, account.password);
-        item->setText(2, account.nickPassword);
-        item->setText(3, account.type);
-        item->setText(4, account.icon);
-    }
+    showAccounts();
 }
 
 void TfrmLogin::saveAccount()

@@ -164,6 +164,7 @@ private:
     void markFocus();
     void applyAccount(const RememberedAccount &account);
     void writeAccounts();
+    void showAccounts(); // the remembered accounts into the list
     void message(const QString &text);
     void endNow();
 

@@ -10,6 +10,7 @@
 #include "room/chatsafety.h"
 #include "room/chatwebview.h"
 #include "session/assets.h"
+#include "stubchathost.h"
 #include "testenv.h"
 
 #include <QCoreApplication>
@@ -31,24 +32,14 @@ using namespace tarnelo::chat;
 
 namespace {
 
-class Host : public ChatHost {
-public:
-    bool isRoomVisible() const override { return true; }
-    bool isRoomActive() const override { return true; }
-    QString ownName() const override { return QStringLiteral("me"); }
-    bool isIgnored(const QString &) const override { return false; }
-    QString roomSetting(int line) const override
+struct Host : test::StubChatHost {
+    Host()
     {
-        const auto it = settings.find(line);
-        return it == settings.end() ? QString() : it->second;
+        settings = {{kSettingChatStyle, QStringLiteral("0")},
+                    {kSettingEmoticonsOff, QStringLiteral("0")},
+                    {kSettingEmoticonGroup1, QStringLiteral("1")},
+                    {kSettingFrameColour, QStringLiteral("clRed")}};
     }
-    QString language() const override { return QStringLiteral("2"); }
-    int fontSize() const override { return 10; }
-    void mentionAlert(const QString &) override {}
-    std::map<int, QString> settings{{kSettingChatStyle, QStringLiteral("0")},
-                                    {kSettingEmoticonsOff, QStringLiteral("0")},
-                                    {kSettingEmoticonGroup1, QStringLiteral("1")},
-                                    {kSettingFrameColour, QStringLiteral("clRed")}};
 };
 
 QVariant js(ChatWebView &view, const QString &script)

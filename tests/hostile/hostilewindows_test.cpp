@@ -10,6 +10,7 @@
 #include "session/assets.h"
 #include "session/plaintooltip.h"
 #include "session/replylimit.h"
+#include "stubchathost.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -30,22 +31,7 @@ using test::HostileServer;
 
 namespace {
 
-class Host : public chat::ChatHost {
-public:
-    bool isRoomVisible() const override { return true; }
-    bool isRoomActive() const override { return true; }
-    QString ownName() const override { return QStringLiteral("me"); }
-    bool isIgnored(const QString &) const override { return false; }
-    QString roomSetting(int line) const override
-    {
-        const auto it = settings.find(line);
-        return it == settings.end() ? QString() : it->second;
-    }
-    QString language() const override { return QStringLiteral("2"); }
-    int fontSize() const override { return 10; }
-    void mentionAlert(const QString &) override {}
-    std::map<int, QString> settings{{chat::kSettingChatStyle, QStringLiteral("0")}};
-};
+using Host = test::StubChatHost;
 
 QVariant js(chat::ChatWebView &view, const QString &script)
 {
